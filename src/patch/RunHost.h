@@ -1,0 +1,34 @@
+#pragma once
+// RunHost: what a patch run needs from whatever shows it. The windows implement it over their
+// widgets, tests with a recorder, the console tool over the terminal.
+#include <string>
+
+namespace pellorin {
+
+// Message box flags, as the program passes them.
+inline constexpr unsigned MB_OK = 0x00000000u;
+inline constexpr unsigned MB_ICONSTOP = 0x00000010u;
+inline constexpr unsigned MB_ICONWARNING = 0x00000030u;
+
+class RunHost {
+public:
+  virtual ~RunHost() = default;
+
+  // The kit folder: the program's own folder, ending in a separator.
+  virtual std::string KitDir() const = 0;
+  // The installation folder text exactly as the user sees it (the main window's Label1).
+  virtual std::string InstallDir() const = 0;
+
+  // The stop flag: set by Cancel and by a patch application that gives up.
+  virtual bool AbortRequested() const = 0;
+  virtual void SetAbortRequested(bool value) = 0;
+
+  // The progress text (the progress window's Label2).
+  virtual void SetProgressText(const std::string& text) = 0;
+  // Handles pending window events once; a pending Cancel sets the stop flag here.
+  virtual void ProcessMessages() = 0;
+  // Shows a message box and waits until it is closed.
+  virtual void MessageBox(const std::string& text, const std::string& caption, unsigned flags) = 0;
+};
+
+}  // namespace pellorin

@@ -1,0 +1,37 @@
+#pragma once
+// Windows-style paths on the host. The program builds paths by plain concatenation, the
+// Windows way ("C:\Games\" + "sollowen\data\items.rpq"); they are mapped to host paths only
+// when a file is touched:
+//  - "\" and "/" both separate, and empty parts (doubled separators) are ignored;
+//  - a leading drive letter ("C:") maps to that drive's folder in the Wine prefix, through
+//    the prefix's dosdevices/<letter>: link;
+//  - a path without a drive letter is a host path as it stands;
+//  - a part that does not exist in the exact letter case is matched without regard to ASCII
+//    letter case, as the game's own file system would; a folder holding two such matches is
+//    not guessed, and the part is kept as written.
+#include <string>
+#include <string_view>
+
+namespace pellorin {
+
+// The platform's path separator, as the program appends it to folder texts.
+inline constexpr char kPathSeparator = '/';
+
+// $WINEPREFIX when set and not empty, otherwise ~/.wine.
+std::string WinePrefix();
+
+// The host path that a Windows-style path text names. Parts that exist are resolved in
+// their host letter case; from the first part that does not exist on, the rest is kept as
+// written (joined with '/'). A path that ends in a separator keeps one.
+std::string ToHostPath(std::string_view path);
+
+// True when the text ends in "\" or "/".
+bool EndsInSeparator(std::string_view path);
+
+// The folder part of a path up to and including its last separator ("" when it has none).
+std::string ExtractFilePath(std::string_view path);
+
+// The name after the last separator.
+std::string ExtractFileName(std::string_view path);
+
+}  // namespace pellorin

@@ -1,0 +1,129 @@
+#include "support/FileAccess.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/WinPath.h"
+
+namespace pellorin {
+namespace {
+
+// Sharing is emulated with advisory whole-file locks, honoured among the program's own
+// opens: an opener that shares nothing takes an exclusive lock, any sharing opener a shared
+// one, and an open whose lock is already held the other way fails as a sharing violation.
+enum class Share { None, Some };
+
+bool AccessFlags(std::uint32_t mode, int& flags) {
+  switch (mode & 3u) {
+    case 0: flags = O_RDONLY; return true;
+    case 1: flags = O_WRONLY; return true;
+    case 2: flags = O_RDWR; return true;
+    default: return false;
+  }
+}
+
+bool Sharing(std::uint32_t mode, Share& share) {
+  std::uint32_t index = (mode & 0xF0u) >> 4;
+  if (index > 4) return false;
+  share = index <= 1 ? Share::None : Share::Some;
+  return true;
+}
+
+int Fd(FileHandle handle) { return static_cast<int>(handle); }
+
+bool ValidFd(FileHandle handle) { return handle > 0 && handle <= 0x7FFFFFFF; }
+
+}  // namespace
+
+FileHandle FileOpenRW(const char* path, std::uint32_t mode, std::uint32_t flagsAndAttributes) {
+  int flags = 0;
+  Share share{};
+  if (path == nullptr || !AccessFlags(mode, flags) || !Sharing(mode, share)) return INVALID_HANDLE_VALUE;
+  if (flagsAndAttributes & FILE_FLAG_WRITE_THROUGH) flags |= O_DSYNC;
+
+  std::string host = ToHostPath(path);
+  int fd = open(host.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return INVALID_HANDLE_VALUE;
+
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (flock(fd, (share == Share::None ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+    close(fd);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (fd == 0) {  // 0 means "no file" to the archive: move the descriptor up
+    int moved = fcntl(fd, F_DUPFD_CLOEXEC, 1);
+    close(fd);
+    if (moved < 0) return INVALID_HANDLE_VALUE;
+    fd = moved;
+  }
+  return fd;
+}
+
+std::uint32_t FileReadCount(FileHandle handle, void* destination, std::uint32_t count) {
+  if (!ValidFd(handle) || destination == nullptr) return 0;
+  ssize_t got;
+  do {
+    got = read(Fd(handle), destination, count);
+  } while (got < 0 && errno == EINTR);
+  return got < 0 ? 0 : static_cast<std::uint32_t>(got);
+}
+
+std::uint32_t FileWriteCount(FileHandle handle, const void* source, std::uint32_t count) {
+  if (!ValidFd(handle) || source == nullptr) return 0;
+  off_t position = lseek(Fd(handle), 0, SEEK_CUR);
+  if (position < 0 || position > kMaxFilePosition) return 0;
+  std::uint32_t room = kMaxFilePosition - static_cast<std::uint32_t>(position);
+  if (count > room) count = room;
+  if (count == 0) return 0;
+  ssize_t put;
+  do {
+    put = write(Fd(handle), source, count);
+  } while (put < 0 && errno == EINTR);
+  return put < 0 ? 0 : static_cast<std::uint32_t>(put);
+}
+
+std::uint32_t FileSeekTo(FileHandle handle, std::int32_t distance, std::uint32_t origin) {
+  if (!ValidFd(handle)) return INVALID_SET_FILE_POINTER;
+  off_t base;
+  switch (origin) {
+    case FILE_BEGIN: base = 0; break;
+    case FILE_CURRENT: base = lseek(Fd(handle), 0, SEEK_CUR); break;
+    case FILE_END: {
+      struct stat st {};
+      base = fstat(Fd(handle), &st) == 0 ? st.st_size : -1;
+      break;
+    }
+    default: return INVALID_SET_FILE_POINTER;
+  }
+  if (base < 0) return INVALID_SET_FILE_POINTER;
+  off_t target = base + distance;
+  if (target < 0 || target > kMaxFilePosition) return INVALID_SET_FILE_POINTER;
+  if (lseek(Fd(handle), target, SEEK_SET) != target) return INVALID_SET_FILE_POINTER;
+  return static_cast<std::uint32_t>(target);
+}
+
+std::uint32_t FileTell(FileHandle handle) { return FileSeekTo(handle, 0, FILE_CURRENT); }
+
+std::uint32_t FileLength(FileHandle handle) {
+  std::uint32_t position = FileTell(handle);
+  if (position == INVALID_SET_FILE_POINTER) return INVALID_SET_FILE_POINTER;
+  std::uint32_t length = FileSeekTo(handle, 0, FILE_END);
+  FileSeekTo(handle, static_cast<std::int32_t>(position), FILE_BEGIN);
+  return length;
+}
+
+int FileCloseHandle(FileHandle handle) {
+  if (!ValidFd(handle)) return 0;
+  return close(Fd(handle)) == 0 ? 1 : 0;
+}
+
+}  // namespace pellorin

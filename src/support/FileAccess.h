@@ -1,0 +1,55 @@
+#pragma once
+// The file access layer: the handful of raw file calls through which an archive does all of
+// its input and output. Positions are 32-bit and stay below 2 GiB; nothing here reports,
+// logs or throws: every failure is in the result.
+#include <cstdint>
+
+namespace pellorin {
+
+// An operating-system file handle. 0 is never a valid handle: the archive keeps 0 for "no file".
+using FileHandle = std::intptr_t;
+
+inline constexpr FileHandle INVALID_HANDLE_VALUE = -1;
+inline constexpr std::uint32_t INVALID_SET_FILE_POINTER = 0xFFFFFFFFu;
+
+inline constexpr std::uint32_t FILE_BEGIN = 0;
+inline constexpr std::uint32_t FILE_CURRENT = 1;
+inline constexpr std::uint32_t FILE_END = 2;
+
+inline constexpr std::uint32_t FILE_ATTRIBUTE_NORMAL = 0x00000080u;
+inline constexpr std::uint32_t FILE_FLAG_WRITE_THROUGH = 0x80000000u;
+
+// Mode 0x42: read and write access, other openers may read and write.
+inline constexpr std::uint32_t FILE_MODE_READ_WRITE_SHARED = 0x42;
+
+// The largest position a file of this layer can reach: 2 GiB minus one byte.
+inline constexpr std::uint32_t kMaxFilePosition = 0x7FFFFFFFu;
+
+// Opens an existing file (never creates one). Bits 0-1 of mode select the access (0 read,
+// 1 write, 2 both; 3 is refused), bits 4-7 the sharing (0, 1 none; 2 read; 3 write; 4 both;
+// above 4 is refused). The path is a Windows-style or host path (platform/WinPath).
+// FILE_FLAG_WRITE_THROUGH makes every write reach the disk before it returns.
+FileHandle FileOpenRW(const char* path, std::uint32_t mode, std::uint32_t flagsAndAttributes);
+
+// One read: the number of bytes read (fewer at the end of the file), 0 on failure.
+std::uint32_t FileReadCount(FileHandle handle, void* destination, std::uint32_t count);
+
+// One write: the number of bytes written, 0 on failure. A write is cut short rather than
+// carry the position past kMaxFilePosition.
+std::uint32_t FileWriteCount(FileHandle handle, const void* source, std::uint32_t count);
+
+// Moves the position; returns the new position from the start, or INVALID_SET_FILE_POINTER
+// when the move fails or would reach 2 GiB (the position is then unchanged).
+std::uint32_t FileSeekTo(FileHandle handle, std::int32_t distance, std::uint32_t origin);
+
+// The current position, or INVALID_SET_FILE_POINTER.
+std::uint32_t FileTell(FileHandle handle);
+
+// The file's length, leaving the position where it was; INVALID_SET_FILE_POINTER when the
+// file is 2 GiB or longer or the handle is bad.
+std::uint32_t FileLength(FileHandle handle);
+
+// Nonzero on success, 0 on failure.
+int FileCloseHandle(FileHandle handle);
+
+}  // namespace pellorin

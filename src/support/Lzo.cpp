@@ -1,0 +1,66 @@
+#include "support/Lzo.h"
+
+#include <lzo/lzo1x.h>
+
+#include <cstring>
+
+namespace pellorin {
+namespace {
+
+constexpr std::uint32_t kInitialCapacity = 65536;
+constexpr std::uint32_t kSlack = 16;  // every data buffer is allocated 16 bytes larger
+
+// The one LZO1X-999 work area of the program, 16-byte aligned. Static, so no compression
+// allocates it; one compression runs at a time (the program has one thread).
+alignas(16) unsigned char workMemory[LZO1X_999_MEM_COMPRESS];
+
+bool LibraryReady() {
+  static const bool ready = lzo_init() == LZO_E_OK;
+  return ready;
+}
+
+}  // namespace
+
+TLzo::TLzo()
+    : outBuffer(new std::uint8_t[kInitialCapacity + kSlack]),
+      outCapacity(kInitialCapacity),
+      plainSize(0),
+      compressedSize(0) {}
+
+std::uint64_t TLzo::WorstCaseSize(std::uint32_t length) {
+  // The assumed bound (length + length/64 + 19) and the larger one that liblzo2 documents
+  // for LZO1X (length + length/16 + 64 + 3); the buffer must hold either.
+  std::uint64_t assumed = std::uint64_t{length} + length / 64 + 19;
+  std::uint64_t documented = std::uint64_t{length} + length / 16 + 64 + 3;
+  return assumed > documented ? assumed : documented;
+}
+
+std::uint8_t* TLzo::Compress(const std::uint8_t* data, std::uint32_t length) {
+  plainSize = length;
+  std::uint64_t needed = WorstCaseSize(length);
+  if (needed > 0xFFFFFFFFu - kSlack) return nullptr;
+  if (outCapacity < needed) {
+    outBuffer.reset(new std::uint8_t[needed + kSlack]);
+    outCapacity = static_cast<std::uint32_t>(needed);
+  }
+  if (!LibraryReady()) return nullptr;
+  static const std::uint8_t empty = 0;
+  lzo_uint produced = 0;
+  int result = lzo1x_999_compress(data != nullptr ? data : &empty, length, outBuffer.get(), &produced, workMemory);
+  if (result != LZO_E_OK) return nullptr;
+  compressedSize = static_cast<std::uint32_t>(produced);
+  return outBuffer.get();
+}
+
+bool TLzo::Decompress(const std::uint8_t* source, std::uint32_t sourceLength, std::uint8_t* destination,
+                      std::uint32_t destinationCapacity) {
+  compressedSize = sourceLength;
+  if (source == nullptr || destination == nullptr || !LibraryReady()) return false;
+  lzo_uint produced = destinationCapacity;
+  int result = lzo1x_decompress_safe(source, sourceLength, destination, &produced, nullptr);
+  if (result != LZO_E_OK) return false;
+  plainSize = static_cast<std::uint32_t>(produced);
+  return true;
+}
+
+}  // namespace pellorin
