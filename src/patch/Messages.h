@@ -1,0 +1,27 @@
+#pragma once
+// Every text that a patch run shows to the user, so that the windows and the console tool
+// say the same things.
+#include <string_view>
+
+namespace pellorin::messages {
+
+// Caption of the patch application's message boxes.
+inline constexpr std::string_view kNoticeCaption = "請注意";
+
+// The archive to patch is missing (or the patch folder holds no patch index).
+inline constexpr std::string_view kArchiveMissing = "原始檔案不存在，請重新安裝Quiveran。";
+
+// The patch index or a patch data file breaks its bounds, or a needed data file is missing.
+inline constexpr std::string_view kPackageDamaged =
+    "修補檔案不完整或已損壞，請重新取得修補檔案後再試一次。";
+
+// The archive exists but cannot be opened for writing, is not an archive, or cannot take
+// the package (no list file, no room for the new members).
+inline constexpr std::string_view kArchiveUnusable =
+    "原始檔案已損壞或無法寫入，無法套用修補檔案，請重新安裝Quiveran。";
+
+// A write into the archive failed part way; its version is left as it was.
+inline constexpr std::string_view kArchiveWriteFailed =
+    "原始檔案更新失敗，檔案可能已不完整，請重新安裝Quiveran。";
+
+}  // namespace pellorin::messages
