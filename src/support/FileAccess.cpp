@@ -1,22 +1,18 @@
 #include "support/FileAccess.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 
+#include "platform/FileLock.h"
 #include "platform/WinPath.h"
 
 namespace pellorin {
 namespace {
-
-// Sharing is emulated with advisory whole-file locks, honoured among the program's own
-// opens: an opener that shares nothing takes an exclusive lock, any sharing opener a shared
-// one, and an open whose lock is already held the other way fails as a sharing violation.
-enum class Share { None, Some };
 
 bool AccessFlags(std::uint32_t mode, int& flags) {
   switch (mode & 3u) {
@@ -27,13 +23,6 @@ bool AccessFlags(std::uint32_t mode, int& flags) {
   }
 }
 
-bool Sharing(std::uint32_t mode, Share& share) {
-  std::uint32_t index = (mode & 0xF0u) >> 4;
-  if (index > 4) return false;
-  share = index <= 1 ? Share::None : Share::Some;
-  return true;
-}
-
 int Fd(FileHandle handle) { return static_cast<int>(handle); }
 
 bool ValidFd(FileHandle handle) { return handle > 0 && handle <= 0x7FFFFFFF; }
@@ -42,8 +31,8 @@ bool ValidFd(FileHandle handle) { return handle > 0 && handle <= 0x7FFFFFFF; }
 
 FileHandle FileOpenRW(const char* path, std::uint32_t mode, std::uint32_t flagsAndAttributes) {
   int flags = 0;
-  Share share{};
-  if (path == nullptr || !AccessFlags(mode, flags) || !Sharing(mode, share)) return INVALID_HANDLE_VALUE;
+  std::optional<ShareLock> lock = ShareLockForMode(mode);
+  if (path == nullptr || !AccessFlags(mode, flags) || !lock) return INVALID_HANDLE_VALUE;
   if (flagsAndAttributes & FILE_FLAG_WRITE_THROUGH) flags |= O_DSYNC;
 
   std::string host = ToHostPath(path);
@@ -55,7 +44,7 @@ FileHandle FileOpenRW(const char* path, std::uint32_t mode, std::uint32_t flagsA
     close(fd);
     return INVALID_HANDLE_VALUE;
   }
-  if (flock(fd, (share == Share::None ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+  if (!TakeShareLock(fd, *lock)) {
     close(fd);
     return INVALID_HANDLE_VALUE;
   }

@@ -1,0 +1,52 @@
+#pragma once
+// Read-only file streams, for the patch package files.
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "platform/UniqueFd.h"
+
+namespace pellorin {
+
+// The stream's open error. Its message names the file as the caller wrote it and the
+// system's reason: Cannot open file "C:\kit\itemspatch\items.rpq". No such file or directory
+class EFOpenError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// A read that the system failed (not the end of the file); the message names the file and
+// the reason.
+class EReadError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+inline constexpr unsigned fmOpenRead = 0x0000, fmShareExclusive = 0x0010, fmShareDenyWrite = 0x0020,
+                          fmShareDenyNone = 0x0040;
+
+class TFileStream {
+public:
+  // Opens an existing regular file for reading. The path is a Windows-style or host path
+  // (platform/WinPath). The sharing bits of mode lock as platform/FileLock says: no sharing
+  // (fmShareExclusive, or none given) takes the file for this stream alone, fmShareDenyWrite
+  // and fmShareDenyNone share it with other readers. Access bits other than fmOpenRead are
+  // refused with std::invalid_argument: this stream only reads. Throws EFOpenError when the
+  // file is missing, not a regular file, unreadable or locked by another open.
+  TFileStream(const std::string& path, unsigned mode);
+
+  // The file's length when it was opened.
+  std::uint64_t Size() const { return size_; }
+
+  // Reads up to count bytes from the current position, looping over short reads; fewer only
+  // at the end of the file. Throws EReadError when the system's read fails.
+  std::size_t Read(void* buffer, std::size_t count);
+
+private:
+  std::string path_;
+  UniqueFd fd_;
+  std::uint64_t size_ = 0;
+};
+
+}  // namespace pellorin
