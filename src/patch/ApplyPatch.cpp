@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Messages.h"
+#include "platform/FindFile.h"
 
 namespace pellorin {
 
@@ -37,10 +38,22 @@ const PatchTarget* FindPatchTarget(std::string_view name) {
 
 void ApplyArchivePatch(RunHost& host, const std::string& folderName) {
   const std::string patchDir = host.KitDir() + folderName + "\\";
-  // The directory search is not in place yet: without a found index there is no archive.
-  const std::string archivePath;
-  (void)patchDir;
-  if (archivePath.empty()) {
+
+  // Only the first ".rpq" file the search returns names the package; folders and volume
+  // labels do not count, hidden, system and read-only files do.
+  TSearchRec found;
+  const bool foundIndex = FindFirst(patchDir + "*.rpq", faReadOnly | faHidden | faSysFile | faArchive, found) == 0;
+  FindClose(found);
+
+  std::string archivePath;
+  std::string indexPath;
+  if (foundIndex) {
+    const PatchTarget* target = FindPatchTarget(found.Name);
+    if (target == nullptr) return;
+    archivePath = host.InstallDir() + "sollowen\\" + std::string(target->archiveSubpath);
+    indexPath = patchDir + std::string(target->indexName);
+  }
+  if (!FileExists(archivePath)) {
     Refuse(host, messages::kArchiveMissing);
     return;
   }

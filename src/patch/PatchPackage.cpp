@@ -1,0 +1,105 @@
+#include "PatchPackage.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include "platform/FileStream.h"
+
+namespace pellorin {
+
+namespace {
+
+constexpr unsigned kShareAll = fmOpenRead | fmShareDenyNone;
+constexpr unsigned kShareNone = fmOpenRead | fmShareExclusive;
+
+std::uint32_t U32At(std::span<const std::uint8_t> bytes, std::size_t offset) {
+  return static_cast<std::uint32_t>(bytes[offset]) | static_cast<std::uint32_t>(bytes[offset + 1]) << 8 |
+         static_cast<std::uint32_t>(bytes[offset + 2]) << 16 | static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
+}
+
+PatchIndexHeader HeaderAt(std::span<const std::uint8_t> bytes) {
+  return {U32At(bytes, 0), U32At(bytes, 4), U32At(bytes, 8), U32At(bytes, 12)};
+}
+
+}  // namespace
+
+FileContents FileContents::Load(const std::string& path, unsigned mode) {
+  TFileStream stream(path, mode);
+  const std::uint64_t length = stream.Size();
+  if (length > SIZE_MAX - 16) throw std::bad_alloc();
+  FileContents contents;
+  contents.data_ = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(length) + 16);
+  // A file that shrank since its size was taken is as long as what could be read.
+  contents.size_ = stream.Read(contents.data_.get(), static_cast<std::size_t>(length));
+  return contents;
+}
+
+std::optional<PatchIndexHeader> ReadPatchIndexHeader(const std::string& path) {
+  TFileStream stream(path, kShareAll);
+  std::uint8_t head[kPatchIndexHeaderSize];
+  if (stream.Read(head, sizeof head) != sizeof head) return std::nullopt;
+  return HeaderAt(head);
+}
+
+std::optional<PatchIndex> PatchIndex::Load(const std::string& path) {
+  PatchIndex index;
+  index.contents_ = FileContents::Load(path, kShareNone);
+  const std::span<const std::uint8_t> bytes = index.contents_.Bytes();
+  const std::uint64_t size = bytes.size();
+  if (size < kPatchIndexHeaderSize) return std::nullopt;
+  index.header_ = HeaderAt(bytes);
+
+  std::uint64_t position = kPatchIndexHeaderSize + 4ull * index.header_.entryCount;
+  if (position > size) return std::nullopt;
+  // Every entry takes at least its head, so a count the file cannot hold is refused before
+  // anything is reserved for it.
+  if (index.header_.entryCount > (size - position) / kPatchEntryHeadSize) return std::nullopt;
+  index.entries_.reserve(index.header_.entryCount);
+
+  for (std::uint32_t i = 0; i < index.header_.entryCount; ++i) {
+    if (position + kPatchEntryHeadSize > size) return std::nullopt;
+    const auto at = static_cast<std::size_t>(position);
+    PatchEntry entry;
+    entry.position = at;
+    entry.versionMajor = U32At(bytes, at);
+    entry.versionMinor = U32At(bytes, at + 4);
+    entry.flags = U32At(bytes, at + 8);
+    entry.dataOffset = U32At(bytes, at + 12);
+    entry.storedSize = U32At(bytes, at + 16);
+    entry.fileSize = U32At(bytes, at + 20);
+    entry.nameLength = U32At(bytes, at + 24);
+    const std::uint64_t nameStart = position + kPatchEntryHeadSize;
+    if (entry.nameLength > size - nameStart) return std::nullopt;
+    const auto* name = bytes.data() + nameStart;
+    const void* zero = std::memchr(name, 0, entry.nameLength);
+    if (zero == nullptr) return std::nullopt;
+    entry.name = std::string_view(reinterpret_cast<const char*>(name),
+                                  static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - name));
+    index.entries_.push_back(entry);
+    position = nameStart + entry.nameLength;
+  }
+  return index;
+}
+
+std::string PatchDataFileName(std::uint32_t step) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%08x.pb", static_cast<unsigned>(step));
+  return name;
+}
+
+FileContents LoadPatchData(const std::string& path) { return FileContents::Load(path, kShareNone); }
+
+std::uint64_t PatchDataSize(const std::string& path) { return TFileStream(path, kShareNone).Size(); }
+
+bool EntryFits(const PatchEntry& entry, std::uint64_t dataSize) {
+  return std::uint64_t{entry.dataOffset} + entry.storedSize <= dataSize;
+}
+
+std::optional<std::span<const std::uint8_t>> StoredBytes(const FileContents& data, const PatchEntry& entry) {
+  if (!EntryFits(entry, data.Size())) return std::nullopt;
+  return data.Bytes().subspan(entry.dataOffset, entry.storedSize);
+}
+
+}  // namespace pellorin

@@ -1,0 +1,98 @@
+#pragma once
+// Reading patch packages: the patch index file (".rpq" in a patch folder) and the patch data
+// files, one per patch step. Both are read whole through the platform's file stream; every
+// bound is checked once, when a file is loaded, so that a caller can validate a whole
+// package before it writes anything. Names in a package are data, never paths.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pellorin {
+
+inline constexpr std::size_t kPatchIndexHeaderSize = 16;
+inline constexpr std::size_t kPatchEntryHeadSize = 28;
+
+struct PatchIndexHeader {
+  std::uint32_t versionMajor = 0;
+  std::uint32_t versionMinor = 0;
+  std::uint32_t reserved = 0;
+  std::uint32_t entryCount = 0;
+};
+
+// One entry of a loaded patch index. name points into the index's buffer and holds the
+// bytes of the name field before its first zero byte.
+struct PatchEntry {
+  std::size_t position = 0;  // offset of the record in the index file
+  std::uint32_t versionMajor = 0;
+  std::uint32_t versionMinor = 0;
+  std::uint32_t flags = 0;
+  std::uint32_t dataOffset = 0;
+  std::uint32_t storedSize = 0;
+  std::uint32_t fileSize = 0;
+  std::uint32_t nameLength = 0;
+  std::string_view name;
+};
+
+// A file read whole in one read into a buffer 16 bytes larger than the file.
+class FileContents {
+public:
+  FileContents() = default;
+  // Opens path with the given stream mode; throws the stream's open error.
+  static FileContents Load(const std::string& path, unsigned mode);
+
+  std::span<const std::uint8_t> Bytes() const { return {data_.get(), size_}; }
+  std::size_t Size() const { return size_; }
+
+private:
+  std::unique_ptr<std::uint8_t[]> data_;
+  std::size_t size_ = 0;
+};
+
+// Reads the first 16 bytes of the patch index file, sharing it with any other opener.
+// nullopt when the file is shorter than the header; throws EFOpenError when it cannot be
+// opened.
+std::optional<PatchIndexHeader> ReadPatchIndexHeader(const std::string& path);
+
+// A whole patch index file, its entries located and bounds-checked.
+class PatchIndex {
+public:
+  // Loads the file without sharing. nullopt when it breaks a bound: shorter than its header
+  // or its slot area, an entry head or name field past the end, a name field without a
+  // zero byte. Throws EFOpenError when it cannot be opened.
+  static std::optional<PatchIndex> Load(const std::string& path);
+
+  const PatchIndexHeader& Header() const { return header_; }
+  std::uint32_t VersionMajor() const { return header_.versionMajor; }
+  std::uint32_t VersionMinor() const { return header_.versionMinor; }
+  std::uint32_t EntryCount() const { return header_.entryCount; }
+  // The entries in file order.
+  std::span<const PatchEntry> Entries() const { return entries_; }
+
+private:
+  FileContents contents_;
+  PatchIndexHeader header_;
+  std::vector<PatchEntry> entries_;
+};
+
+// "0000001a.pb": the step number as eight lower-case hexadecimal digits and ".pb".
+std::string PatchDataFileName(std::uint32_t step);
+
+// Loads a patch data file whole, without sharing; throws EFOpenError.
+FileContents LoadPatchData(const std::string& path);
+
+// The length of a patch data file, opened as LoadPatchData opens it; throws EFOpenError.
+std::uint64_t PatchDataSize(const std::string& path);
+
+// Whether the entry's stored bytes lie inside a data file of dataSize bytes (the sum is
+// taken in 64 bits).
+bool EntryFits(const PatchEntry& entry, std::uint64_t dataSize);
+
+// The entry's stored bytes in the loaded data file, or nullopt when they run past its end.
+std::optional<std::span<const std::uint8_t>> StoredBytes(const FileContents& data, const PatchEntry& entry);
+
+}  // namespace pellorin
