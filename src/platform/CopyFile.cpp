@@ -1,0 +1,130 @@
+#include "platform/CopyFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <random>
+#include <vector>
+
+#include "platform/FindFile.h"
+#include "platform/HostAttributes.h"
+#include "platform/UniqueFd.h"
+#include "platform/WinPath.h"
+
+namespace pellorin {
+namespace {
+
+constexpr std::size_t kChunk = 256 * 1024;
+
+// A temporary file beside the destination, removed unless it was renamed into place.
+class TempFile {
+public:
+  TempFile(const std::string& folder, const std::string& name, mode_t mode) {
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (int attempt = 0; attempt < 16 && !fd_.Valid(); ++attempt) {
+      char suffix[24];
+      std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
+      path_ = folder + "." + name + "." + suffix + ".tmp";
+      fd_ = UniqueFd(open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+      if (!fd_.Valid() && errno != EEXIST) break;
+    }
+    if (!fd_.Valid()) path_.clear();
+  }
+  ~TempFile() {
+    fd_.Close();
+    if (!path_.empty()) unlink(path_.c_str());
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  bool Valid() const { return fd_.Valid(); }
+  int Fd() const { return fd_.Get(); }
+  bool Close() { return fd_.Close(); }
+  bool RenameTo(const std::string& destination, bool noReplace) {
+    int result = noReplace ? renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE)
+                           : rename(path_.c_str(), destination.c_str());
+    if (result != 0) return false;
+    path_.clear();
+    return true;
+  }
+
+private:
+  std::string path_;
+  UniqueFd fd_;
+};
+
+bool WriteAll(int fd, const char* data, std::size_t count) {
+  while (count > 0) {
+    ssize_t put = write(fd, data, count);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    data += put;
+    count -= static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+bool CopyBytes(int from, int to, std::uint64_t size) {
+  std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size + 1, kChunk)));
+  for (;;) {
+    ssize_t got = read(from, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return true;
+    if (!WriteAll(to, buffer.data(), static_cast<std::size_t>(got))) return false;
+  }
+}
+
+// The source open for reading, when it is a regular file.
+std::optional<UniqueFd> OpenSource(const std::string& hostPath, struct stat& st) {
+  // Non-blocking, so that a fifo is refused instead of hanging the open.
+  UniqueFd fd(open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.Valid() || fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  int flags = fcntl(fd.Get(), F_GETFL);
+  if (flags < 0 || fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return std::nullopt;
+  return fd;
+}
+
+}  // namespace
+
+bool CopyFileA(const std::string& source, const std::string& destination, bool failIfExists) {
+  if (EndsInSeparator(destination)) return false;
+  struct stat sourceStat {};
+  std::optional<UniqueFd> from = OpenSource(ToHostPath(source), sourceStat);
+  if (!from) return false;
+
+  std::string target = ToHostPath(destination);
+  std::string folder = ExtractFilePath(target);
+  struct stat folderStat {};
+  if (stat(folder.empty() ? "." : folder.c_str(), &folderStat) != 0 || !S_ISDIR(folderStat.st_mode)) return false;
+
+  // A new file gets the source's permissions less the umask (open applies it); a replaced
+  // file keeps its own, which fchmod puts back in full.
+  mode_t createMode = sourceStat.st_mode & 0777;
+  std::optional<mode_t> keptMode;
+  struct stat targetStat {};
+  if (stat(target.c_str(), &targetStat) == 0) {
+    if (failIfExists || !S_ISREG(targetStat.st_mode)) return false;
+    if (targetStat.st_dev == sourceStat.st_dev && targetStat.st_ino == sourceStat.st_ino) return false;
+    std::optional<std::uint32_t> attr = HostAttributes(target);
+    if (!attr || (*attr & (faReadOnly | faHidden)) != 0) return false;
+    keptMode = targetStat.st_mode & 07777;
+  } else if (errno != ENOENT || lstat(target.c_str(), &targetStat) == 0) {
+    return false;  // not a missing name but something else (a dangling link, no access ...)
+  }
+
+  TempFile temp(folder, ExtractFileName(target), createMode);
+  if (!temp.Valid()) return false;
+  if (!CopyBytes(from->Get(), temp.Fd(), static_cast<std::uint64_t>(sourceStat.st_size))) return false;
+  if (keptMode && fchmod(temp.Fd(), *keptMode) != 0) return false;
+  if (fdatasync(temp.Fd()) != 0 || !temp.Close()) return false;
+  return temp.RenameTo(target, failIfExists);
+}
+
+}  // namespace pellorin

@@ -1,0 +1,23 @@
+#pragma once
+// File copy in the manner of the Windows call, over host files.
+#include <string>
+
+namespace pellorin {
+
+// Copies the file source to destination (both Windows-style or host paths, platform/WinPath)
+// and reports whether it did. It fails, leaving everything as it was, when:
+//  - the source is missing or is not a regular file (a folder, say);
+//  - the destination's folder is missing, or the destination is there but is no regular
+//    file (a folder, a dangling link);
+//  - the destination exists and failIfExists is true, or the existing destination is
+//    read-only or hidden in the sense of platform/FindFile (as the Windows call refuses
+//    them, and also when running as root);
+//  - source and destination are the same file;
+//  - reading, writing or renaming fails.
+// The bytes go to a temporary hidden file in the destination's folder, which is flushed to
+// the disk and then renamed over the destination: the destination is at every moment either
+// the old file whole or the new one whole, also across a crash or a power loss. A new file
+// gets the source's permission bits (less the umask); a replaced one keeps its own.
+bool CopyFileA(const std::string& source, const std::string& destination, bool failIfExists);
+
+}  // namespace pellorin
