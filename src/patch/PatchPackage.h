@@ -94,5 +94,7 @@ bool EntryFits(const PatchEntry& entry, std::uint64_t dataSize);
 
 // The entry's stored bytes in the loaded data file, or nullopt when they run past its end.
 std::optional<std::span<const std::uint8_t>> StoredBytes(const FileContents& data, const PatchEntry& entry);
+// The bytes would outlive their buffer.
+std::optional<std::span<const std::uint8_t>> StoredBytes(FileContents&& data, const PatchEntry& entry) = delete;
 
 }  // namespace pellorin
