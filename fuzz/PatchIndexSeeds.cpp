@@ -1,0 +1,46 @@
+// Writes seed patch index files for PatchIndexFuzz into the folder given as the argument.
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "patch/PackageWriter.h"
+
+namespace {
+
+pellorin::RawPatchEntry Entry(std::uint32_t minor, std::string nameField, std::uint32_t offset, std::uint32_t size) {
+  pellorin::RawPatchEntry entry;
+  entry.versionMajor = 1;
+  entry.versionMinor = minor;
+  entry.flags = 1;
+  entry.dataOffset = offset;
+  entry.storedSize = size;
+  entry.fileSize = size * 2;
+  entry.nameField = std::move(nameField);
+  return entry;
+}
+
+void Write(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s OUTDIR\n", argv[0]);
+    return 2;
+  }
+  const std::string out = std::string(argv[1]) + "/";
+  using Entries = std::vector<pellorin::RawPatchEntry>;
+  Write(out + "empty", pellorin::EncodePatchIndex(1, 1, {}));
+  Write(out + "one", pellorin::EncodePatchIndex(1, 1, Entries{Entry(1, std::string("a.txt\0", 6), 0, 16)}));
+  Write(out + "three", pellorin::EncodePatchIndex(
+                           1, 5,
+                           Entries{Entry(1, std::string("Data\\One.bin\0", 13), 2, 5),
+                                   Entry(1, std::string("two\0tail", 8), 4, 5), Entry(5, std::string(1, '\0'), 0, 0)},
+                           7, 0xFFFFFFFF));
+  Write(out + "past-end", pellorin::EncodePatchIndex(1, 1, Entries{Entry(1, std::string("x\0", 2), 10, 20)}));
+  return 0;
+}
