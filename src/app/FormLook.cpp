@@ -1,0 +1,67 @@
+#include "app/FormLook.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+#include <QScreen>
+#include <QWidget>
+
+namespace pellorin {
+
+Qt::WindowFlags FixedBorderHints() {
+  return Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+}
+
+Qt::WindowFlags FixedBorderHintsWithoutButtons() {
+  return Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+}
+
+QFont PixelFont(const QString& family, int pixelHeight) {
+  QFont font(family);
+  font.setPixelSize(pixelHeight);
+  return font;
+}
+
+QFont FormFont() { return PixelFont(QStringLiteral("MS Sans Serif"), 11); }
+
+void SetUpForm(QWidget& form, const QString& caption, int clientWidth, int clientHeight) {
+  form.setWindowTitle(caption);
+  form.setFixedSize(clientWidth, clientHeight);
+  form.setFont(FormFont());
+  QPalette palette = form.palette();
+  palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+  form.setPalette(palette);
+  form.setAutoFillBackground(true);
+}
+
+void CenterOnDesktop(QWidget& window) {
+  const QScreen* screen = window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  QRect frame = window.frameGeometry();
+  frame.moveCenter(screen->availableGeometry().center());
+  window.move(frame.topLeft());
+}
+
+QLabel* FixedLabel(QWidget* parent, const char* name, const QString& text, int left, int top, int width,
+                   int height) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setGeometry(left, top, width, height);
+  return label;
+}
+
+QPushButton* FixedButton(QWidget* parent, const char* name, const QString& text, int left, int top, int width,
+                         int height) {
+  auto* button = new QPushButton(text, parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setAutoDefault(false);
+  button->setDefault(false);
+  button->setGeometry(left, top, width, height);
+  return button;
+}
+
+}  // namespace pellorin

@@ -1,0 +1,42 @@
+#pragma once
+// What the three windows share in their look: a fixed dialog border, the button-face
+// background, the window font, placement at the centre of the desktop, and controls placed
+// at fixed pixel positions.
+#include <QFont>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace pellorin {
+
+// The hints of a fixed dialog border: a title bar with a close box and no minimise or
+// maximise box. A window adds its type (Qt::Window, Qt::Dialog).
+Qt::WindowFlags FixedBorderHints();
+// A fixed dialog border whose title bar has no system menu and no buttons.
+Qt::WindowFlags FixedBorderHintsWithoutButtons();
+
+// Gives the window its caption, its fixed client size, the button-face background and the
+// window font, which its controls inherit.
+void SetUpForm(QWidget& form, const QString& caption, int clientWidth, int clientHeight);
+
+// A font of the given family whose characters are pixelHeight pixels high (internal
+// leading not counted), as a negative font height of the layouts gives it.
+QFont PixelFont(const QString& family, int pixelHeight);
+
+// The windows' font: "MS Sans Serif" of height -11.
+QFont FormFont();
+
+// Moves the window so that it sits at the centre of the desktop of its screen.
+void CenterOnDesktop(QWidget& window);
+
+// A label of fixed size: plain text (never markup), top-left aligned, no automatic sizing.
+QLabel* FixedLabel(QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height);
+
+// A push button at a fixed place that is never a default button, so Return does not press
+// it unless it has the focus.
+QPushButton* FixedButton(QWidget* parent, const char* name, const QString& text, int left, int top, int width,
+                         int height);
+
+}  // namespace pellorin

@@ -1,0 +1,27 @@
+// Pellorin: brings an installed copy of Quiveran up to date from the patch kit that holds
+// this program. No command-line options; the exit code is 0 whenever the program returns.
+#include <QApplication>
+#include <exception>
+
+#include "app/AppSetup.h"
+#include "app/Forms.h"
+#include "app/Main.h"
+#include "app/MessageBoxes.h"
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  pellorin::SetUpApplication(app);
+  // The progress window stays visible after the run; closing the main window alone ends
+  // the program.
+  QApplication::setQuitOnLastWindowClosed(false);
+  try {
+    pellorin::ApplicationForms forms(QCoreApplication::applicationFilePath().toStdString());
+    QObject::connect(pellorin::MainForm, &pellorin::TMainForm::Closed, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    pellorin::MainForm->show();
+    QApplication::exec();
+  } catch (const std::exception& error) {
+    pellorin::ShowException(error);
+  }
+  return 0;
+}
