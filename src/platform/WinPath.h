@@ -28,6 +28,11 @@ std::string ToHostPath(std::string_view path);
 // True when the text ends in "\" or "/".
 bool EndsInSeparator(std::string_view path);
 
+// The folder text with kPathSeparator appended when it does not end in a separator, so that
+// names joined to it land inside the folder. An empty text stays empty: it stands for no
+// folder, and a lone separator would name the root.
+std::string WithTrailingSeparator(std::string_view folder);
+
 // The folder part of a path up to and including its last separator ("" when it has none).
 std::string ExtractFilePath(std::string_view path);
 

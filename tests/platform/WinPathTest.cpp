@@ -57,6 +57,10 @@ TEST(WinPath, SplittingHelpers) {
   EXPECT_TRUE(EndsInSeparator("/x/"));
   EXPECT_FALSE(EndsInSeparator("C:\\Games"));
   EXPECT_FALSE(EndsInSeparator(""));
+  EXPECT_EQ(WithTrailingSeparator("C:\\Games\\Quiveran"), std::string("C:\\Games\\Quiveran") + kPathSeparator);
+  EXPECT_EQ(WithTrailingSeparator("C:\\Games\\"), "C:\\Games\\");
+  EXPECT_EQ(WithTrailingSeparator("/games/"), "/games/");
+  EXPECT_EQ(WithTrailingSeparator(""), "");
 }
 
 TEST(WinPath, HostPathsWithBothSeparatorsAndAnyLetterCase) {
