@@ -1,9 +1,16 @@
 #include "ApplyPatch.h"
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "Messages.h"
+#include "PatchCheck.h"
+#include "PatchPackage.h"
+#include "PatchSteps.h"
+#include "archive/RPQ.h"
+#include "platform/FileStream.h"
 #include "platform/FindFile.h"
 
 namespace pellorin {
@@ -25,6 +32,91 @@ constexpr std::array<PatchTarget, 8> kTargets{{
 void Refuse(RunHost& host, std::string_view text) {
   host.MessageBox(std::string(text), std::string(messages::kNoticeCaption), MB_OK);
   host.SetAbortRequested(true);
+}
+
+bool Older(std::uint32_t major, std::uint32_t minor, std::uint32_t thanMajor, std::uint32_t thanMinor) {
+  return major < thanMajor || (major == thanMajor && minor < thanMinor);
+}
+
+// Writes every entry of every visited step. False as soon as a write fails or a data file no
+// longer holds what the checks found in it.
+bool WriteSteps(RPQ& archive, const PatchIndex& index, const PatchPlan& plan, const std::string& patchDir) {
+  for (const PatchStep& step : plan.Steps()) {
+    FileContents data;
+    try {
+      data = LoadPatchData(patchDir + PatchDataFileName(step.minor));
+    } catch (const EFOpenError&) {
+      return false;
+    } catch (const EReadError&) {
+      return false;
+    }
+    for (std::uint32_t i : step.entries) {
+      const PatchEntry& entry = index.Entries()[i];
+      const auto stored = StoredBytes(data, entry);
+      if (!stored) return false;
+      if (archive.UpdateFile(entry.name, stored->data(), entry.storedSize, entry.fileSize, entry.flags,
+                             entry.versionMajor, entry.versionMinor) != RPQ_OK)
+        return false;
+    }
+  }
+  return true;
+}
+
+// Steps 5 on of one package: true when it was applied, false when it did not apply (the
+// archive is up to date) or was refused with a message and the stop flag. The archive and
+// the index are released when this returns, on every path.
+bool ApplyPackage(RunHost& host, const std::string& archivePath, const std::string& indexPath,
+                  const std::string& patchDir) {
+  const std::optional<PatchIndexHeader> header = ReadPatchIndexHeader(indexPath);
+  if (!header) {
+    Refuse(host, messages::kPackageDamaged);
+    return false;
+  }
+
+  RPQ archive;
+  if (archive.Open(archivePath) != RPQ_OK) {
+    Refuse(host, messages::kArchiveUnusable);
+    return false;
+  }
+  std::uint32_t archiveMajor = 0;
+  std::uint32_t archiveMinor = 0;
+  archive.GetVersion(archiveMajor, archiveMinor);
+  if (!Older(archiveMajor, archiveMinor, header->versionMajor, header->versionMinor)) return false;
+
+  host.SetProgressText(archivePath);
+  const std::optional<PatchIndex> index = PatchIndex::Load(indexPath);
+  // An index that changed since its header was read is not the package that was compared.
+  if (!index || index->VersionMajor() != header->versionMajor || index->VersionMinor() != header->versionMinor) {
+    Refuse(host, messages::kPackageDamaged);
+    return false;
+  }
+
+  const PatchPlan plan(index->Entries(), archiveMinor, index->VersionMinor());
+  switch (CheckPatch(archive, *index, plan, patchDir)) {
+    case PatchCheck::Ready:
+      break;
+    case PatchCheck::PackageDamaged:
+      Refuse(host, messages::kPackageDamaged);
+      return false;
+    case PatchCheck::NoRoom:
+      Refuse(host, messages::kArchiveFull);
+      return false;
+  }
+  if (archive.BeginUpdate() < 0) {
+    Refuse(host, messages::kArchiveUnusable);
+    return false;
+  }
+
+  const bool written = WriteSteps(archive, *index, plan, patchDir);
+  // Committing after a failure still leaves the archive whole, describing the members that
+  // did reach it (the archive writes nothing more once one of its writes has failed); only
+  // a complete update is stamped, so that a later run applies the package again.
+  const bool committed = archive.Commit() == RPQ_OK;
+  if (!written || !committed || archive.SetVersion(index->VersionMajor(), index->VersionMinor()) != RPQ_OK) {
+    Refuse(host, messages::kArchiveWriteFailed);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -57,6 +149,8 @@ void ApplyArchivePatch(RunHost& host, const std::string& folderName) {
     Refuse(host, messages::kArchiveMissing);
     return;
   }
+
+  if (ApplyPackage(host, archivePath, indexPath, patchDir)) host.ProcessMessages();
 }
 
 }  // namespace pellorin

@@ -15,10 +15,14 @@ inline constexpr std::string_view kArchiveMissing = "原始檔案不存在，請
 inline constexpr std::string_view kPackageDamaged =
     "修補檔案不完整或已損壞，請重新取得修補檔案後再試一次。";
 
-// The archive exists but cannot be opened for writing, is not an archive, or cannot take
-// the package (no list file, no room for the new members).
+// The archive exists but cannot be opened for writing, is not a sound archive, or has no
+// list file through which it could be updated.
 inline constexpr std::string_view kArchiveUnusable =
     "原始檔案已損壞或無法寫入，無法套用修補檔案，請重新安裝Quiveran。";
+
+// The archive's tables have no room for every member the package adds.
+inline constexpr std::string_view kArchiveFull =
+    "原始檔案已無空間容納修補檔案中的新檔案，無法套用修補檔案，請重新安裝Quiveran。";
 
 // A write into the archive failed part way; its version is left as it was.
 inline constexpr std::string_view kArchiveWriteFailed =

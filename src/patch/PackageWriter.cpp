@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "PatchPackage.h"
+#include "archive/LittleEndian.h"
 #include "platform/WinPath.h"
 
 namespace pellorin {
@@ -12,7 +13,8 @@ namespace pellorin {
 namespace {
 
 void PutU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+  out.resize(out.size() + 4);
+  StoreLE32(out, out.size() - 4, value);
 }
 
 void WriteBytes(const std::string& path, std::span<const std::uint8_t> bytes, std::ios::openmode mode) {

@@ -5,6 +5,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "archive/LittleEndian.h"
 #include "platform/FileStream.h"
 
 namespace pellorin {
@@ -14,13 +15,8 @@ namespace {
 constexpr unsigned kShareAll = fmOpenRead | fmShareDenyNone;
 constexpr unsigned kShareNone = fmOpenRead | fmShareExclusive;
 
-std::uint32_t U32At(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  return static_cast<std::uint32_t>(bytes[offset]) | static_cast<std::uint32_t>(bytes[offset + 1]) << 8 |
-         static_cast<std::uint32_t>(bytes[offset + 2]) << 16 | static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
-}
-
 PatchIndexHeader HeaderAt(std::span<const std::uint8_t> bytes) {
-  return {U32At(bytes, 0), U32At(bytes, 4), U32At(bytes, 8), U32At(bytes, 12)};
+  return {LoadLE32(bytes, 0), LoadLE32(bytes, 4), LoadLE32(bytes, 8), LoadLE32(bytes, 12)};
 }
 
 }  // namespace
@@ -63,13 +59,13 @@ std::optional<PatchIndex> PatchIndex::Load(const std::string& path) {
     const auto at = static_cast<std::size_t>(position);
     PatchEntry entry;
     entry.position = at;
-    entry.versionMajor = U32At(bytes, at);
-    entry.versionMinor = U32At(bytes, at + 4);
-    entry.flags = U32At(bytes, at + 8);
-    entry.dataOffset = U32At(bytes, at + 12);
-    entry.storedSize = U32At(bytes, at + 16);
-    entry.fileSize = U32At(bytes, at + 20);
-    entry.nameLength = U32At(bytes, at + 24);
+    entry.versionMajor = LoadLE32(bytes, at);
+    entry.versionMinor = LoadLE32(bytes, at + 4);
+    entry.flags = LoadLE32(bytes, at + 8);
+    entry.dataOffset = LoadLE32(bytes, at + 12);
+    entry.storedSize = LoadLE32(bytes, at + 16);
+    entry.fileSize = LoadLE32(bytes, at + 20);
+    entry.nameLength = LoadLE32(bytes, at + 24);
     const std::uint64_t nameStart = position + kPatchEntryHeadSize;
     if (entry.nameLength > size - nameStart) return std::nullopt;
     const auto* name = bytes.data() + nameStart;

@@ -1,0 +1,27 @@
+#pragma once
+// Everything an application needs, checked before it writes the first member: a package
+// that fails here leaves the archive untouched.
+#include <string>
+
+#include "PatchPackage.h"
+#include "PatchSteps.h"
+
+namespace pellorin {
+
+class RPQ;
+
+enum class PatchCheck {
+  Ready,
+  // A visited step's data file is missing or cannot be opened, an entry's stored bytes run
+  // past its data file, or an entry has a name the archive cannot take (longer than 259
+  // bytes, or the list file's own name).
+  PackageDamaged,
+  // The archive's block ring or hash table has no room for every new member.
+  NoRoom,
+};
+
+// Checks the steps of plan (entries of index) against their data files in patchDir and
+// against the open archive's tables.
+PatchCheck CheckPatch(RPQ& archive, const PatchIndex& index, const PatchPlan& plan, const std::string& patchDir);
+
+}  // namespace pellorin
