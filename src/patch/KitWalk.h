@@ -1,0 +1,45 @@
+#pragma once
+// The kit walk: installs the entries of the patch kit into the installation folder, one
+// after the other in the order of the directory search:
+//  - a loose file (anything but a folder) is copied into the installation folder, except
+//    the program's own file ("Pellorin.exe", and "Pellorin" on Linux, exact names);
+//  - a folder whose name is longer than five bytes and ends in "patch" (exact letters) is a
+//    patch folder, handed to ApplyArchivePatch;
+//  - any other folder but "." and ".." is a plain folder, whose files (one level, hidden and
+//    system ones too) are copied into the folder of the same name in the installation
+//    folder; no folder is created.
+// Hidden, system and volume-label entries of the kit itself are passed over. Folders are
+// told by their directory bit, whatever other attribute bits they carry.
+//
+// Before each copy the progress text shows the destination; after each copy, whether it
+// worked or not, the host's event pump runs once, and nowhere else. The stop flag is tested
+// before each kit entry and each file of a plain folder. A failed copy is skipped and
+// remembered. An entry whose name holds a backslash (a plain character of a Linux name, but
+// a separator in the paths built here) is neither copied nor applied: it counts as a failed
+// copy. Exceptions of ApplyArchivePatch pass through.
+//
+// Paths are the host's texts joined as they are; the installation folder text gets a
+// separator when it lacks one (an empty text stays empty).
+#include <string>
+#include <vector>
+
+#include "RunHost.h"
+
+namespace pellorin {
+
+struct KitWalkReport {
+  // The destination paths of the copies that failed or were refused, in walk order.
+  std::vector<std::string> failedCopies;
+};
+
+KitWalkReport RunPatchKit(RunHost& host);
+
+// Copies the files of the kit's plain folder folderName (the bare name) into the folder of
+// the same name in the installation folder; failures are added to report.
+void CopyFolderFiles(RunHost& host, const std::string& folderName, KitWalkReport& report);
+
+// The Traditional Chinese text that tells how many files could not be updated and names the
+// first few; "" when none failed. The caller shows it under the caption "Quiveran更新".
+std::string FailedCopiesMessage(const KitWalkReport& report);
+
+}  // namespace pellorin
