@@ -1,0 +1,527 @@
+#include "patch/ApplyPatch.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "archive/ArchiveBuilder.h"
+#include "archive/RPQ.h"
+#include "archive/RPQVerify.h"
+#include "common/TempDir.h"
+#include "patch/Messages.h"
+#include "patch/PackageWriter.h"
+#include "patch/PatchPackage.h"
+#include "platform/FileStream.h"
+#include "support/Lzo.h"
+
+namespace pellorin {
+namespace {
+
+using test::Bytes;
+
+// Records what a patch application does to its windows, in order.
+class Recorder : public RunHost {
+public:
+  std::string kitDir;
+  std::string installDir;
+  bool abort = false;
+  std::vector<std::string> events;
+
+  std::string KitDir() const override { return kitDir; }
+  std::string InstallDir() const override { return installDir; }
+  bool AbortRequested() const override { return abort; }
+  void SetAbortRequested(bool value) override { abort = value; }
+  void SetProgressText(const std::string& text) override { events.push_back("progress " + text); }
+  void ProcessMessages() override { events.push_back("pump"); }
+  void MessageBox(const std::string& text, const std::string& caption, unsigned flags) override {
+    events.push_back("message " + caption + " " + text + " " + std::to_string(flags));
+  }
+};
+
+std::string Message(std::string_view text) {
+  return "message " + std::string(messages::kNoticeCaption) + " " + std::string(text) + " " + std::to_string(MB_OK);
+}
+
+Bytes Packed(const std::string& text) {
+  TLzo lzo;
+  const std::uint8_t* packed = lzo.Compress(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                            static_cast<std::uint32_t>(text.size()));
+  EXPECT_NE(packed, nullptr);
+  return Bytes(packed, packed + lzo.CompressedSize());
+}
+
+// A member as the package carries it: compressed items are stored as LZO1X streams.
+struct Item {
+  std::string name;
+  std::string text;
+  std::uint32_t major = 1;
+  std::uint32_t minor = 0;
+  bool compressed = true;
+
+  Bytes Stored() const { return compressed ? Packed(text) : Bytes(text.begin(), text.end()); }
+  std::uint32_t Flags() const { return compressed ? 1u : 0u; }
+  std::uint32_t Size() const { return static_cast<std::uint32_t>(text.size()); }
+};
+
+ArchiveMember Member(const std::string& name, const std::string& text, std::uint32_t major, std::uint32_t minor) {
+  ArchiveMember member;
+  member.name = name;
+  member.content = Bytes(text.begin(), text.end());
+  member.compressed = true;
+  member.versionMajor = major;
+  member.versionMinor = minor;
+  return member;
+}
+
+// A kit with one patch folder "itemspatch" and an installation folder, in a fresh folder.
+class Scene {
+public:
+  Scene() {
+    host.kitDir = dir / "kit" + "/";
+    host.installDir = dir / "install" + "/";
+    test::MakeDirs(patchDir());
+    test::MakeDirs(dir / "install/sollowen/data");
+  }
+
+  std::string patchDir() const { return dir / "kit/itemspatch" + "/"; }
+  std::string archivePath() const { return dir / "install/sollowen/data/items.rpq"; }
+  // The archive path as the application builds and shows it.
+  std::string shownArchivePath() const { return host.installDir + "sollowen\\data\\items.rpq"; }
+
+  void WriteArchive(const ArchivePlan& plan) {
+    std::string error;
+    const auto image = BuildArchive(plan, &error);
+    ASSERT_TRUE(image) << error;
+    ASSERT_TRUE(image->WriteFile(archivePath()));
+  }
+  void WriteArchive(std::uint32_t major, std::uint32_t minor, std::vector<ArchiveMember> members = {},
+                    std::uint32_t hashTableSize = 64) {
+    ArchivePlan plan;
+    plan.members = std::move(members);
+    plan.versionMajor = major;
+    plan.versionMinor = minor;
+    plan.hashTableSize = hashTableSize;
+    WriteArchive(plan);
+  }
+
+  void WritePackage(std::uint32_t major, std::uint32_t minor, const std::vector<Item>& items,
+                    std::string_view indexName = "items.rpq") {
+    std::vector<Bytes> stored;
+    for (const Item& item : items) stored.push_back(item.Stored());
+    std::vector<PackageEntry> entries;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      entries.push_back({items[i].name, stored[i], items[i].Flags(), items[i].Size(), items[i].major, items[i].minor});
+    }
+    WritePatchPackage(patchDir(), indexName, major, minor, entries);
+  }
+
+  Bytes ArchiveBytes() const { return test::ReadFile(archivePath()); }
+
+  std::pair<std::uint32_t, std::uint32_t> ArchiveVersion() const {
+    RPQ archive;
+    EXPECT_EQ(archive.Open(archivePath()), RPQ_OK);
+    std::uint32_t major = 0, minor = 0;
+    archive.GetVersion(major, minor);
+    return {major, minor};
+  }
+
+  void Apply() { ApplyArchivePatch(host, "itemspatch"); }
+
+  test::TempDir dir;
+  Recorder host;
+};
+
+std::string ReadMember(RPQ& archive, const std::string& name) {
+  const RPQBlockEntry* block = archive.FindBlock(name);
+  if (block == nullptr) return "<missing>";
+  std::string text(std::max(block->fileSize, block->storedSize), '\0');
+  const std::int32_t read = archive.ReadFile(name, reinterpret_cast<std::uint8_t*>(text.data()));
+  if (read < 0) return "<unreadable>";
+  text.resize(static_cast<std::size_t>(read));
+  return text;
+}
+
+TEST(ApplyPatchTest, TargetTableMatchesNamesExactly) {
+  const std::vector<std::tuple<std::string, std::string, std::string>> rows{
+      {"Items.rpq", "data\\items.rpq", "items.rpq"},       {"items.rpq", "data\\items.rpq", "items.rpq"},
+      {"ui007e_00.rpq", "data\\ui007e_00.rpq", "ui007e_00.rpq"}, {"ui007f_01.rpq", "data\\ui007f_01.rpq", "ui007f_01.rpq"},
+      {"ui025_02.rpq", "data\\ui025_02.rpq", "ui025_02.rpq"},  {"Model.rpq", "Model.rpq", "Model.rpq"},
+      {"Object.rpq", "Object.rpq", "Object.rpq"},            {"minimap.rpq", "maps\\minimap.rpq", "minimap.rpq"},
+  };
+  for (const auto& [found, subpath, index] : rows) {
+    const PatchTarget* target = FindPatchTarget(found);
+    ASSERT_NE(target, nullptr) << found;
+    EXPECT_EQ(target->archiveSubpath, subpath);
+    EXPECT_EQ(target->indexName, index);
+  }
+  for (const char* unknown : {"ITEMS.rpq", "items.RPQ", "model.rpq", "Minimap.rpq", "items", ""}) {
+    EXPECT_EQ(FindPatchTarget(unknown), nullptr) << unknown;
+  }
+}
+
+TEST(ApplyPatchTest, OnlyTheFirstIndexFileTheSearchReturnsIsLookedAt) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> files;    // in the patch folder, besides the data files
+    std::vector<std::string> folders;  // subfolders of the patch folder
+    bool archive;
+    enum { Applied, Skipped, Missing } outcome;
+  };
+  const std::vector<Case> cases{
+      {"table name", {"items.rpq"}, {}, true, Case::Applied},
+      {"table name in another case resolves to the index", {"Items.rpq"}, {}, true, Case::Applied},
+      {"spelling the table does not hold", {"ITEMS.rpq"}, {}, true, Case::Skipped},
+      {"first of two is not in the table", {"aaa.rpq", "items.rpq"}, {}, true, Case::Skipped},
+      {"first of two is in the table", {"items.rpq", "zzz.rpq"}, {}, true, Case::Applied},
+      {"hidden files count", {".rpq", "items.rpq"}, {}, true, Case::Skipped},
+      {"folders do not count", {"items.rpq"}, {"aaa.rpq"}, true, Case::Applied},
+      {"no index file", {}, {"items.rpq"}, true, Case::Missing},
+      {"no archive", {"items.rpq"}, {}, false, Case::Missing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene scene;
+    if (c.archive) scene.WriteArchive(1, 1);
+    scene.WritePackage(1, 2, {{"a.txt", "alpha", 1, 2}}, "package.tmp");
+    for (const std::string& name : c.files) {
+      std::filesystem::copy_file(scene.patchDir() + "package.tmp", scene.patchDir() + name);
+    }
+    std::filesystem::remove(scene.patchDir() + "package.tmp");
+    for (const std::string& name : c.folders) test::MakeDirs(scene.patchDir() + name);
+    const Bytes before = c.archive ? scene.ArchiveBytes() : Bytes{};
+
+    scene.Apply();
+
+    switch (c.outcome) {
+      case Case::Applied:
+        EXPECT_EQ(scene.host.events, (std::vector<std::string>{"progress " + scene.shownArchivePath(), "pump"}));
+        EXPECT_FALSE(scene.host.abort);
+        EXPECT_EQ(scene.ArchiveVersion(), std::make_pair(1u, 2u));
+        break;
+      case Case::Skipped:
+        EXPECT_TRUE(scene.host.events.empty());
+        EXPECT_FALSE(scene.host.abort);
+        EXPECT_EQ(scene.ArchiveBytes(), before);
+        break;
+      case Case::Missing:
+        EXPECT_EQ(scene.host.events, std::vector<std::string>{Message(messages::kArchiveMissing)});
+        EXPECT_TRUE(scene.host.abort);
+        if (c.archive) {
+          EXPECT_EQ(scene.ArchiveBytes(), before);
+        }
+        break;
+    }
+  }
+}
+
+TEST(ApplyPatchTest, ArchiveThatIsNotOlderIsLeftAlone) {
+  const std::vector<std::pair<std::pair<std::uint32_t, std::uint32_t>, std::pair<std::uint32_t, std::uint32_t>>> cases{
+      {{1, 5}, {1, 5}}, {{2, 0}, {1, 9}}, {{1, 6}, {1, 5}}};
+  for (const auto& [archive, package] : cases) {
+    Scene scene;
+    scene.WriteArchive(archive.first, archive.second);
+    scene.WritePackage(package.first, package.second, {{"a.txt", "alpha", 9, 9}});
+    const Bytes before = scene.ArchiveBytes();
+    scene.Apply();
+    EXPECT_TRUE(scene.host.events.empty());
+    EXPECT_FALSE(scene.host.abort);
+    EXPECT_EQ(scene.ArchiveBytes(), before);
+  }
+}
+
+// The members are offered step by step in file order, with the entry's own fields: the
+// result is the archive that the same UpdateFile calls make, byte for byte.
+TEST(ApplyPatchTest, WholePatchGivesTheArchiveOfTheSameUpdatesByteForByte) {
+  const std::vector<ArchiveMember> members{Member("Data\\keep.txt", "kept as it is", 1, 1),
+                                           Member("data\\same.bin", std::string(200, 's'), 1, 1),
+                                           Member("grow.bin", "g", 1, 1), Member("newer.bin", "newer", 1, 9)};
+  const std::vector<Item> items{
+      {"NEW\\One.dat", "first version of one", 1, 3},
+      {"new\\one.dat", "second version of one, longer than the first", 1, 5},
+      {"skipped.dat", "at the archive's minor", 1, 1},
+      {"grow.bin", std::string(5000, 'G') + "grown", 1, 3},
+      {"Data\\Same.bin", std::string(150, 't'), 1, 5},
+      {"future.dat", "above the package's minor", 1, 7},
+      {"newer.bin", "older than the archive's copy", 1, 3},
+      {"two.raw", "stored as it is", 1, 5, false},
+      {"TWO.RAW", "same version again, not written", 1, 5, false},
+  };
+
+  Scene scene;
+  scene.WriteArchive(1, 1, members);
+  scene.WritePackage(1, 5, items);
+  scene.Apply();
+  EXPECT_EQ(scene.host.events, (std::vector<std::string>{"progress " + scene.shownArchivePath(), "pump"}));
+  EXPECT_FALSE(scene.host.abort);
+
+  Scene expected;
+  expected.WriteArchive(1, 1, members);
+  {
+    RPQ archive;
+    ASSERT_EQ(archive.Open(expected.archivePath()), RPQ_OK);
+    ASSERT_GE(archive.BeginUpdate(), 0);
+    for (std::size_t i : {0u, 3u, 6u, 1u, 4u, 7u, 8u}) {
+      const Item& item = items[i];
+      const Bytes stored = item.Stored();
+      ASSERT_EQ(archive.UpdateFile(item.name, stored.data(), static_cast<std::uint32_t>(stored.size()), item.Size(),
+                                   item.Flags(), item.major, item.minor),
+                RPQ_OK);
+    }
+    ASSERT_EQ(archive.Commit(), RPQ_OK);
+    ASSERT_EQ(archive.SetVersion(1, 5), RPQ_OK);
+  }
+  EXPECT_EQ(scene.ArchiveBytes(), expected.ArchiveBytes());
+
+  EXPECT_TRUE(CheckArchiveFile(scene.archivePath(), ArchiveUse::Updating).empty());
+  RPQ archive;
+  ASSERT_EQ(archive.Open(scene.archivePath()), RPQ_OK);
+  const std::vector<std::pair<std::string, std::string>> contents{
+      {"data\\keep.txt", "kept as it is"},
+      {"new\\one.dat", items[1].text},
+      {"grow.bin", items[3].text},
+      {"data\\same.bin", items[4].text},
+      {"newer.bin", "newer"},
+      {"two.raw", "stored as it is"},
+      {"skipped.dat", "<missing>"},
+      {"future.dat", "<missing>"},
+  };
+  for (const auto& [name, text] : contents) EXPECT_EQ(ReadMember(archive, name), text) << name;
+  EXPECT_EQ(archive.FindBlock("new\\one.dat")->versionMinor, 5u);
+  EXPECT_EQ(archive.FindBlock("newer.bin")->versionMinor, 9u);
+}
+
+// Which patch data files a run needs: exactly those of the steps it visits. With only those
+// present it applies; without any one of them it refuses and writes nothing.
+TEST(ApplyPatchTest, RunNeedsExactlyTheDataFilesOfTheVisitedSteps) {
+  struct Case {
+    const char* what;
+    std::pair<std::uint32_t, std::uint32_t> archive, package;
+    std::vector<std::uint32_t> minors;
+    std::set<std::uint32_t> needed;
+  };
+  const std::vector<Case> cases{
+      {"entry minors 3, 5, 5", {1, 1}, {1, 5}, {3, 5, 5}, {3, 5}},
+      {"ends at the largest entry minor", {1, 1}, {1, 8}, {3, 5}, {3, 5}},
+      {"package step when no entry minor lies between", {1, 6}, {1, 8}, {2, 5}, {8}},
+      {"higher major, minor not above the archive's", {1, 50}, {2, 3}, {3}, {}},
+      {"no entries on an archive at minor 0", {1, 0}, {1, 4}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Item> items;
+    for (std::uint32_t minor : c.minors) items.push_back({"m" + std::to_string(items.size()), "x", 1, minor});
+    auto prepare = [&](Scene& scene, std::optional<std::uint32_t> withoutStep) {
+      scene.WriteArchive(c.archive.first, c.archive.second);
+      scene.WritePackage(c.package.first, c.package.second, items);
+      for (const auto& file : std::filesystem::directory_iterator(scene.patchDir())) {
+        const std::string name = file.path().filename().string();
+        if (name.ends_with(".rpq")) continue;
+        const auto step = static_cast<std::uint32_t>(std::stoul(name, nullptr, 16));
+        if (!c.needed.contains(step) || step == withoutStep) std::filesystem::remove(file.path());
+      }
+    };
+
+    Scene applied;
+    prepare(applied, std::nullopt);
+    applied.Apply();
+    EXPECT_FALSE(applied.host.abort);
+    EXPECT_EQ(applied.ArchiveVersion(), c.package);
+    EXPECT_EQ(applied.host.events.back(), "pump");
+
+    for (std::uint32_t step : c.needed) {
+      Scene refused;
+      prepare(refused, step);
+      const Bytes before = refused.ArchiveBytes();
+      refused.Apply();
+      EXPECT_TRUE(refused.host.abort) << "without step " << step;
+      EXPECT_EQ(refused.host.events.back(), Message(messages::kPackageDamaged)) << "without step " << step;
+      EXPECT_EQ(refused.ArchiveBytes(), before) << "without step " << step;
+    }
+  }
+}
+
+TEST(ApplyPatchTest, RefusedPackageOrArchiveIsLeftByteForByteUnchanged) {
+  const Item good{"a.txt", "alpha", 1, 3};
+  auto raw = [](std::string nameField, std::uint32_t minor, std::uint32_t offset, std::uint32_t size) {
+    RawPatchEntry entry;
+    entry.versionMajor = 1;
+    entry.versionMinor = minor;
+    entry.dataOffset = offset;
+    entry.storedSize = size;
+    entry.nameField = std::move(nameField);
+    return entry;
+  };
+  auto rawIndex = [&](Scene& scene, const std::vector<RawPatchEntry>& entries) {
+    test::WriteFile(scene.patchDir() + "items.rpq", EncodePatchIndex(1, 5, entries));
+    test::WriteFile(scene.patchDir() + "00000003.pb", std::string(10, 'd'));
+    test::WriteFile(scene.patchDir() + "00000005.pb", std::string(10, 'd'));
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Scene&)> prepare;
+    std::string_view message;
+    bool progress;  // whether the archive path was shown before the refusal
+  };
+  const std::vector<Case> cases{
+      {"index shorter than its header",
+       [](Scene& s) { test::WriteFile(s.patchDir() + "items.rpq", Bytes(15, 0)); }, messages::kPackageDamaged, false},
+      {"index whose entry runs past its end",
+       [&](Scene& s) {
+         rawIndex(s, {raw(std::string("a\0", 2), 3, 0, 1)});
+         const Bytes bytes = test::ReadFile(s.patchDir() + "items.rpq");
+         test::WriteFile(s.patchDir() + "items.rpq", Bytes(bytes.begin(), bytes.end() - 1));
+       },
+       messages::kPackageDamaged, true},
+      {"entry past the end of its data file",
+       [&](Scene& s) { rawIndex(s, {raw(std::string("a\0", 2), 3, 0, 1), raw(std::string("b\0", 2), 5, 6, 5)}); },
+       messages::kPackageDamaged, true},
+      {"entry whose sum wraps 32 bits",
+       [&](Scene& s) { rawIndex(s, {raw(std::string("a\0", 2), 3, 0xFFFFFFFF, 2)}); }, messages::kPackageDamaged,
+       true},
+      {"name longer than 259 bytes",
+       [&](Scene& s) { rawIndex(s, {raw(std::string(260, 'n') + '\0', 5, 0, 1)}); }, messages::kPackageDamaged, true},
+      {"entry named as the list file",
+       [&](Scene& s) { rawIndex(s, {raw(std::string("(LISTFILE)\0", 11), 5, 0, 1)}); }, messages::kPackageDamaged,
+       true},
+      {"data file of the last visited step missing",
+       [&](Scene& s) {
+         s.WritePackage(1, 5, {good, {"b.txt", "beta", 1, 5}});
+         std::filesystem::remove(s.patchDir() + "00000005.pb");
+       },
+       messages::kPackageDamaged, true},
+      {"archive without a list file",
+       [&](Scene& s) {
+         ArchivePlan plan;
+         plan.versionMajor = plan.versionMinor = 1;
+         plan.listFile = false;
+         s.WriteArchive(plan);
+         s.WritePackage(1, 5, {good});
+       },
+       messages::kArchiveUnusable, true},
+      {"archive that is not an archive",
+       [&](Scene& s) {
+         test::WriteFile(s.archivePath(), std::string(100, 'x'));
+         s.WritePackage(1, 5, {good});
+       },
+       messages::kArchiveUnusable, false},
+      {"archive held by another program",
+       [&](Scene& s) { s.WritePackage(1, 5, {good}); }, messages::kArchiveUnusable, false},
+      {"no room for the new members",
+       [&](Scene& s) {
+         s.WriteArchive(1, 1, {Member("old.txt", "o", 1, 1)}, 4);  // two of three usable block entries taken
+         s.WritePackage(1, 5, {good, {"b.txt", "beta", 1, 5}, {"OLD.TXT", "p", 1, 5}});
+       },
+       messages::kArchiveFull, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene scene;
+    scene.WriteArchive(1, 1);
+    c.prepare(scene);
+    const Bytes before = scene.ArchiveBytes();
+    std::optional<TFileStream> holder;
+    if (std::string_view(c.what) == "archive held by another program") holder.emplace(scene.archivePath(), fmShareExclusive);
+
+    scene.Apply();
+
+    std::vector<std::string> expected;
+    if (c.progress) expected.push_back("progress " + scene.shownArchivePath());
+    expected.push_back(Message(c.message));
+    EXPECT_EQ(scene.host.events, expected);
+    EXPECT_TRUE(scene.host.abort);
+    holder.reset();
+    EXPECT_EQ(scene.ArchiveBytes(), before);
+  }
+}
+
+TEST(ApplyPatchTest, NewMembersDifferingOnlyInCaseNeedOneBlockEntry) {
+  Scene scene;
+  scene.WriteArchive(1, 1, {Member("old.txt", "o", 1, 1)}, 4);
+  scene.WritePackage(1, 5, {{"New.txt", "one", 1, 3}, {"NEW.TXT", "two", 1, 5}, {"OLD.TXT", "p", 1, 5}});
+  scene.Apply();
+  EXPECT_FALSE(scene.host.abort);
+  RPQ archive;
+  ASSERT_EQ(archive.Open(scene.archivePath()), RPQ_OK);
+  EXPECT_EQ(ReadMember(archive, "new.txt"), "two");
+  EXPECT_EQ(ReadMember(archive, "old.txt"), "p");
+}
+
+TEST(ApplyPatchTest, IndexThatCannotBeOpenedRaisesTheStreamErrorAndWritesNothing) {
+  Scene scene;
+  scene.WriteArchive(1, 1);
+  scene.WritePackage(1, 5, {{"a.txt", "alpha", 1, 3}});
+  const Bytes before = scene.ArchiveBytes();
+  {
+    const TFileStream holder(scene.patchDir() + "items.rpq", fmShareExclusive);
+    EXPECT_THROW(scene.Apply(), EFOpenError);
+  }
+  EXPECT_EQ(scene.ArchiveBytes(), before);
+  // The archive was released: it can be opened exclusively again.
+  EXPECT_NO_THROW(TFileStream(scene.archivePath(), fmShareExclusive));
+}
+
+// A write that the system refuses part way (here: the process may not grow files beyond a
+// limit) stops the run with a message, and the archive keeps its old version pair.
+TEST(ApplyPatchTest, FailedWriteIsReportedAndTheArchiveIsNotStamped) {
+  Scene scene;
+  scene.WriteArchive(1, 1, {Member("old.txt", "o", 1, 1)});
+  std::string big(300000, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 7919) >> 3);
+  scene.WritePackage(1, 5, {{"a.txt", "alpha", 1, 3}, {"big.bin", big, 1, 5, false}});
+  const auto limit = static_cast<rlim_t>(scene.ArchiveBytes().size() + 1000);
+
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  void (*savedSignal)(int) = signal(SIGXFSZ, SIG_IGN);
+  rlimit lowered = saved;
+  lowered.rlim_cur = limit;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+  scene.Apply();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, savedSignal);
+
+  EXPECT_EQ(scene.host.events, (std::vector<std::string>{"progress " + scene.shownArchivePath(),
+                                                         Message(messages::kArchiveWriteFailed)}));
+  EXPECT_TRUE(scene.host.abort);
+  const Bytes after = scene.ArchiveBytes();
+  ASSERT_GE(after.size(), 20u);
+  EXPECT_EQ(after[12], 1);  // versionMajor
+  EXPECT_EQ(after[16], 1);  // versionMinor: not stamped
+}
+
+// A member refused after others were written (here: it would carry the file to 2 GiB): the
+// run stops with a message, the members written so far are committed so that the archive
+// is whole, and it keeps its old version pair, so that a later run applies the package again.
+TEST(ApplyPatchTest, RefusalAfterEarlierWritesLeavesAWholeUnstampedArchive) {
+  Scene scene;
+  ArchivePlan plan;
+  plan.members = {Member("old.txt", "o", 1, 1)};
+  plan.versionMajor = plan.versionMinor = 1;
+  plan.dataStart = 0x7FF00000;  // 1 MiB below 2 GiB; the gap is a hole
+  scene.WriteArchive(plan);
+  scene.WritePackage(1, 5, {{"a.txt", "alpha", 1, 3}, {"big.bin", std::string(2 << 20, 'b'), 1, 5, false}});
+
+  scene.Apply();
+
+  EXPECT_EQ(scene.host.events, (std::vector<std::string>{"progress " + scene.shownArchivePath(),
+                                                         Message(messages::kArchiveWriteFailed)}));
+  EXPECT_TRUE(scene.host.abort);
+  RPQ archive;
+  ASSERT_EQ(archive.Open(scene.archivePath()), RPQ_OK);
+  std::uint32_t major = 0, minor = 0;
+  archive.GetVersion(major, minor);
+  EXPECT_EQ(std::make_pair(major, minor), std::make_pair(1u, 1u));
+  EXPECT_EQ(ReadMember(archive, "a.txt"), "alpha");
+  EXPECT_EQ(ReadMember(archive, "big.bin"), "<missing>");
+  EXPECT_EQ(ReadMember(archive, "old.txt"), "o");
+}
+
+}  // namespace
+}  // namespace pellorin
