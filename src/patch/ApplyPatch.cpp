@@ -12,6 +12,7 @@
 #include "archive/RPQ.h"
 #include "platform/FileStream.h"
 #include "platform/FindFile.h"
+#include "platform/WinPath.h"
 
 namespace pellorin {
 
@@ -142,7 +143,9 @@ void ApplyArchivePatch(RunHost& host, const std::string& folderName) {
   if (foundIndex) {
     const PatchTarget* target = FindPatchTarget(found.Name);
     if (target == nullptr) return;
-    archivePath = host.InstallDir() + "sollowen\\" + std::string(target->archiveSubpath);
+    // As for the kit walk's copies, an installation folder without its final separator
+    // still names the folder the archive lies in.
+    archivePath = WithTrailingSeparator(host.InstallDir()) + "sollowen\\" + std::string(target->archiveSubpath);
     indexPath = patchDir + std::string(target->indexName);
   }
   if (!FileExists(archivePath)) {

@@ -221,6 +221,16 @@ TEST(ApplyPatchTest, OnlyTheFirstIndexFileTheSearchReturnsIsLookedAt) {
   }
 }
 
+TEST(ApplyPatchTest, InstallationFolderWithoutFinalSeparatorStillHoldsTheArchive) {
+  Scene scene;
+  scene.WriteArchive(1, 1);
+  scene.WritePackage(1, 2, {{"a.txt", "alpha", 1, 2}});
+  scene.host.installDir.pop_back();
+  scene.Apply();
+  EXPECT_FALSE(scene.host.abort);
+  EXPECT_EQ(scene.ArchiveVersion(), std::make_pair(1u, 2u));
+}
+
 TEST(ApplyPatchTest, ArchiveThatIsNotOlderIsLeftAlone) {
   const std::vector<std::pair<std::pair<std::uint32_t, std::uint32_t>, std::pair<std::uint32_t, std::uint32_t>>> cases{
       {{1, 5}, {1, 5}}, {{2, 0}, {1, 9}}, {{1, 6}, {1, 5}}};
