@@ -1,0 +1,100 @@
+#include "archive/MemberDataCheck.h"
+
+#include <memory>
+#include <new>
+
+#include "archive/ReadAt.h"
+#include "support/FileAccess.h"
+#include "support/Lzo.h"
+
+namespace pellorin {
+namespace {
+
+constexpr std::size_t kMaxProblems = 32;
+// Read access only, others may read and write.
+constexpr std::uint32_t kReadShared = 0x40;
+
+std::string N(std::uint64_t value) { return std::to_string(value); }
+
+class ReadOnlyFile {
+public:
+  explicit ReadOnlyFile(const std::string& path)
+      : handle_(FileOpenRW(path.c_str(), kReadShared, FILE_ATTRIBUTE_NORMAL)) {}
+  ~ReadOnlyFile() {
+    if (Valid()) FileCloseHandle(handle_);
+  }
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+  bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  FileHandle Handle() const { return handle_; }
+
+private:
+  FileHandle handle_;
+};
+
+// The member's plain bytes, or the problem with them.
+struct Decoded {
+  std::unique_ptr<std::uint8_t[]> plain;
+  std::string problem;
+};
+
+Decoded Decode(FileHandle file, TLzo& lzo, std::uint32_t index, const RPQBlockEntry& b) {
+  const std::string block = "block " + N(index);
+  Decoded result;
+  try {
+    // One byte more, so that an empty member has a place to go.
+    auto stored = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t{b.storedSize} + 1);
+    if (!ReadAt(file, b.fileOffset, {stored.get(), b.storedSize})) {
+      result.problem = "the data of " + block + " cannot be read";
+      return result;
+    }
+    if (!b.IsCompressed()) {
+      result.plain = std::move(stored);
+      return result;
+    }
+    result.plain = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t{b.fileSize} + 1);
+    if (!lzo.Decompress(stored.get(), b.storedSize, result.plain.get(), b.fileSize)) {
+      result.problem = "the data of " + block + " is not one LZO1X stream of at most its fileSize " + N(b.fileSize) +
+                       " bytes";
+    } else if (lzo.PlainSize() != b.fileSize) {
+      result.problem = "the data of " + block + " decompresses to " + N(lzo.PlainSize()) + " bytes, not its fileSize " +
+                       N(b.fileSize);
+    }
+  } catch (const std::bad_alloc&) {
+    result.problem = "the data of " + block + " is too large to check";
+  }
+  return result;
+}
+
+}  // namespace
+
+std::vector<std::string> CheckMemberData(const std::string& path, RPQ& archive) {
+  std::vector<std::string> problems;
+  const RPQHeader* h = archive.Header();
+  if (h == nullptr) return {"no archive is open"};
+  ReadOnlyFile file(path);
+  if (!file.Valid()) return {"cannot open " + path};
+
+  const RPQHashEntry* list = archive.FindHashEntry(kListFileName);
+  const auto ring = archive.BlockRing();
+  TLzo lzo;
+  for (std::uint32_t i = 0; i < h->blockCount && problems.size() < kMaxProblems; ++i) {
+    const auto index = static_cast<std::uint32_t>((std::uint64_t{h->blockRingStart} + i) % h->hashTableSize);
+    const RPQBlockEntry& b = ring[index];
+    const bool isList = list != nullptr && static_cast<std::uint32_t>(list->blockIndex) == index;
+    // Only the list text's bytes matter beyond decompression; other stored members need no read.
+    if (!b.IsCompressed() && !isList) continue;
+    Decoded decoded = Decode(file.Handle(), lzo, index, b);
+    if (!decoded.problem.empty()) {
+      problems.push_back(decoded.problem);
+      continue;
+    }
+    const std::uint32_t length = b.IsCompressed() ? b.fileSize : b.storedSize;
+    if (isList && (length == 0 || decoded.plain[length - 1] != 0)) {
+      problems.push_back("the list text (block " + N(index) + ") does not end in its NUL");
+    }
+  }
+  return problems;
+}
+
+}  // namespace pellorin

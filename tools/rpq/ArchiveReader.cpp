@@ -1,0 +1,95 @@
+#include "ArchiveReader.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <system_error>
+#include <utility>
+
+#include "Errors.h"
+#include "archive/RPQVerify.h"
+#include "platform/WinPath.h"
+
+namespace pellorin::rpq {
+
+namespace {
+
+constexpr char kListSeparator = '\x0D';
+
+// Why Open refused the file, as precisely as the file lets us tell.
+std::string OpenRefusal(const std::string& path) {
+  const std::string host = ToHostPath(path);
+  std::error_code error;
+  const auto status = std::filesystem::status(host, error);
+  if (error) return "cannot open the archive: " + error.message();
+  if (!std::filesystem::is_regular_file(status)) return "not a file";
+  if (path.size() > kMaxNameLength) return "the path is longer than " + std::to_string(kMaxNameLength) + " bytes";
+  if (::access(host.c_str(), R_OK | W_OK) != 0) {
+    return std::string("cannot open the archive for reading and writing, as the archive library does: ") +
+           std::strerror(errno);
+  }
+  const std::vector<std::string> problems = CheckArchiveFile(path);
+  if (!problems.empty()) return "not a sound archive: " + problems.front();
+  return "cannot open the archive";
+}
+
+}  // namespace
+
+ArchiveReader::ArchiveReader(std::string path) : path_(std::move(path)) {
+  if (archive_.Open(path_) != RPQ_OK) throw Failure(path_, OpenRefusal(path_));
+  std::error_code error;
+  fileLength_ = std::filesystem::file_size(ToHostPath(path_), error);
+  if (error) throw Failure(path_, "cannot take the file's length: " + error.message());
+}
+
+const RPQBlockEntry* ArchiveReader::ListFile() { return archive_.FindBlock(kListFileName); }
+
+std::optional<std::uint32_t> ArchiveReader::BlockIndexOf(std::string_view name) {
+  const RPQHashEntry* entry = archive_.FindHashEntry(name);
+  if (entry == nullptr) return std::nullopt;
+  return static_cast<std::uint32_t>(entry->blockIndex);
+}
+
+MemberBytes ArchiveReader::ReadMember(std::string_view name) {
+  const RPQBlockEntry* block = archive_.FindBlock(name);
+  if (block == nullptr) throw Failure(path_, "no member named " + Quoted(name));
+  const std::uint32_t size = block->IsCompressed() ? block->fileSize : block->storedSize;
+  // One byte more, so that an empty member still has a place to be read to.
+  std::unique_ptr<std::uint8_t[]> bytes;
+  try {
+    bytes = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t{size} + 1);
+  } catch (const std::bad_alloc&) {
+    throw Failure(path_, "member " + Quoted(name) + " is too large to read (" + std::to_string(size) + " bytes)");
+  }
+  const std::int32_t read = archive_.ReadFile(name, bytes.get());
+  if (read < 0 || static_cast<std::uint32_t>(read) != size) {
+    throw Failure(path_, "member " + Quoted(name) +
+                             (block->IsCompressed()
+                                  ? " does not decompress to its plain size of " + std::to_string(size) + " bytes"
+                                  : " cannot be read whole"));
+  }
+  return MemberBytes(std::move(bytes), size);
+}
+
+std::vector<std::string> ArchiveReader::ListedNames() {
+  if (ListFile() == nullptr) return {};
+  const MemberBytes text = ReadMember(kListFileName);
+  std::vector<std::string> names;
+  std::string name;
+  for (const std::uint8_t byte : text.Span()) {
+    if (byte == 0) break;
+    if (byte == kListSeparator) {
+      if (!name.empty()) names.push_back(std::move(name));
+      name.clear();
+      continue;
+    }
+    name += static_cast<char>(byte);
+  }
+  if (!name.empty()) names.push_back(std::move(name));
+  return names;
+}
+
+}  // namespace pellorin::rpq

@@ -1,0 +1,34 @@
+#pragma once
+// Option values that need more than a number: version pairs and pack steps. Each parser is
+// also a CLI11 check, so that a bad value is a usage error with the option's name.
+#include <CLI/CLI.hpp>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pellorin::rpq {
+
+struct VersionPair {
+  std::uint32_t major = 0;
+  std::uint32_t minor = 0;
+};
+
+// "MAJ.MIN", both decimal and within 32 bits.
+std::optional<VersionPair> ParseVersionPair(std::string_view text);
+std::string FormatVersionPair(VersionPair version);
+
+// "MINOR=DIR": a patch step and the folder that holds its member files.
+struct StepArgument {
+  std::uint32_t minor = 0;
+  std::string folder;
+};
+std::optional<StepArgument> ParseStepArgument(std::string_view text);
+
+// A decimal number within 32 bits.
+std::optional<std::uint32_t> ParseUint32(std::string_view text);
+
+const CLI::Validator& VersionPairCheck();
+const CLI::Validator& StepArgumentCheck();
+
+}  // namespace pellorin::rpq

@@ -1,0 +1,102 @@
+// rpq create: a new archive with a list file from host files, members compressed with
+// LZO1X-999 unless stored.
+#include <bit>
+#include <iostream>
+#include <memory>
+
+#include "Arguments.h"
+#include "Commands.h"
+#include "Errors.h"
+#include "MemberFiles.h"
+#include "MemberPath.h"
+#include "archive/ArchiveBuilder.h"
+
+namespace pellorin::rpq {
+
+namespace {
+
+// Tables never grow, so a new archive leaves room for members that patches add later.
+constexpr std::uint32_t kMinimumSlots = 256;
+
+struct CreateOptions {
+  std::string archive;
+  std::optional<std::uint32_t> slots;
+  std::string version = "0.0";
+  bool store = false;
+  std::string folder = ".";
+  std::vector<std::string> files;
+};
+
+// The ring holds hashTableSize - 1 entries: the members and the list file.
+std::uint32_t SlotsFor(const CreateOptions& options, std::size_t members) {
+  const std::uint64_t needed = std::uint64_t{members} + 2;
+  if (options.slots) {
+    const std::uint32_t slots = *options.slots;
+    if (!std::has_single_bit(slots)) throw UsageError("--slots " + std::to_string(slots) + " is not a power of two");
+    if (slots < needed) {
+      throw UsageError("--slots " + std::to_string(slots) + " has no room for " + std::to_string(members) +
+                       " member(s) and the list file (at least " + std::to_string(std::bit_ceil(needed)) + ")");
+    }
+    return slots;
+  }
+  const std::uint64_t wanted = std::max<std::uint64_t>(kMinimumSlots, 2 * needed);
+  if (wanted > (std::uint64_t{1} << 31)) throw UsageError("too many members for one archive");
+  return static_cast<std::uint32_t>(std::bit_ceil(wanted));
+}
+
+int RunCreate(const CreateOptions& options) {
+  const VersionPair version = *ParseVersionPair(options.version);
+  std::vector<MemberFile> files;
+  for (std::string file : options.files) {
+    while (file.size() > 1 && file.ends_with('/')) file.pop_back();
+    if (auto problem = MemberPathProblem(file)) {
+      throw UsageError("FILE " + Quoted(file) + " must be a path below DIR: " + *problem);
+    }
+    for (MemberFile& found : CollectMemberFiles(options.folder, file)) files.push_back(std::move(found));
+  }
+  CheckDistinctMembers(files);
+
+  ArchivePlan plan;
+  plan.hashTableSize = SlotsFor(options, files.size());
+  plan.versionMajor = version.major;
+  plan.versionMinor = version.minor;
+  for (const MemberFile& file : files) {
+    ArchiveMember member;
+    member.name = file.name;
+    member.content = ReadMemberFile(file.hostPath);
+    member.compressed = !options.store;
+    member.versionMajor = version.major;
+    member.versionMinor = version.minor;
+    plan.members.push_back(std::move(member));
+  }
+
+  std::string error;
+  const std::optional<ArchiveImage> image = BuildArchive(plan, &error);
+  if (!image) throw Failure(options.archive, "cannot build the archive: " + error);
+  if (!image->WriteFile(options.archive)) throw Failure(options.archive, "cannot write the archive");
+  std::cout << "created " << Quoted(options.archive) << ": " << files.size() << " member(s), " << plan.hashTableSize
+            << " slots, version " << FormatVersionPair(version) << '\n';
+  return kExitOk;
+}
+
+}  // namespace
+
+void AddCreateCommand(CLI::App& app, CommandAction& chosen) {
+  auto options = std::make_shared<CreateOptions>();
+  CLI::App* command = app.add_subcommand(
+      "create", "Create a new archive with a list file from files (folders are taken whole)");
+  command->add_option("ARCHIVE", options->archive, "The archive to write (replaced when it exists)")->required();
+  command->add_option("FILE", options->files, "Files or folders below DIR; their paths become member names")
+      ->required();
+  command->add_option("--slots", options->slots, "Hash table size, a power of two (default: room for growth)")
+      ->type_name("N");
+  command->add_option("--version", options->version, "The archive's and its members' version pair (default 0.0)")
+      ->type_name("MAJ.MIN")
+      ->check(VersionPairCheck());
+  command->add_flag("--store", options->store, "Store members as they are instead of compressing them");
+  command->add_option("-C,--directory", options->folder, "The folder that FILE paths start from (default .)")
+      ->type_name("DIR");
+  command->callback([options, &chosen] { chosen = [options] { return RunCreate(*options); }; });
+}
+
+}  // namespace pellorin::rpq

@@ -1,0 +1,61 @@
+// rpq extract: members as files below a folder. A member name's "\" separates folders; a
+// name that could lead outside the folder is refused and the member left out.
+#include <iostream>
+#include <memory>
+
+#include "ArchiveReader.h"
+#include "Commands.h"
+#include "Errors.h"
+#include "MemberPath.h"
+#include "OutputFolder.h"
+
+namespace pellorin::rpq {
+
+namespace {
+
+struct ExtractOptions {
+  std::string archive;
+  std::vector<std::string> names;
+  std::string folder = ".";
+};
+
+int RunExtract(const ExtractOptions& options) {
+  ArchiveReader reader(options.archive);
+  const std::vector<std::string> names = options.names.empty() ? reader.ListedNames() : options.names;
+  OutputFolder output(options.folder);
+
+  std::size_t written = 0;
+  std::size_t failed = 0;
+  for (const std::string& name : names) {
+    try {
+      if (auto problem = MemberPathProblem(name)) {
+        throw Failure(reader.Path(), "member " + Quoted(name) + " not extracted: " + *problem);
+      }
+      output.WriteFile(MemberPathParts(name), reader.ReadMember(name).Span());
+      ++written;
+    } catch (const Failure& error) {
+      std::cerr << "rpq: " << error.what() << '\n';
+      ++failed;
+    }
+  }
+  std::cout << "extracted " << written << " member(s) into " << Quoted(output.Path());
+  if (failed != 0) std::cout << "; " << failed << " not extracted";
+  std::cout << '\n';
+  return failed == 0 ? kExitOk : kExitFailure;
+}
+
+}  // namespace
+
+void AddExtractCommand(CLI::App& app, CommandAction& chosen) {
+  auto options = std::make_shared<ExtractOptions>();
+  CLI::App* command = app.add_subcommand(
+      "extract",
+      "Write members as files below DIR (\\ in a name separates folders); names that would leave DIR are refused");
+  command->add_option("ARCHIVE", options->archive, "The archive")->required();
+  command->add_option("NAME", options->names, "Members to extract (default: every member the list file names)");
+  command->add_option("-C,--directory", options->folder, "The folder to write into (created when missing)")
+      ->type_name("DIR");
+  command->callback([options, &chosen] { chosen = [options] { return RunExtract(*options); }; });
+}
+
+}  // namespace pellorin::rpq

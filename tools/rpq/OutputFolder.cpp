@@ -1,0 +1,68 @@
+#include "OutputFolder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "Errors.h"
+
+namespace pellorin::rpq {
+
+namespace {
+
+std::string Reason(int error) {
+  if (error == ELOOP) return "it is a symbolic link, which is not followed";
+  return std::strerror(error);
+}
+
+}  // namespace
+
+OutputFolder::OutputFolder(std::string path) : path_(std::move(path)) {
+  std::error_code error;
+  std::filesystem::create_directories(path_, error);
+  if (error) throw Failure(path_, "cannot create the folder: " + error.message());
+  fd_ = UniqueFd(::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd_.Valid()) throw Failure(path_, std::string("cannot open the folder: ") + std::strerror(errno));
+}
+
+void OutputFolder::WriteFile(const std::vector<std::string>& parts, std::span<const std::uint8_t> bytes) {
+  std::string shown = path_;
+  UniqueFd folder;
+  int at = fd_.Get();
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    shown += "/" + parts[i];
+    if (::mkdirat(at, parts[i].c_str(), 0777) != 0 && errno != EEXIST) throw Failure(shown, Reason(errno));
+    UniqueFd next(::openat(at, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!next.Valid()) throw Failure(shown, "cannot enter the folder: " + Reason(errno));
+    folder = std::move(next);
+    at = folder.Get();
+  }
+  shown += "/" + parts.back();
+  // The bytes go to a new file beside the target, renamed over it at the end: a link lying
+  // at the target (symbolic or hard) is replaced, never written through.
+  const std::string partial = "." + parts.back() + ".rpq-partial";
+  ::unlinkat(at, partial.c_str(), 0);
+  UniqueFd file(::openat(at, partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (!file.Valid()) throw Failure(shown, "cannot write the file: " + Reason(errno));
+  int error = 0;
+  for (std::size_t done = 0; done < bytes.size() && error == 0;) {
+    const ssize_t written = ::write(file.Get(), bytes.data() + done, bytes.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) error = written < 0 ? errno : EIO;
+    else done += static_cast<std::size_t>(written);
+  }
+  if (!file.Close() && error == 0) error = errno;
+  if (error == 0 && ::renameat(at, partial.c_str(), at, parts.back().c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlinkat(at, partial.c_str(), 0);
+    throw Failure(shown, "cannot write the file: " + Reason(error));
+  }
+}
+
+}  // namespace pellorin::rpq

@@ -1,0 +1,30 @@
+#pragma once
+// Writes files below one folder and nowhere else. Every part of a path is opened relative
+// to the folder before it without following symbolic links, so neither a member name nor a
+// link already lying in the folder can lead a write outside it.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/UniqueFd.h"
+
+namespace pellorin::rpq {
+
+class OutputFolder {
+public:
+  // Creates the folder (and its parents) when it is missing. Throws Failure.
+  explicit OutputFolder(std::string path);
+
+  // Writes bytes to the file at parts below the folder, creating the folders on the way and
+  // replacing a file that is there. Throws Failure naming the file.
+  void WriteFile(const std::vector<std::string>& parts, std::span<const std::uint8_t> bytes);
+
+  const std::string& Path() const { return path_; }
+
+private:
+  std::string path_;
+  UniqueFd fd_;
+};
+
+}  // namespace pellorin::rpq

@@ -1,0 +1,122 @@
+// rpq pack: a patch package (index file and one data file per step) from folders of member
+// files, every member compressed with LZO1X-999 as the archive expects of replaced members.
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <system_error>
+
+#include "Arguments.h"
+#include "Commands.h"
+#include "Errors.h"
+#include "MemberFiles.h"
+#include "archive/RPQFormat.h"
+#include "patch/ApplyPatch.h"
+#include "patch/PackageWriter.h"
+#include "support/Lzo.h"
+
+namespace pellorin::rpq {
+
+namespace {
+
+struct PackOptions {
+  std::string outDir;
+  std::string target;
+  std::string version;
+  std::vector<std::string> steps;
+};
+
+// The steps by rising minor; refuses steps that the application would never visit.
+std::map<std::uint32_t, std::string> StepFolders(const PackOptions& options, VersionPair version) {
+  std::map<std::uint32_t, std::string> folders;
+  for (const std::string& text : options.steps) {
+    const StepArgument step = *ParseStepArgument(text);
+    if (step.minor == 0) {
+      throw UsageError("--step " + text + ": step 0 is never applied (a step must be above the archive's minor)");
+    }
+    if (step.minor > version.minor) {
+      throw UsageError("--step " + text + ": the step is above the package's minor " +
+                       std::to_string(version.minor) + " and would never be applied");
+    }
+    if (!folders.emplace(step.minor, step.folder).second) {
+      throw UsageError("--step " + text + ": step " + std::to_string(step.minor) + " is given twice");
+    }
+  }
+  return folders;
+}
+
+int RunPack(const PackOptions& options) {
+  const VersionPair version = *ParseVersionPair(options.version);
+  if (FindPatchTarget(options.target) == nullptr) {
+    throw UsageError("--target " + options.target +
+                     ": not a patch index name that the program knows; such a folder would be skipped");
+  }
+  const std::map<std::uint32_t, std::string> folders = StepFolders(options, version);
+
+  std::vector<std::pair<std::uint32_t, std::vector<MemberFile>>> steps;
+  for (const auto& [minor, folder] : folders) {
+    std::vector<MemberFile> files = CollectMemberFiles(folder);
+    CheckDistinctMembers(files);
+    steps.emplace_back(minor, std::move(files));
+  }
+
+  std::error_code error;
+  std::filesystem::create_directories(options.outDir, error);
+  if (error) throw Failure(options.outDir, "cannot create the folder: " + error.message());
+  const std::string folderName = std::filesystem::path(options.outDir).lexically_normal().filename().string();
+  if (folderName.size() <= 5 || !folderName.ends_with("patch")) {
+    std::cerr << "rpq: note: the kit walk applies only folders whose names end in \"patch\"; "
+              << Quoted(options.outDir) << " does not\n";
+  }
+
+  PackageWriter writer(options.outDir + "/", version.major, version.minor);
+  TLzo compressor;
+  std::size_t members = 0;
+  for (const auto& [minor, files] : steps) {
+    for (const MemberFile& file : files) {
+      const std::vector<std::uint8_t> plain = ReadMemberFile(file.hostPath);
+      const auto plainSize = static_cast<std::uint32_t>(plain.size());
+      const std::uint8_t* stored = compressor.Compress(plain.data(), plainSize);
+      if (stored == nullptr) throw Failure(file.hostPath, "cannot be compressed");
+      PackageEntry entry;
+      entry.name = file.name;
+      entry.stored = {stored, compressor.CompressedSize()};
+      entry.flags = kBlockCompressed;
+      entry.fileSize = plainSize;
+      entry.versionMajor = version.major;
+      entry.versionMinor = minor;
+      writer.Add(entry);
+      ++members;
+    }
+  }
+  writer.Finish(options.target);
+  std::cout << "packed " << members << " member(s) in " << steps.size() << " step(s) into "
+            << Quoted(options.outDir + "/" + options.target) << ", version " << FormatVersionPair(version) << '\n';
+  return kExitOk;
+}
+
+}  // namespace
+
+void AddPackCommand(CLI::App& app, CommandAction& chosen) {
+  auto options = std::make_shared<PackOptions>();
+  CLI::App* command = app.add_subcommand(
+      "pack", "Write a patch package (index and one data file per step) from folders of member files");
+  command->add_option("OUTDIR", options->outDir, "The patch folder to write (created when missing)")->required();
+  command->add_option("--target", options->target, "The patch index name, which names the archive: items.rpq ...")
+      ->type_name("NAME.rpq")
+      ->required();
+  command->add_option("--version", options->version, "The version pair the archive carries once patched")
+      ->type_name("MAJ.MIN")
+      ->check(VersionPairCheck())
+      ->required();
+  command
+      ->add_option("--step", options->steps,
+                   "A patch step: its minor and the folder of its member files (repeat for more steps)")
+      ->type_name("MINOR=DIR")
+      ->check(StepArgumentCheck())
+      ->allow_extra_args(false)
+      ->required();
+  command->callback([options, &chosen] { chosen = [options] { return RunPack(*options); }; });
+}
+
+}  // namespace pellorin::rpq

@@ -1,0 +1,66 @@
+// rpq verify: every invariant of the format, every member's data inside the file, every
+// compressed member decompressing to exactly its plain size.
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <system_error>
+
+#include "ArchiveReader.h"
+#include "Commands.h"
+#include "Errors.h"
+#include "Json.h"
+#include "archive/MemberDataCheck.h"
+#include "archive/RPQVerify.h"
+#include "platform/WinPath.h"
+
+namespace pellorin::rpq {
+
+namespace {
+
+struct VerifyOptions {
+  std::string archive;
+  bool json = false;
+};
+
+std::vector<std::string> Problems(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(ToHostPath(path), error)) {
+    throw Failure(path, error ? "cannot open the archive: " + error.message() : "not a file");
+  }
+  // Invariant 7 as well: an archive that a patch cannot update is not sound either.
+  std::vector<std::string> problems = CheckArchiveFile(path, ArchiveUse::Updating);
+  if (!problems.empty()) return problems;
+  ArchiveReader reader(path);
+  return CheckMemberData(path, reader.Archive());
+}
+
+int RunVerify(const VerifyOptions& options) {
+  const std::vector<std::string> problems = Problems(options.archive);
+  if (options.json) {
+    JsonWriter json(std::cout);
+    json.BeginObject().NameField("archive", options.archive).Field("sound", problems.empty()).Key("problems").BeginArray();
+    for (const std::string& problem : problems) json.String(problem);
+    json.EndArray().EndObject();
+  } else if (problems.empty()) {
+    std::cout << Quoted(options.archive) << ": sound\n";
+  } else {
+    for (const std::string& problem : problems) std::cout << Quoted(options.archive) << ": " << problem << '\n';
+  }
+  if (problems.empty()) return kExitOk;
+  std::cerr << "rpq: " << Quoted(options.archive) << ": " << problems.size() << " problem(s) found, the first: "
+            << problems.front() << '\n';
+  return kExitFailure;
+}
+
+}  // namespace
+
+void AddVerifyCommand(CLI::App& app, CommandAction& chosen) {
+  auto options = std::make_shared<VerifyOptions>();
+  CLI::App* command = app.add_subcommand(
+      "verify", "Check every invariant of the format and every member's data; exit 1 naming the first problems");
+  command->add_option("ARCHIVE", options->archive, "The archive")->required();
+  command->add_flag("--json", options->json, "Print one JSON object");
+  command->callback([options, &chosen] { chosen = [options] { return RunVerify(*options); }; });
+}
+
+}  // namespace pellorin::rpq

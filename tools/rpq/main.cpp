@@ -1,0 +1,48 @@
+// rpq: RPQ archives, patch packages and patch kits from a terminal or a script.
+// Exit codes: 0 done, 1 a failure (the message names the file and the reason), 2 a usage
+// error (a one-line reason).
+#include <CLI/CLI.hpp>
+#include <exception>
+#include <iostream>
+#include <string>
+
+#include "Commands.h"
+#include "Errors.h"
+
+using namespace pellorin::rpq;
+
+int main(int argc, char** argv) {
+  CLI::App app("RPQ archives, patch packages and patch kits of Quiveran", "rpq");
+  app.require_subcommand(1);
+  app.fallthrough(false);
+
+  CommandAction chosen;
+  AddInfoCommand(app, chosen);
+  AddListCommand(app, chosen);
+  AddExtractCommand(app, chosen);
+  AddVerifyCommand(app, chosen);
+  AddCreateCommand(app, chosen);
+  AddPackCommand(app, chosen);
+  AddApplyKitCommand(app, chosen);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::Success& help) {
+    return app.exit(help);
+  } catch (const CLI::ParseError& error) {
+    const auto named = app.get_subcommands();
+    const std::string help = named.empty() ? "rpq --help" : "rpq " + named.front()->get_name() + " --help";
+    std::cerr << "rpq: " << error.what() << " (see " << help << ")\n";
+    return kExitUsage;
+  }
+
+  try {
+    return chosen();
+  } catch (const UsageError& error) {
+    std::cerr << "rpq: " << error.what() << '\n';
+    return kExitUsage;
+  } catch (const std::exception& error) {
+    std::cerr << "rpq: " << error.what() << '\n';
+    return kExitFailure;
+  }
+}
