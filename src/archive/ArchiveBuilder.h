@@ -1,0 +1,78 @@
+#pragma once
+// Builds whole archive files from a list of members, for tests, benchmarks, fuzz seeds and
+// the tools. The result is what the writing side leaves behind:
+//
+//   preamble, header | gap up to dataStart | member data in list order, the list file's data
+//   last | block table | hash table
+//
+// Members take ring indices blockRingStart, blockRingStart + 1, ... in list order, the list
+// file after them, and their hash slots are claimed one by one by the same rule as adding a
+// member to an open archive (HashChains.h), so the order of the list decides the chains.
+//
+//   ArchivePlan plan;
+//   plan.hashTableSize = 64;
+//   plan.members = {{.name = "a.txt", .content = Bytes("hello"), .compressed = true}};
+//   std::optional<ArchiveImage> image = BuildArchive(plan);
+//   image->WriteFile(path);             // or image->Bytes()
+//
+// An ArchiveImage keeps every record decoded, so a test may change a field (a nextSlot, a
+// fileOffset, the preamble) and take the bytes again to get a damaged archive. Bytes() and
+// WriteFile() lay the block table out from header.blockRingStart and blockCount, which must
+// then still lie within the ring.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/RPQFormat.h"
+
+namespace pellorin {
+
+struct ArchiveMember {
+  std::string name;
+  std::vector<std::uint8_t> content;
+  bool compressed = false;  // stored as LZO1X (flags bit 0); otherwise stored as it is
+  std::uint32_t versionMajor = 0;
+  std::uint32_t versionMinor = 0;
+  std::uint32_t extraFlags = 0;           // other flag bits, carried as given
+  std::optional<std::uint32_t> fileSize;  // recorded instead of the content's length
+};
+
+struct ArchivePlan {
+  std::vector<ArchiveMember> members;
+  std::uint32_t hashTableSize = 16;  // a power of two, above the number of members + list file
+  std::uint32_t blockRingStart = 0;
+  std::uint32_t versionMajor = 0;
+  std::uint32_t versionMinor = 0;
+  std::uint32_t reserved = 0;
+  bool listFile = true;                 // add "(listfile)" after the members
+  std::optional<std::string> listText;  // its exact text (a final NUL only if included here);
+                                        // default: the lower-cased names, 0x0D between, NUL after
+  bool listFileCompressed = true;
+  std::uint32_t dataStart = kArchiveHeadSize;  // position of the first member's data; the gap is zeros (a hole on disk)
+};
+
+struct ArchiveImage {
+  RPQPreamble preamble;
+  RPQHeader header;
+  std::vector<RPQHashEntry> hashTable;   // hashTableSize slots
+  std::vector<RPQBlockEntry> blockRing;  // hashTableSize ring positions; unused ones zero
+  std::uint32_t dataStart = kArchiveHeadSize;
+  std::vector<std::uint8_t> data;  // every member's stored bytes, from dataStart on
+
+  // The file: long enough for the head, the data and both tables at the header's offsets.
+  std::vector<std::uint8_t> Bytes() const;
+  // Creates or replaces the host file at path; gaps stay holes, so a file near 2 GiB is cheap.
+  bool WriteFile(const std::string& path) const;
+};
+
+// The lower-cased names joined by 0x0D, with the final NUL: the list text the builder derives.
+std::string ListTextOf(const std::vector<ArchiveMember>& members);
+
+// The archive of the plan, or nullopt (with the reason in *error when given) when the plan
+// cannot be built: a table size that is not a power of two, a ring start outside the table, too
+// many members for the ring, a name of 260 bytes or more, a name given twice, positions at or
+// beyond 2 GiB, or a compression failure.
+std::optional<ArchiveImage> BuildArchive(const ArchivePlan& plan, std::string* error = nullptr);
+
+}  // namespace pellorin

@@ -1,0 +1,138 @@
+#include "archive/RPQ.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "archive/HashChains.h"
+#include "archive/MemberName.h"
+#include "archive/RPQVerify.h"
+#include "archive/ReadAt.h"
+
+namespace pellorin {
+namespace {
+
+struct LoadedTables {
+  RPQHeader header;
+  std::vector<RPQHashEntry> hashTable;
+  std::vector<RPQBlockEntry> blockTable;
+};
+
+// Reads the head and both tables of an open file, refusing anything that breaks the
+// invariants before it is used.
+std::optional<LoadedTables> LoadTables(FileHandle handle) {
+  const std::uint32_t length = FileLength(handle);
+  if (length == INVALID_SET_FILE_POINTER || length < kArchiveHeadSize) return std::nullopt;
+
+  std::array<std::uint8_t, kArchiveHeadSize> head{};
+  if (!ReadAt(handle, 0, head)) return std::nullopt;
+  if (!DecodePreamble(std::span(head).first<kPreambleSize>()).Valid()) return std::nullopt;
+
+  LoadedTables loaded;
+  loaded.header = DecodeHeader(std::span(head).subspan<kHeaderOffset, kHeaderSize>());
+  const RPQHeader& h = loaded.header;
+  if (!CheckHeader(h, length).empty()) return std::nullopt;
+
+  loaded.hashTable.assign(h.hashTableSize, kFreeHashEntry);
+  loaded.blockTable.assign(h.hashTableSize, RPQBlockEntry{});
+
+  const RingRuns runs = BlockTableRuns(h.blockRingStart, h.blockCount, h.hashTableSize);
+  std::vector<std::uint8_t> raw(std::size_t{h.blockCount} * kBlockEntrySize);
+  if (!ReadAt(handle, h.blockTableOffset, raw)) return std::nullopt;
+  const std::span<const std::uint8_t> rawBlocks(raw);
+  DecodeBlockEntries(rawBlocks.first(std::size_t{runs.head.count} * kBlockEntrySize),
+                     std::span(loaded.blockTable).subspan(runs.head.first, runs.head.count));
+  DecodeBlockEntries(rawBlocks.subspan(std::size_t{runs.head.count} * kBlockEntrySize),
+                     std::span(loaded.blockTable).first(runs.tail.count));
+
+  raw.assign(std::size_t{h.hashTableSize} * kHashEntrySize, 0);
+  if (!ReadAt(handle, h.hashTableOffset, raw)) return std::nullopt;
+  DecodeHashEntries(raw, loaded.hashTable);
+
+  if (!CheckTables(h, length, loaded.hashTable, loaded.blockTable).empty()) return std::nullopt;
+  return loaded;
+}
+
+}  // namespace
+
+RPQ::RPQ() { BuildCryptTable(cryptTable); }
+
+RPQ::~RPQ() { Close(); }
+
+std::int32_t RPQ::Open(std::string_view path) {
+  Close();
+  archivePath.fill('\0');
+  path = UpToNul(path);
+  if (path.size() > kMaxNameLength) return RPQ_OPEN_FAILED;
+  std::copy(path.begin(), path.end(), archivePath.begin());
+
+  FileHandle handle = FileOpenRW(archivePath.data(), FILE_MODE_READ_WRITE_SHARED,
+                                 FILE_FLAG_WRITE_THROUGH | FILE_ATTRIBUTE_NORMAL);
+  if (handle == INVALID_HANDLE_VALUE) return RPQ_OPEN_FAILED;
+  std::optional<LoadedTables> loaded = LoadTables(handle);
+  if (!loaded) {
+    FileCloseHandle(handle);
+    return RPQ_OPEN_FAILED;
+  }
+  fileHandle = handle;
+  header = loaded->header;
+  hashTable = std::move(loaded->hashTable);
+  blockTable = std::move(loaded->blockTable);
+  slotCount = header->hashTableSize;
+  slotMask = slotCount - 1;
+  firstFreeSlot = FirstFreeSlot(hashTable);
+  return RPQ_OK;
+}
+
+void RPQ::Close() {
+  EndUpdate();
+  hashTable = {};
+  blockTable = {};
+  slotCount = 0;
+  slotMask = 0;
+  if (fileHandle != 0) FileCloseHandle(fileHandle);
+  fileHandle = 0;
+  header.reset();
+  firstFreeSlot = 0;
+  writeFailed = false;
+}
+
+void RPQ::GetVersion(std::uint32_t& major, std::uint32_t& minor) const {
+  if (!header) return;
+  major = header->versionMajor;
+  minor = header->versionMinor;
+}
+
+RPQHashEntry* RPQ::FindHashEntry(std::string_view name) {
+  if (!IsOpen() || !FitsNameBuffer(name)) return nullptr;
+  std::int32_t slot = FindSlot(hashTable, HashNameAll(cryptTable, name));
+  return slot < 0 ? nullptr : &hashTable[static_cast<std::size_t>(slot)];
+}
+
+RPQBlockEntry* RPQ::FindBlock(std::string_view name) {
+  RPQHashEntry* entry = FindHashEntry(name);
+  if (entry == nullptr || entry->blockIndex < 0 || static_cast<std::uint32_t>(entry->blockIndex) >= slotCount)
+    return nullptr;
+  return &blockTable[static_cast<std::size_t>(entry->blockIndex)];
+}
+
+std::int32_t RPQ::ReadFile(std::string_view name, std::uint8_t* destination) {
+  const RPQBlockEntry* block = FindBlock(name);
+  if (block == nullptr || destination == nullptr) return 0;
+  if (!block->IsCompressed()) {
+    if (!ReadAt(fileHandle, block->fileOffset, {destination, block->storedSize})) return RPQ_READ_FAILED;
+    return static_cast<std::int32_t>(block->storedSize);
+  }
+  if (block->fileSize > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) return RPQ_TOO_LARGE;
+  std::unique_ptr<std::uint8_t[]> stored(new std::uint8_t[std::size_t{block->storedSize} + 4]);
+  if (!ReadAt(fileHandle, block->fileOffset, {stored.get(), block->storedSize})) return RPQ_READ_FAILED;
+  if (!compressor.Decompress(stored.get(), block->storedSize, destination, block->fileSize) ||
+      compressor.PlainSize() != block->fileSize)
+    return RPQ_READ_FAILED;
+  return static_cast<std::int32_t>(block->fileSize);
+}
+
+std::uint32_t RPQ::HashName(std::string_view name, std::uint32_t kind) const {
+  return pellorin::HashName(cryptTable, name, kind);
+}
+
+}  // namespace pellorin

@@ -1,0 +1,143 @@
+#pragma once
+// RPQ: one open archive. Open loads the header and both tables into memory; lookups walk a
+// chain in memory; ReadFile reads (and, where stored compressed, decompresses) one member.
+// The updating operations (RPQUpdate.cpp) add and replace members in place, then rewrite the
+// list file, the block table, the hash table and the header.
+//
+// The library raises nothing and logs nothing: results are the codes below (0 or a
+// non-negative count for success) or null from lookups.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "archive/NameHash.h"
+#include "archive/RPQFormat.h"
+#include "support/FileAccess.h"
+#include "support/Lzo.h"
+
+namespace pellorin {
+
+inline constexpr std::int32_t RPQ_OK = 0;                // done (also: member left alone, not older)
+inline constexpr std::int32_t RPQ_OPEN_FAILED = -1;      // cannot be opened or is not a valid archive
+inline constexpr std::int32_t RPQ_NAME_TAKEN = -2;       // the name already has a hash entry
+inline constexpr std::int32_t RPQ_NO_ROOM = -3;          // the block ring would fill up, or no hash slot is free
+inline constexpr std::int32_t RPQ_NO_UPDATE = -4;        // the archive has no "(listfile)", or no update is open
+inline constexpr std::int32_t RPQ_NO_BLOCK = -5;         // the name has a hash entry but no block entry
+inline constexpr std::int32_t RPQ_READ_FAILED = -6;      // member data short, or not decompressing to exactly fileSize
+inline constexpr std::int32_t RPQ_WRITE_FAILED = -7;     // a seek or write of the update failed or fell short; the update is dead
+inline constexpr std::int32_t RPQ_NAME_REFUSED = -8;     // a name of 260 bytes or more, or "(listfile)" in any letter case
+inline constexpr std::int32_t RPQ_TOO_LARGE = -9;        // would carry the file to 2 GiB, or a size beyond the result's range
+inline constexpr std::int32_t RPQ_COMPRESS_FAILED = -10; // compressing the list text yielded nothing; the update stays open
+inline constexpr std::int32_t RPQ_BAD_LIST_FILE = -11;   // the list file cannot carry an update (see CheckListFile)
+inline constexpr std::int32_t RPQ_UPDATE_OPEN = -12;     // an update is open: BeginUpdate again, or SetVersion before Commit
+inline constexpr std::int32_t RPQ_NOT_OPEN = -13;        // no archive is open
+
+class RPQ {
+public:
+  RPQ();
+  ~RPQ();
+  RPQ(const RPQ&) = delete;
+  RPQ& operator=(const RPQ&) = delete;
+
+  // Opens the archive at path (Windows-style or host) for reading and writing, others may
+  // read and write it too, every write goes through to the disk. 0, or RPQ_OPEN_FAILED for a
+  // file that cannot be opened, a path of 260 bytes or more, or a file that breaks one of the
+  // invariants (RPQVerify.h); the object is then closed, even if another archive was open.
+  std::int32_t Open(std::string_view path);
+  // Closes the archive, if any; an update still open is abandoned (nothing more is written).
+  void Close();
+  // The header's version pair; both left unchanged when no archive is open.
+  void GetVersion(std::uint32_t& major, std::uint32_t& minor) const;
+
+  // Lookups ignore ASCII letter case; a name ends at its first NUL. Null when not found, when
+  // no archive is open or when the name is 260 bytes or longer. The entries point into the
+  // tables and stay valid until Close.
+  RPQHashEntry* FindHashEntry(std::string_view name);
+  RPQBlockEntry* FindBlock(std::string_view name);
+
+  // Reads a member into destination, which must have room for fileSize bytes when the member
+  // is compressed and storedSize bytes otherwise; never writes more. Returns the bytes placed
+  // (fileSize or storedSize), 0 when there is no such member (destination untouched),
+  // RPQ_READ_FAILED when the data cannot be read whole or does not decompress to exactly
+  // fileSize bytes, RPQ_TOO_LARGE for a fileSize of 2 GiB or more.
+  std::int32_t ReadFile(std::string_view name, std::uint8_t* destination);
+
+  // Name hash of kind 0, 1 or 2 (NameHash.h); stops at an embedded NUL.
+  std::uint32_t HashName(std::string_view name, std::uint32_t kind) const;
+
+  // Updating, in this order: BeginUpdate, any number of UpdateFile, Commit, SetVersion.
+  //
+  // Loads the list file's text for editing: returns its length (fileSize), RPQ_NO_UPDATE when
+  // the archive has no list file, RPQ_BAD_LIST_FILE when it cannot carry an update,
+  // RPQ_READ_FAILED when it cannot be read as exactly fileSize bytes, RPQ_UPDATE_OPEN,
+  // RPQ_NOT_OPEN or RPQ_WRITE_FAILED (an earlier write of this archive failed).
+  std::int32_t BeginUpdate();
+  // Offers one member: data holds storedSize bytes in stored form. A new name is added with
+  // the flags given; a member whose version pair is older than (major, minor) is replaced
+  // (it keeps its flags, with bit 0 set: replacement data must be compressed); any other is
+  // left alone with RPQ_OK. Refusals change nothing: RPQ_NO_UPDATE, RPQ_NAME_REFUSED,
+  // RPQ_NAME_TAKEN, RPQ_NO_ROOM, RPQ_NO_BLOCK, RPQ_TOO_LARGE, RPQ_READ_FAILED (data is null
+  // while storedSize is not 0). RPQ_WRITE_FAILED ends the update: nothing after it reports
+  // success.
+  std::int32_t UpdateFile(std::string_view name, const std::uint8_t* data, std::uint32_t storedSize,
+                          std::uint32_t fileSize, std::uint32_t flags, std::uint32_t major, std::uint32_t minor);
+  // Writes the compressed list text, the block table and the hash table behind it, then the
+  // header, and ends the update. 0, RPQ_NO_UPDATE, RPQ_COMPRESS_FAILED or RPQ_TOO_LARGE
+  // (nothing written, the update stays open) or RPQ_WRITE_FAILED.
+  std::int32_t Commit();
+  // Stamps the version pair into the header on disk. 0, RPQ_NOT_OPEN, RPQ_UPDATE_OPEN (an
+  // update that did not commit must not be stamped) or RPQ_WRITE_FAILED.
+  std::int32_t SetVersion(std::uint32_t major, std::uint32_t minor);
+
+  // Read-only views for callers that check or report.
+  bool IsOpen() const { return header.has_value(); }
+  const RPQHeader* Header() const { return header ? &*header : nullptr; }
+  std::span<const RPQHashEntry> HashTable() const { return hashTable; }
+  // The block ring by ring index (hashTableSize positions; those not in use are zero).
+  std::span<const RPQBlockEntry> BlockRing() const { return blockTable; }
+  bool Updating() const { return listBuffer != nullptr; }
+
+private:
+  friend struct RPQTestAccess;
+
+  std::int32_t AddFile(std::string_view name, const std::uint8_t* data, std::uint32_t storedSize, std::uint32_t fileSize,
+                       std::uint32_t flags, std::uint32_t major, std::uint32_t minor);
+  std::int32_t ReplaceInPlace(std::string_view name, const std::uint8_t* data, std::uint32_t storedSize,
+                              std::uint32_t fileSize, std::uint32_t flags, std::uint32_t major, std::uint32_t minor);
+  std::int32_t ReplaceAppend(std::string_view name, const std::uint8_t* data, std::uint32_t storedSize,
+                             std::uint32_t fileSize, std::uint32_t flags, std::uint32_t major, std::uint32_t minor);
+  // Claims a hash slot for a new name (HashChains.h); the caller sets entry->blockIndex.
+  std::int32_t AllocHashSlot(std::string_view name, RPQHashEntry*& entry, std::uint32_t& slot);
+  // Recomputes blockCount from the ring indices and writes the ring's entries in use at
+  // header->blockTableOffset in one write; the table then ends blockCount * 28 bytes further.
+  std::int32_t WriteBlockTable();
+  // The one place where an update writes to the file: seeks to position and writes all of
+  // bytes, or marks the update failed and returns RPQ_WRITE_FAILED (also for every write
+  // after a failed one).
+  std::int32_t WriteAt(std::uint32_t position, std::span<const std::uint8_t> bytes);
+  // Whether member data ending at dataEnd still leaves room below 2 GiB for what Commit
+  // writes behind it: the list text of listLength bytes at its worst-case compressed size
+  // and both tables.
+  bool FitsBelowLimit(std::uint64_t dataEnd, std::uint32_t listLength, std::uint32_t blockCount) const;
+  void EndUpdate();
+
+  std::array<char, kNameBufferSize> archivePath{};
+  std::vector<RPQHashEntry> hashTable;
+  std::vector<RPQBlockEntry> blockTable;  // the block ring, by ring index
+  std::uint32_t slotCount = 0;
+  std::uint32_t slotMask = 0;
+  FileHandle fileHandle = 0;  // 0: no file
+  CryptTable cryptTable;
+  std::optional<RPQHeader> header;
+  TLzo compressor;
+  std::unique_ptr<std::uint8_t[]> listBuffer;  // listCapacity + 16 bytes while an update is open
+  std::uint32_t listCapacity = 0;
+  std::uint32_t firstFreeSlot = 0;  // no free hash slot lies below it
+  bool writeFailed = false;         // a write of this archive failed: no more writes, no success
+};
+
+}  // namespace pellorin

@@ -1,0 +1,246 @@
+// Updating an open archive in place: new member data goes where the list file's data stood,
+// which moves on behind it; Commit then writes the list text, the block table, the hash table
+// and the header.
+#include <algorithm>
+
+#include "archive/HashChains.h"
+#include "archive/MemberName.h"
+#include "archive/RPQ.h"
+#include "archive/RPQVerify.h"
+
+namespace pellorin {
+namespace {
+
+constexpr std::uint32_t kListHeadroom = 1024;
+constexpr std::uint32_t kSlack = 16;  // every data buffer is allocated 16 bytes larger
+
+bool Older(const RPQBlockEntry& block, std::uint32_t major, std::uint32_t minor) {
+  return major > block.versionMajor || (major == block.versionMajor && minor > block.versionMinor);
+}
+
+std::uint32_t RingCount(std::uint32_t start, std::uint32_t next, std::uint32_t ringSize) {
+  return start <= next ? next - start : ringSize - start + next;
+}
+
+}  // namespace
+
+std::int32_t RPQ::BeginUpdate() {
+  if (!IsOpen()) return RPQ_NOT_OPEN;
+  if (writeFailed) return RPQ_WRITE_FAILED;
+  if (Updating()) return RPQ_UPDATE_OPEN;
+  const RPQHashEntry* entry = FindHashEntry(kListFileName);
+  const RPQBlockEntry* list = FindBlock(kListFileName);
+  if (list == nullptr) return RPQ_NO_UPDATE;
+  if (!CheckListFile(*header, blockTable, static_cast<std::uint32_t>(entry->blockIndex)).empty())
+    return RPQ_BAD_LIST_FILE;
+
+  const std::uint32_t textLength = list->fileSize;
+  listCapacity = textLength + kListHeadroom;
+  listBuffer.reset(new std::uint8_t[std::size_t{listCapacity} + kSlack]);
+  const std::int32_t read = ReadFile(kListFileName, listBuffer.get());
+  if (read != static_cast<std::int32_t>(textLength)) {
+    EndUpdate();
+    return read < 0 ? read : RPQ_READ_FAILED;
+  }
+  return read;
+}
+
+std::int32_t RPQ::UpdateFile(std::string_view name, const std::uint8_t* data, std::uint32_t storedSize,
+                             std::uint32_t fileSize, std::uint32_t flags, std::uint32_t major, std::uint32_t minor) {
+  if (!Updating()) return RPQ_NO_UPDATE;
+  if (writeFailed) return RPQ_WRITE_FAILED;
+  if (!FitsNameBuffer(name) || IsListFileName(name)) return RPQ_NAME_REFUSED;
+  if (data == nullptr && storedSize != 0) return RPQ_READ_FAILED;
+  const LoweredName lowered(name);
+  if (FindHashEntry(lowered.View()) == nullptr)
+    return AddFile(lowered.View(), data, storedSize, fileSize, flags, major, minor);
+  const RPQBlockEntry* block = FindBlock(lowered.View());
+  if (block == nullptr) return RPQ_NO_BLOCK;
+  if (!Older(*block, major, minor)) return RPQ_OK;
+  if (storedSize > block->storedSize)
+    return ReplaceAppend(lowered.View(), data, storedSize, fileSize, flags, major, minor);
+  return ReplaceInPlace(lowered.View(), data, storedSize, fileSize, flags, major, minor);
+}
+
+std::int32_t RPQ::AddFile(std::string_view name, const std::uint8_t* data, std::uint32_t storedSize,
+                          std::uint32_t fileSize, std::uint32_t flags, std::uint32_t major, std::uint32_t minor) {
+  const LoweredName lowered(name);
+  const std::string_view lower = lowered.View();
+  RPQBlockEntry* list = FindBlock(kListFileName);
+  if (list == nullptr) return RPQ_NO_UPDATE;
+  if (header->blockCount >= slotCount - 1) return RPQ_NO_ROOM;
+
+  // BeginUpdate made sure the text has its NUL and fits listCapacity.
+  const std::uint32_t oldLength = list->fileSize;
+  const std::uint64_t newLength = std::uint64_t{oldLength} + lower.size() + 1;
+  if (newLength > kMaxFilePosition ||
+      !FitsBelowLimit(std::uint64_t{list->fileOffset} + storedSize, static_cast<std::uint32_t>(newLength),
+                      header->blockCount + 1))
+    return RPQ_TOO_LARGE;
+
+  RPQHashEntry* entry = nullptr;
+  std::uint32_t slot = 0;
+  const std::int32_t claimed = AllocHashSlot(lower, entry, slot);
+  if (claimed < 0) return claimed;
+
+  const auto newLen = static_cast<std::uint32_t>(newLength);
+  if (listCapacity < newLen) {
+    listCapacity = newLen + kListHeadroom;
+    std::unique_ptr<std::uint8_t[]> grown(new std::uint8_t[std::size_t{listCapacity} + kSlack]);
+    std::fill_n(grown.get(), listCapacity, std::uint8_t{0});
+    std::copy_n(listBuffer.get(), oldLength, grown.get());
+    listBuffer = std::move(grown);
+  }
+  listBuffer[oldLength - 1] = 0x0D;
+  std::copy(lower.begin(), lower.end(), listBuffer.get() + oldLength);
+  listBuffer[newLen - 1] = 0x00;
+  list->fileSize = newLen;
+
+  const std::uint32_t ringIndex = header->blockRingNext;
+  entry->blockIndex = static_cast<std::int32_t>(ringIndex);
+  RPQBlockEntry& block = blockTable[ringIndex];
+  block.hashSlot = slot;
+  block.flags = flags;
+  block.fileOffset = list->fileOffset;
+  block.fileSize = fileSize;
+  block.storedSize = storedSize;
+  block.versionMajor = major;
+  block.versionMinor = minor;
+  const std::int32_t written = WriteAt(block.fileOffset, std::span(data, storedSize));
+  list->fileOffset += storedSize;
+  header->blockRingNext = ringIndex + 1 == slotCount ? 0 : ringIndex + 1;
+  header->blockCount += 1;
+  return written;
+}
+
+std::int32_t RPQ::ReplaceInPlace(std::string_view name, const std::uint8_t* data, std::uint32_t storedSize,
+                                 std::uint32_t fileSize, std::uint32_t /*flags*/, std::uint32_t major,
+                                 std::uint32_t minor) {
+  RPQBlockEntry* block = FindBlock(name);
+  if (block == nullptr) return RPQ_NO_BLOCK;
+  block->flags |= kBlockCompressed;
+  block->fileSize = fileSize;
+  block->storedSize = storedSize;
+  block->versionMajor = major;
+  block->versionMinor = minor;
+  return WriteAt(block->fileOffset, std::span(data, storedSize));
+}
+
+std::int32_t RPQ::ReplaceAppend(std::string_view name, const std::uint8_t* data, std::uint32_t storedSize,
+                                std::uint32_t fileSize, std::uint32_t /*flags*/, std::uint32_t major,
+                                std::uint32_t minor) {
+  RPQBlockEntry* block = FindBlock(name);
+  RPQBlockEntry* list = FindBlock(kListFileName);
+  if (list == nullptr) return RPQ_NO_UPDATE;
+  if (block == nullptr) return RPQ_NO_BLOCK;
+  if (!FitsBelowLimit(std::uint64_t{list->fileOffset} + storedSize, list->fileSize, header->blockCount))
+    return RPQ_TOO_LARGE;
+  block->flags |= kBlockCompressed;
+  block->fileOffset = list->fileOffset;
+  block->fileSize = fileSize;
+  block->storedSize = storedSize;
+  block->versionMajor = major;
+  block->versionMinor = minor;
+  const std::int32_t written = WriteAt(block->fileOffset, std::span(data, storedSize));
+  list->fileOffset += storedSize;
+  return written;
+}
+
+std::int32_t RPQ::AllocHashSlot(std::string_view name, RPQHashEntry*& entry, std::uint32_t& slot) {
+  entry = nullptr;
+  slot = 0;
+  const SlotClaim claim = ClaimHashSlot(hashTable, firstFreeSlot, HashNameAll(cryptTable, name));
+  if (claim.code != RPQ_OK) return claim.code;
+  entry = &hashTable[claim.slot];
+  slot = claim.slot;
+  return RPQ_OK;
+}
+
+std::int32_t RPQ::Commit() {
+  if (!IsOpen() || !Updating()) return RPQ_NO_UPDATE;
+  if (writeFailed) return RPQ_WRITE_FAILED;
+  RPQBlockEntry* list = FindBlock(kListFileName);
+  if (list == nullptr) return RPQ_NO_UPDATE;
+
+  const std::uint8_t* packed = compressor.Compress(listBuffer.get(), list->fileSize);
+  if (packed == nullptr) return RPQ_COMPRESS_FAILED;
+  const std::uint32_t packedSize = compressor.CompressedSize();
+  const std::uint32_t blockCount = RingCount(header->blockRingStart, header->blockRingNext, slotCount);
+  if (std::uint64_t{list->fileOffset} + packedSize + std::uint64_t{blockCount} * kBlockEntrySize +
+          std::uint64_t{slotCount} * kHashEntrySize >
+      kMaxFilePosition)
+    return RPQ_TOO_LARGE;
+
+  list->flags |= kBlockCompressed;
+  list->storedSize = packedSize;
+  if (std::int32_t written = WriteAt(list->fileOffset, {packed, packedSize}); written < 0) return written;
+
+  header->blockTableOffset = list->fileOffset + packedSize;
+  if (std::int32_t written = WriteBlockTable(); written < 0) return written;
+
+  header->hashTableOffset = header->blockTableOffset + header->blockCount * kBlockEntrySize;
+  std::vector<std::uint8_t> table(std::size_t{slotCount} * kHashEntrySize);
+  EncodeHashEntries(hashTable, table);
+  if (std::int32_t written = WriteAt(header->hashTableOffset, table); written < 0) return written;
+
+  const std::uint32_t length = FileLength(fileHandle);
+  if (length == INVALID_SET_FILE_POINTER) {
+    writeFailed = true;
+    return RPQ_WRITE_FAILED;
+  }
+  header->archiveSize = length;
+  std::array<std::uint8_t, kHeaderSize> head{};
+  EncodeHeader(*header, head);
+  if (std::int32_t written = WriteAt(kHeaderOffset, head); written < 0) return written;
+  EndUpdate();
+  return RPQ_OK;
+}
+
+std::int32_t RPQ::WriteBlockTable() {
+  const std::uint32_t start = header->blockRingStart;
+  header->blockCount = RingCount(start, header->blockRingNext, slotCount);
+  const RingRuns runs = BlockTableRuns(start, header->blockCount, slotCount);
+  std::vector<std::uint8_t> bytes(std::size_t{header->blockCount} * kBlockEntrySize);
+  const std::span<std::uint8_t> out(bytes);
+  const std::span<const RPQBlockEntry> ring(blockTable);
+  EncodeBlockEntries(ring.subspan(runs.head.first, runs.head.count), out.first(std::size_t{runs.head.count} * kBlockEntrySize));
+  EncodeBlockEntries(ring.first(runs.tail.count), out.subspan(std::size_t{runs.head.count} * kBlockEntrySize));
+  return WriteAt(header->blockTableOffset, bytes);
+}
+
+std::int32_t RPQ::SetVersion(std::uint32_t major, std::uint32_t minor) {
+  if (!IsOpen()) return RPQ_NOT_OPEN;
+  if (writeFailed) return RPQ_WRITE_FAILED;
+  if (Updating()) return RPQ_UPDATE_OPEN;
+  header->versionMajor = major;
+  header->versionMinor = minor;
+  std::array<std::uint8_t, kHeaderSize> head{};
+  EncodeHeader(*header, head);
+  return WriteAt(kHeaderOffset, head);
+}
+
+std::int32_t RPQ::WriteAt(std::uint32_t position, std::span<const std::uint8_t> bytes) {
+  if (writeFailed || fileHandle == 0) return RPQ_WRITE_FAILED;
+  if (bytes.empty()) return RPQ_OK;
+  const auto count = static_cast<std::uint32_t>(bytes.size());
+  if (std::uint64_t{position} + count > kMaxFilePosition ||
+      FileSeekTo(fileHandle, static_cast<std::int32_t>(position), FILE_BEGIN) != position ||
+      FileWriteCount(fileHandle, bytes.data(), count) != count) {
+    writeFailed = true;
+    return RPQ_WRITE_FAILED;
+  }
+  return RPQ_OK;
+}
+
+bool RPQ::FitsBelowLimit(std::uint64_t dataEnd, std::uint32_t listLength, std::uint32_t blockCount) const {
+  const std::uint64_t end = dataEnd + TLzo::WorstCaseSize(listLength) + std::uint64_t{blockCount} * kBlockEntrySize +
+                            std::uint64_t{slotCount} * kHashEntrySize;
+  return end <= kMaxFilePosition;
+}
+
+void RPQ::EndUpdate() {
+  listBuffer.reset();
+  listCapacity = 0;
+}
+
+}  // namespace pellorin

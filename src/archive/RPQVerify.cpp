@@ -1,0 +1,204 @@
+#include "archive/RPQVerify.h"
+
+#include "archive/HashChains.h"
+#include "archive/NameHash.h"
+#include "archive/ReadAt.h"
+#include "support/FileAccess.h"
+
+namespace pellorin {
+namespace {
+
+constexpr std::size_t kMaxProblems = 32;
+constexpr std::uint64_t kTwoGiB = std::uint64_t{1} << 31;
+
+// Collects problem lines, keeping the first few dozen.
+class Problems {
+public:
+  void Add(std::string line) {
+    if (lines_.size() < kMaxProblems) lines_.push_back(std::move(line));
+  }
+  void Append(const std::vector<std::string>& more) {
+    for (const std::string& line : more) Add(line);
+  }
+  bool Empty() const { return lines_.empty(); }
+  std::vector<std::string> Take() { return std::move(lines_); }
+
+private:
+  std::vector<std::string> lines_;
+};
+
+std::string N(std::uint64_t value) { return std::to_string(value); }
+
+bool PowerOfTwo(std::uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
+
+std::uint32_t HomeOf(std::uint32_t hashA, std::uint32_t tableSize) { return hashA & (tableSize - 1); }
+
+}  // namespace
+
+std::vector<std::string> CheckHeader(const RPQHeader& h, std::uint64_t fileLength) {
+  Problems problems;
+  if (fileLength >= kTwoGiB) problems.Add("6: the file is 2 GiB or longer (" + N(fileLength) + " bytes)");
+  if (!PowerOfTwo(h.hashTableSize)) {
+    problems.Add("1: hashTableSize " + N(h.hashTableSize) + " is not a power of two");
+    return problems.Take();
+  }
+  const std::uint32_t size = h.hashTableSize;
+  if (h.blockRingStart >= size)
+    problems.Add("2: blockRingStart " + N(h.blockRingStart) + " is not below hashTableSize " + N(size));
+  if (h.blockCount > size - 1)
+    problems.Add("2: blockCount " + N(h.blockCount) + " is above hashTableSize - 1 (" + N(size - 1) + ")");
+  if (h.blockRingNext != (std::uint64_t{h.blockRingStart} + h.blockCount) % size)
+    problems.Add("3: blockRingNext " + N(h.blockRingNext) + " is not (blockRingStart + blockCount) mod hashTableSize");
+  if (std::uint64_t{h.blockTableOffset} + std::uint64_t{h.blockCount} * kBlockEntrySize > fileLength)
+    problems.Add("6: the block table (" + N(h.blockTableOffset) + " + " + N(h.blockCount) + " x 28) runs past the end of the file");
+  if (std::uint64_t{h.hashTableOffset} + std::uint64_t{size} * kHashEntrySize > fileLength)
+    problems.Add("6: the hash table (" + N(h.hashTableOffset) + " + " + N(size) + " x 20) runs past the end of the file");
+  return problems.Take();
+}
+
+std::vector<std::string> CheckTables(const RPQHeader& h, std::uint64_t fileLength,
+                                     std::span<const RPQHashEntry> hashTable, std::span<const RPQBlockEntry> blockRing) {
+  Problems problems;
+  const std::uint32_t size = h.hashTableSize;
+  if (hashTable.size() != size || blockRing.size() != size) {
+    problems.Add("the tables do not have hashTableSize entries");
+    return problems.Take();
+  }
+
+  for (std::uint32_t i = 0; i < h.blockCount; ++i) {
+    const std::uint32_t index = static_cast<std::uint32_t>((std::uint64_t{h.blockRingStart} + i) % size);
+    const RPQBlockEntry& b = blockRing[index];
+    if (std::uint64_t{b.fileOffset} + b.storedSize > fileLength)
+      problems.Add("6: the data of block " + N(index) + " (" + N(b.fileOffset) + " + " + N(b.storedSize) +
+                   ") runs past the end of the file");
+  }
+
+  // Entries first, so that the chain walk below may follow every link it meets.
+  bool linksSound = true;
+  for (std::uint32_t slot = 0; slot < size; ++slot) {
+    const RPQHashEntry& e = hashTable[slot];
+    if (e.IsFree()) {
+      if (e.nextSlot != -1) {
+        problems.Add("5: free slot " + N(slot) + " has nextSlot " + std::to_string(e.nextSlot));
+        linksSound = false;
+      }
+      continue;
+    }
+    if (e.blockIndex < 0 || !RingIndexInUse(static_cast<std::uint32_t>(e.blockIndex), h.blockRingStart, h.blockCount, size))
+      problems.Add("4: slot " + N(slot) + " holds blockIndex " + std::to_string(e.blockIndex) +
+                   ", not a block entry in use");
+    if (e.nextSlot < -1 || e.nextSlot >= static_cast<std::int64_t>(size)) {
+      problems.Add("5: slot " + N(slot) + " has nextSlot " + std::to_string(e.nextSlot) + " outside the table");
+      linksSound = false;
+    }
+  }
+  if (!linksSound) return problems.Take();
+
+  // Each chain from its home slot: members of that home only, no slot met twice.
+  std::vector<bool> reached(size, false);
+  for (std::uint32_t home = 0; home < size; ++home) {
+    const RPQHashEntry& head = hashTable[home];
+    if (head.IsFree() || HomeOf(head.hashA, size) != home) continue;
+    std::int32_t slot = static_cast<std::int32_t>(home);
+    while (slot != -1) {
+      const auto s = static_cast<std::uint32_t>(slot);
+      const RPQHashEntry& e = hashTable[s];
+      if (reached[s]) {
+        problems.Add("5: the chain of home slot " + N(home) + " meets slot " + N(s) + " a second time");
+        break;
+      }
+      reached[s] = true;
+      if (e.IsFree()) {
+        problems.Add("5: the chain of home slot " + N(home) + " runs through free slot " + N(s));
+        break;
+      }
+      if (HomeOf(e.hashA, size) != home)
+        problems.Add("5: the chain of home slot " + N(home) + " holds slot " + N(s) + " of home slot " +
+                     N(HomeOf(e.hashA, size)));
+      slot = e.nextSlot;
+    }
+  }
+  for (std::uint32_t slot = 0; slot < size; ++slot)
+    if (!hashTable[slot].IsFree() && !reached[slot])
+      problems.Add("5: slot " + N(slot) + " is not reachable from its home slot " + N(HomeOf(hashTable[slot].hashA, size)));
+  return problems.Take();
+}
+
+std::vector<std::string> CheckListFile(const RPQHeader& h, std::span<const RPQBlockEntry> blockRing,
+                                       std::uint32_t listIndex) {
+  Problems problems;
+  const RPQBlockEntry& list = blockRing[listIndex];
+  if (list.fileSize == 0) problems.Add("7: the list file's fileSize is 0: its text has no terminating NUL");
+  if (list.fileSize >= kTwoGiB) problems.Add("7: the list file's fileSize " + N(list.fileSize) + " is 2 GiB or more");
+  if (!list.IsCompressed() && list.storedSize != list.fileSize)
+    problems.Add("7: the list file is stored uncompressed with storedSize " + N(list.storedSize) + " and fileSize " +
+                 N(list.fileSize));
+  if (list.fileOffset < kArchiveHeadSize)
+    problems.Add("7: the list file's data at " + N(list.fileOffset) + " overlaps the archive head");
+  for (std::uint32_t i = 0; i < h.blockCount; ++i) {
+    const std::uint32_t index = static_cast<std::uint32_t>((std::uint64_t{h.blockRingStart} + i) % h.hashTableSize);
+    const RPQBlockEntry& b = blockRing[index];
+    if (index == listIndex || b.storedSize == 0) continue;
+    if (std::uint64_t{b.fileOffset} + b.storedSize > list.fileOffset)
+      problems.Add("7: the data of block " + N(index) + " reaches behind the list file's fileOffset " + N(list.fileOffset));
+  }
+  return problems.Take();
+}
+
+std::vector<std::string> CheckArchive(std::span<const std::uint8_t> file, ArchiveUse use) {
+  Problems problems;
+  if (file.size() < kArchiveHeadSize) {
+    problems.Add("the file is shorter than the 48-byte head (" + N(file.size()) + " bytes)");
+    return problems.Take();
+  }
+  const RPQPreamble preamble = DecodePreamble(file.first<kPreambleSize>());
+  if (!preamble.Valid()) {
+    problems.Add("not an archive: magic " + N(preamble.magic) + ", headerTag " + N(preamble.headerTag));
+    return problems.Take();
+  }
+  const RPQHeader h = DecodeHeader(file.subspan<kHeaderOffset, kHeaderSize>());
+  problems.Append(CheckHeader(h, file.size()));
+  if (!problems.Empty()) return problems.Take();
+
+  std::vector<RPQHashEntry> hashTable(h.hashTableSize, kFreeHashEntry);
+  std::vector<RPQBlockEntry> blockRing(h.hashTableSize);
+  const RingRuns runs = BlockTableRuns(h.blockRingStart, h.blockCount, h.hashTableSize);
+  const auto blocks = file.subspan(h.blockTableOffset, std::size_t{h.blockCount} * kBlockEntrySize);
+  DecodeBlockEntries(blocks.first(std::size_t{runs.head.count} * kBlockEntrySize),
+                     std::span(blockRing).subspan(runs.head.first, runs.head.count));
+  DecodeBlockEntries(blocks.subspan(std::size_t{runs.head.count} * kBlockEntrySize),
+                     std::span(blockRing).first(runs.tail.count));
+  DecodeHashEntries(file.subspan(h.hashTableOffset, std::size_t{h.hashTableSize} * kHashEntrySize), hashTable);
+  problems.Append(CheckTables(h, file.size(), hashTable, blockRing));
+  if (!problems.Empty() || use == ArchiveUse::Reading) return problems.Take();
+
+  CryptTable crypt;
+  BuildCryptTable(crypt);
+  const std::int32_t listSlot = FindSlot(hashTable, HashNameAll(crypt, kListFileName));
+  if (listSlot < 0) {
+    problems.Add("7: the archive has no list file");
+    return problems.Take();
+  }
+  problems.Append(CheckListFile(h, blockRing, static_cast<std::uint32_t>(hashTable[static_cast<std::size_t>(listSlot)].blockIndex)));
+  return problems.Take();
+}
+
+std::vector<std::string> CheckArchiveFile(const std::string& path, ArchiveUse use) {
+  // Read access only, others may read and write: checking never takes the file from anyone.
+  constexpr std::uint32_t kReadShared = 0x40;
+  FileHandle handle = FileOpenRW(path.c_str(), kReadShared, FILE_ATTRIBUTE_NORMAL);
+  if (handle == INVALID_HANDLE_VALUE) return {"cannot open " + path};
+  const std::uint32_t length = FileLength(handle);
+  std::vector<std::string> result;
+  if (length == INVALID_SET_FILE_POINTER) {
+    result.push_back("6: the file is 2 GiB or longer, or its length cannot be taken");
+  } else {
+    std::vector<std::uint8_t> bytes(length);
+    if (ReadAt(handle, 0, bytes)) result = CheckArchive(bytes, use);
+    else result.push_back("cannot read " + path);
+  }
+  FileCloseHandle(handle);
+  return result;
+}
+
+}  // namespace pellorin

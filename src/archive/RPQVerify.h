@@ -1,0 +1,48 @@
+#pragma once
+// The invariants of an archive file, checked in one place: Open refuses every archive that
+// breaks one of 1-6, BeginUpdate every list file that breaks 7, and tools, tests and fuzz
+// targets check whole files with CheckArchive. Each check returns one line per broken
+// invariant (at most a few dozen lines); an empty result means the archive is sound.
+//
+//  1  hashTableSize is a power of two
+//  2  blockRingStart < hashTableSize and blockCount <= hashTableSize - 1
+//  3  blockRingNext = (blockRingStart + blockCount) mod hashTableSize
+//  4  every hash entry in use holds the ring index of a block entry in use
+//  5  each member is reachable from its home slot, a chain holds only members of its own
+//     home slot, chains have no cycles, every free slot has nextSlot -1
+//  6  member data and both tables lie within the file, and the file is below 2 GiB
+//  7  (for updating) the list file exists and is usable as the list text (fileSize not 0;
+//     stored uncompressed only with storedSize = fileSize), it starts behind the header, and
+//     no other member's stored bytes reach behind its fileOffset
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "archive/RPQFormat.h"
+
+namespace pellorin {
+
+enum class ArchiveUse { Reading, Updating };
+
+// Invariants 1, 2, 3 and the table extents of 6. The tables cannot be loaded unless this is empty.
+std::vector<std::string> CheckHeader(const RPQHeader& header, std::uint64_t fileLength);
+
+// Invariants 4, 5 and the member extents of 6, for tables loaded after CheckHeader passed:
+// hashTable has hashTableSize slots and blockRing hashTableSize ring positions.
+std::vector<std::string> CheckTables(const RPQHeader& header, std::uint64_t fileLength,
+                                     std::span<const RPQHashEntry> hashTable, std::span<const RPQBlockEntry> blockRing);
+
+// Invariant 7 for the list file at ring index listIndex of a sound archive.
+std::vector<std::string> CheckListFile(const RPQHeader& header, std::span<const RPQBlockEntry> blockRing,
+                                       std::uint32_t listIndex);
+
+// Every invariant of a whole archive file (7 only for ArchiveUse::Updating), including the
+// preamble and the 48-byte head.
+std::vector<std::string> CheckArchive(std::span<const std::uint8_t> file, ArchiveUse use = ArchiveUse::Reading);
+
+// The same for the file at path (a Windows-style or host path); a file that cannot be read
+// gives one line saying so.
+std::vector<std::string> CheckArchiveFile(const std::string& path, ArchiveUse use = ArchiveUse::Reading);
+
+}  // namespace pellorin

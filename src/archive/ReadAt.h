@@ -1,0 +1,14 @@
+#pragma once
+// Reading a whole range of a file through the file access layer.
+#include <cstdint>
+#include <span>
+
+#include "support/FileAccess.h"
+
+namespace pellorin {
+
+// Seeks to position and reads bytes.size() bytes, going on after short reads; false when the
+// seek fails or the file ends first. An empty range reads nothing and succeeds.
+bool ReadAt(FileHandle handle, std::uint32_t position, std::span<std::uint8_t> bytes);
+
+}  // namespace pellorin
