@@ -53,9 +53,6 @@ public:
   void ProcessMessages() override;
   void MessageBox(const std::string& text, const std::string& caption, unsigned flags) override;
 
-  // True while Button1Click's run is under way.
-  bool Running() const { return running_; }
-
 signals:
   // The window has closed: the program ends.
   void Closed();

@@ -32,7 +32,8 @@ TRunForm::TRunForm(QWidget* owner) : QWidget(owner, Qt::Dialog | FixedBorderHint
 
 void TRunForm::Button1Click() {
   MainForm->SetAbortRequested(true);
-  close();
+  // Closing this window only hides it; the object stays and can be shown again.
+  hide();
 }
 
 void TRunForm::showEvent(QShowEvent* event) {
@@ -41,12 +42,9 @@ void TRunForm::showEvent(QShowEvent* event) {
 }
 
 void TRunForm::closeEvent(QCloseEvent* event) {
-  // The window has no close box: a close asked for by the window system would hide it
-  // without stopping the run, so only Cancel closes it.
-  if (event->spontaneous())
-    event->ignore();
-  else
-    QWidget::closeEvent(event);
+  // The window has no close box: a close asked for otherwise (a window manager's key, say)
+  // would hide it without stopping the run, so only Cancel hides it.
+  event->ignore();
 }
 
 }  // namespace pellorin

@@ -20,7 +20,8 @@ public:
   QLabel* Label2;  // the progress text
   QPushButton* Button1;
 
-  // Cancel: asks the main window's run to stop and hides this window.
+  // Cancel: asks the main window's run to stop and hides this window. Nothing else closes
+  // it.
   void Button1Click();
 
 protected:

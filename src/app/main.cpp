@@ -16,8 +16,11 @@ int main(int argc, char* argv[]) {
   QApplication::setQuitOnLastWindowClosed(false);
   try {
     pellorin::ApplicationForms forms(QCoreApplication::applicationFilePath().toStdString());
-    QObject::connect(pellorin::MainForm, &pellorin::TMainForm::Closed, &app, &QCoreApplication::quit,
-                     Qt::QueuedConnection);
+    // exit, not quit: quit first asks every window to close, and the progress window, which
+    // only its Cancel hides, would refuse.
+    QObject::connect(
+        pellorin::MainForm, &pellorin::TMainForm::Closed, &app, [] { QCoreApplication::exit(0); },
+        Qt::QueuedConnection);
     pellorin::MainForm->show();
     QApplication::exec();
   } catch (const std::exception& error) {

@@ -30,6 +30,8 @@ inline QApplication& TestApp() {
   static char name[] = "PellorinAppTest";
   static char* argv[] = {name, nullptr};
   static QApplication* app = [] {
+    // Window tests never need a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     auto* made = new QApplication(argc, argv);
     SetUpApplication(*made);
     QApplication::setQuitOnLastWindowClosed(false);
@@ -159,6 +161,18 @@ private:
   TempDir dir_;
   std::string oldPrefix_;
   bool hadPrefix_ = false;
+};
+
+// A patch kit: a folder holding a stand-in for the program's own file, which the forms are
+// made with as the program's path.
+class Kit {
+public:
+  Kit() { WriteFile(Program(), "the program"); }
+  std::string Program() const { return dir_ / "Pellorin"; }
+  std::string operator/(const std::string& relative) const { return dir_ / relative; }
+
+private:
+  TempDir dir_;
 };
 
 }  // namespace pellorin::test

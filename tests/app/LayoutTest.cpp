@@ -1,6 +1,7 @@
 // The three windows against their layout tables: every control's parent, place, size and
 // text, and each window's caption, client size, border, font and tab order.
-#include <QFontInfo>
+#include <QFile>
+#include <QScreen>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -35,14 +36,13 @@ struct ControlRow {
 
 class LayoutTest : public ::testing::Test {
 protected:
-  LayoutTest() { TestApp(); }
-
   QWidget& Form(const char* name) const {
     if (QString::fromLatin1(name) == QLatin1String("MainForm")) return *MainForm;
     if (QString::fromLatin1(name) == QLatin1String("SetPathForm")) return *SetPathForm;
     return *RunForm;
   }
 
+  QApplication& app_ = TestApp();
   Watchdog watchdog_;
   FakePrefix prefix_;
   TempDir kit_;
@@ -81,12 +81,17 @@ TEST_F(LayoutTest, EveryControlSitsWhereTheLayoutPutsIt) {
     ASSERT_NE(control->parentWidget(), nullptr);
     EXPECT_EQ(control->parentWidget()->objectName(), QString::fromLatin1(row.parent));
     EXPECT_EQ(control->geometry(), row.geometry);
-    if (row.text != nullptr) EXPECT_EQ(TextOf(*control), QString::fromUtf8(row.text));
+    if (row.text != nullptr) {
+      EXPECT_EQ(TextOf(*control), QString::fromUtf8(row.text));
+    }
     if (auto* button = qobject_cast<QPushButton*>(control)) {
       EXPECT_FALSE(button->isDefault());
       EXPECT_FALSE(button->autoDefault());
     }
-    if (auto* label = qobject_cast<QLabel*>(control)) EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    // Texts (a path among them) are never read as markup.
+    if (auto* label = qobject_cast<QLabel*>(control); label != nullptr && label->pixmap().isNull()) {
+      EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    }
   }
 }
 
@@ -133,12 +138,22 @@ TEST_F(LayoutTest, WindowsAreCentredOnTheDesktopWhenShown) {
   }
 }
 
+// The next control that the Tab key reaches from this one.
+QWidget* NextTabStop(QWidget* from) {
+  for (QWidget* next = from->nextInFocusChain(); next != from; next = next->nextInFocusChain())
+    if ((next->focusPolicy() & Qt::TabFocus) != 0 && next->isEnabled()) return next;
+  return from;
+}
+
 TEST_F(LayoutTest, TabOrderFollowsTheLayout) {
-  EXPECT_EQ(MainForm->BitBtn1->nextInFocusChain(), MainForm->Button1);
-  EXPECT_EQ(MainForm->Button1->nextInFocusChain(), MainForm->Btn2Cancel);
-  EXPECT_EQ(SetPathForm->Edit1->nextInFocusChain(), SetPathForm->LsDirTree211);
-  EXPECT_EQ(SetPathForm->LsDirTree211->nextInFocusChain(), SetPathForm->Button1);
-  EXPECT_EQ(SetPathForm->Button1->nextInFocusChain(), SetPathForm->Button2);
+  EXPECT_EQ(NextTabStop(MainForm->BitBtn1), MainForm->Button1);
+  EXPECT_EQ(NextTabStop(MainForm->Button1), MainForm->Btn2Cancel);
+  EXPECT_EQ(NextTabStop(MainForm->Btn2Cancel), MainForm->BitBtn1);
+  EXPECT_EQ(NextTabStop(SetPathForm->Edit1), SetPathForm->LsDirTree211);
+  EXPECT_EQ(NextTabStop(SetPathForm->LsDirTree211), SetPathForm->Button1);
+  EXPECT_EQ(NextTabStop(SetPathForm->Button1), SetPathForm->Button2);
+  EXPECT_EQ(NextTabStop(SetPathForm->Button2), SetPathForm->Edit1);
+  EXPECT_EQ(NextTabStop(RunForm->Button1), RunForm->Button1);
   EXPECT_EQ(SetPathForm->LsDirTree211->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
   EXPECT_EQ(SetPathForm->LsDirTree211->indentation(), 19);
 }
