@@ -6,11 +6,16 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "archive/ArchiveBuilder.h"
+#include "archive/RPQ.h"
 #include "common/TempDir.h"
 #include "patch/Messages.h"
+#include "patch/PackageWriter.h"
 #include "platform/WinPath.h"
 
 namespace pellorin {
@@ -111,6 +116,35 @@ TEST_F(KitWalkTest, APatchFolderGetsItsBareNameAndItsExceptionsPassThroughUntouc
                                 std::string(messages::kArchiveMissing) + " 0"}}));
   EXPECT_TRUE(host.abort);
   EXPECT_FALSE(FileExists(game + "c.txt"));
+}
+
+TEST_F(KitWalkTest, TwoPatchFoldersForOneArchiveInSearchOrder) {
+  // The first folder's package is the newer one: applied first, it leaves the archive up to
+  // date for the second. In the other order both would be applied.
+  const std::string archive = game + "sollowen/data/items.rpq";
+  MakeDirs(game + "sollowen/data");
+  ArchivePlan plan;
+  plan.hashTableSize = 16;
+  plan.versionMajor = 1;
+  std::optional<ArchiveImage> image = BuildArchive(plan);
+  ASSERT_TRUE(image && image->WriteFile(archive));
+  const test::Bytes a{'a'}, b{'b'};
+  MakeDirs(kit + "Aitemspatch");
+  MakeDirs(kit + "bitemspatch");
+  const PackageEntry newer{"a.txt", a, 0, 1, 1, 3};
+  const PackageEntry older{"b.txt", b, 0, 1, 1, 2};
+  WritePatchPackage(kit + "Aitemspatch/", "items.rpq", 1, 3, std::span(&newer, 1));
+  WritePatchPackage(kit + "bitemspatch/", "items.rpq", 1, 2, std::span(&older, 1));
+
+  RunPatchKit(host);
+  EXPECT_EQ(host.events, (std::vector<std::string>{"progress " + game + "sollowen\\data\\items.rpq", "pump"}));
+  RPQ rpq;
+  ASSERT_EQ(rpq.Open(archive), RPQ_OK);
+  std::uint32_t major = 0, minor = 0;
+  rpq.GetVersion(major, minor);
+  EXPECT_EQ(minor, 3u);
+  EXPECT_NE(rpq.FindBlock("a.txt"), nullptr);
+  EXPECT_EQ(rpq.FindBlock("b.txt"), nullptr);
 }
 
 TEST_F(KitWalkTest, HiddenAndSystemEntries) {
