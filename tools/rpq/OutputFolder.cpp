@@ -16,8 +16,13 @@ namespace pellorin::rpq {
 
 namespace {
 
-std::string Reason(int error) {
-  if (error == ELOOP) return "it is a symbolic link, which is not followed";
+// A link met where a folder or file is to be opened fails with ELOOP or ENOTDIR; say so.
+std::string Reason(int error, int folder, const std::string& name) {
+  struct stat status {};
+  if ((error == ELOOP || error == ENOTDIR) && ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISLNK(status.st_mode)) {
+    return "it is a symbolic link, which is not followed";
+  }
   return std::strerror(error);
 }
 
@@ -37,9 +42,11 @@ void OutputFolder::WriteFile(const std::vector<std::string>& parts, std::span<co
   int at = fd_.Get();
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
     shown += "/" + parts[i];
-    if (::mkdirat(at, parts[i].c_str(), 0777) != 0 && errno != EEXIST) throw Failure(shown, Reason(errno));
+    if (::mkdirat(at, parts[i].c_str(), 0777) != 0 && errno != EEXIST) {
+      throw Failure(shown, "cannot create the folder: " + Reason(errno, at, parts[i]));
+    }
     UniqueFd next(::openat(at, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!next.Valid()) throw Failure(shown, "cannot enter the folder: " + Reason(errno));
+    if (!next.Valid()) throw Failure(shown, "cannot enter the folder: " + Reason(errno, at, parts[i]));
     folder = std::move(next);
     at = folder.Get();
   }
@@ -49,7 +56,7 @@ void OutputFolder::WriteFile(const std::vector<std::string>& parts, std::span<co
   const std::string partial = "." + parts.back() + ".rpq-partial";
   ::unlinkat(at, partial.c_str(), 0);
   UniqueFd file(::openat(at, partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-  if (!file.Valid()) throw Failure(shown, "cannot write the file: " + Reason(errno));
+  if (!file.Valid()) throw Failure(shown, "cannot write the file: " + Reason(errno, at, partial));
   int error = 0;
   for (std::size_t done = 0; done < bytes.size() && error == 0;) {
     const ssize_t written = ::write(file.Get(), bytes.data() + done, bytes.size() - done);
@@ -61,7 +68,7 @@ void OutputFolder::WriteFile(const std::vector<std::string>& parts, std::span<co
   if (error == 0 && ::renameat(at, partial.c_str(), at, parts.back().c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlinkat(at, partial.c_str(), 0);
-    throw Failure(shown, "cannot write the file: " + Reason(error));
+    throw Failure(shown, "cannot write the file: " + Reason(error, at, parts.back()));
   }
 }
 

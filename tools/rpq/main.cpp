@@ -31,6 +31,10 @@ int main(int argc, char** argv) {
     return app.exit(help);
   } catch (const CLI::ParseError& error) {
     const auto named = app.get_subcommands();
+    if (named.empty() && argc > 1 && argv[1][0] != '-') {
+      std::cerr << "rpq: unknown command \"" << argv[1] << "\" (see rpq --help)\n";
+      return kExitUsage;
+    }
     const std::string help = named.empty() ? "rpq --help" : "rpq " + named.front()->get_name() + " --help";
     std::cerr << "rpq: " << error.what() << " (see " << help << ")\n";
     return kExitUsage;

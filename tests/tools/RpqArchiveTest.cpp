@@ -1,0 +1,143 @@
+// rpq create, list, info and extract on archives that rpq itself makes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "RunRpq.h"
+#include "archive/ArchiveBuilder.h"
+#include "archive/RPQ.h"
+
+namespace pellorin::test {
+namespace {
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+Bytes Noise(std::size_t size) {
+  std::mt19937 random(7);
+  Bytes bytes(size);
+  for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(random());
+  return bytes;
+}
+
+// A folder tree with the kinds of content that tell compression and storing apart: empty,
+// highly compressible, incompressible, nested two folders deep.
+struct SourceTree {
+  TempDir dir;
+  std::vector<std::pair<std::string, Bytes>> files{
+      {"empty.dat", {}},
+      {"data/items.txt", Text(std::string(20000, 'a') + "end")},
+      {"data/deep/noise.bin", Noise(70000)},
+      {"readme.txt", Text("hello\r\nworld\n")},
+  };
+  SourceTree() {
+    for (const auto& [name, bytes] : files) WriteFile(dir / ("src/" + name), bytes);
+  }
+};
+
+class RpqRoundTrip : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RpqRoundTrip, CreateListExtractGivesTheFilesBackByteForByte) {
+  const bool store = GetParam();
+  SourceTree tree;
+  const std::string archive = tree.dir / "out.rpq";
+  std::vector<std::string> args{"create", archive, "-C", tree.dir / "src", "--version", "3.9", "data", "empty.dat",
+                                "readme.txt"};
+  if (store) args.push_back("--store");
+  const RpqResult created = RunRpq(args);
+  ASSERT_EQ(created.exitCode, 0) << created.err;
+
+  const RpqResult listed = RunRpq({"list", archive});
+  ASSERT_EQ(listed.exitCode, 0) << listed.err;
+  EXPECT_NE(listed.out.find("data\\deep\\noise.bin"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find(store ? " raw " : " lzo "), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("3.9"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("4 member(s) listed"), std::string::npos) << listed.out;
+
+  const std::string out = tree.dir / "extracted";
+  const RpqResult extracted = RunRpq({"extract", archive, "-C", out});
+  ASSERT_EQ(extracted.exitCode, 0) << extracted.err;
+  for (const auto& [name, bytes] : tree.files) {
+    ASSERT_TRUE(FileExists(out + "/" + name)) << name;
+    EXPECT_EQ(ReadFile(out + "/" + name), bytes) << name;
+  }
+  std::size_t count = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(out)) count += entry.is_regular_file();
+  EXPECT_EQ(count, tree.files.size());
+
+  RPQ opened;
+  ASSERT_EQ(opened.Open(archive), RPQ_OK);
+  std::uint32_t major = 0, minor = 0;
+  opened.GetVersion(major, minor);
+  EXPECT_EQ(major, 3u);
+  EXPECT_EQ(minor, 9u);
+  const RPQBlockEntry* noise = opened.FindBlock("DATA\\DEEP\\NOISE.BIN");
+  ASSERT_NE(noise, nullptr);
+  EXPECT_EQ(noise->IsCompressed(), !store);
+}
+
+INSTANTIATE_TEST_SUITE_P(CompressedAndStored, RpqRoundTrip, ::testing::Bool());
+
+TEST(RpqArchive, ExtractTakesNamedMembersInAnyLetterCase) {
+  SourceTree tree;
+  const std::string archive = tree.dir / "out.rpq";
+  ASSERT_EQ(RunRpq({"create", archive, "-C", tree.dir / "src", "data", "readme.txt"}).exitCode, 0);
+
+  const std::string out = tree.dir / "some";
+  const RpqResult extracted = RunRpq({"extract", archive, "DATA\\Items.TXT", "-C", out});
+  ASSERT_EQ(extracted.exitCode, 0) << extracted.err;
+  EXPECT_EQ(ReadFile(out + "/DATA/Items.TXT"), tree.files[1].second);
+  EXPECT_FALSE(FileExists(out + "/readme.txt"));
+
+  const RpqResult missing = RunRpq({"extract", archive, "nothing.txt", "-C", out});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_NE(missing.err.find("no member named \"nothing.txt\""), std::string::npos) << missing.err;
+  EXPECT_NE(missing.err.find(archive), std::string::npos) << missing.err;
+}
+
+TEST(RpqArchive, InfoAndListSpeakJson) {
+  SourceTree tree;
+  const std::string archive = tree.dir / "out.rpq";
+  ASSERT_EQ(RunRpq({"create", archive, "-C", tree.dir / "src", "--slots", "64", "readme.txt", "data"}).exitCode, 0);
+
+  const RpqResult info = RunRpq({"info", "--json", archive});
+  ASSERT_EQ(info.exitCode, 0) << info.err;
+  EXPECT_NE(info.out.find("\"hashTableSize\":64"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("\"blockRing\":{\"inUse\":4,\"capacity\":63}"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("\"hashSlots\":{\"inUse\":4,\"total\":64}"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("\"listFile\":{\"fileSize\":46,"), std::string::npos) << info.out;
+
+  const RpqResult list = RunRpq({"list", "--json", archive});
+  ASSERT_EQ(list.exitCode, 0) << list.err;
+  EXPECT_NE(list.out.find("{\"name\":\"readme.txt\",\"storedSize\":"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("\"plainSize\":13,"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("\"name\":\"data\\\\deep\\\\noise.bin\""), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("\"unlistedMembers\":0,\"missingNames\":0}"), std::string::npos) << list.out;
+}
+
+TEST(RpqArchive, ListCountsMembersThatOnlyTheTablesKnowAndNamesTheyLack) {
+  TempDir dir;
+  const std::string archive = dir / "a.rpq";
+  ArchivePlan plan;
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+    ArchiveMember member;
+    member.name = name;
+    member.content = Text(name);
+    plan.members.push_back(member);
+  }
+  plan.listText = std::string("a.txt\rghost.txt\0", 16);
+  ASSERT_TRUE(BuildArchive(plan)->WriteFile(archive));
+
+  const RpqResult list = RunRpq({"list", archive});
+  ASSERT_EQ(list.exitCode, 0) << list.err;
+  EXPECT_NE(list.out.find("a.txt"), std::string::npos) << list.out;
+  EXPECT_EQ(list.out.find("ghost.txt"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("1 member(s) listed, 2 found only through the tables, 1 listed name(s) not in the tables"),
+            std::string::npos)
+      << list.out;
+}
+
+}  // namespace
+}  // namespace pellorin::test
