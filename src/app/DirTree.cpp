@@ -20,6 +20,9 @@ TLsDirTree21::TLsDirTree21(QWidget* parent) : QTreeView(parent), model_(new QFil
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setFocusPolicy(Qt::StrongFocus);
 
+  // It starts with the drive open and nothing selected.
+  expand(model_->index(QStringLiteral("/")));
+
   connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current) { CurrentChanged(current); });
 }

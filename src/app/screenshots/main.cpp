@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -70,8 +71,9 @@ int main(int argc, char* argv[]) {
 
     // The folder chooser as the browse button opens it, with the installation folder picked.
     SetPathForm->show();
+    // The drive's folder itself rather than its link in dosdevices, as a user would find it.
     const QString installDir = QString::fromStdString(pellorin::ToHostPath(MainForm->InstallDir()));
-    PickInTree(*SetPathForm->LsDirTree211, QDir::cleanPath(installDir));
+    PickInTree(*SetPathForm->LsDirTree211, QFileInfo(installDir).canonicalFilePath());
     ok = Save(*SetPathForm, out, "folder-chooser.png") && ok;
     SetPathForm->hide();
 
