@@ -43,8 +43,7 @@ TEST_P(RpqRoundTrip, CreateListExtractGivesTheFilesBackByteForByte) {
   const bool store = GetParam();
   SourceTree tree;
   const std::string archive = tree.dir / "out.rpq";
-  std::vector<std::string> args{"create", archive, "-C", tree.dir / "src", "--version", "3.9", "data", "empty.dat",
-                                "readme.txt"};
+  std::vector<std::string> args{"create", archive, "-C", tree.dir / "src", "--version", "3.9", "."};
   if (store) args.push_back("--store");
   const RpqResult created = RunRpq(args);
   ASSERT_EQ(created.exitCode, 0) << created.err;

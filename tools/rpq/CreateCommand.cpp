@@ -49,10 +49,12 @@ int RunCreate(const CreateOptions& options) {
   std::vector<MemberFile> files;
   for (std::string file : options.files) {
     while (file.size() > 1 && file.ends_with('/')) file.pop_back();
-    if (auto problem = MemberPathProblem(file)) {
+    // "." takes the whole of DIR.
+    const bool whole = file == ".";
+    if (auto problem = whole ? std::nullopt : MemberPathProblem(file)) {
       throw UsageError("FILE " + Quoted(file) + " must be a path below DIR: " + *problem);
     }
-    for (MemberFile& found : CollectMemberFiles(options.folder, file)) files.push_back(std::move(found));
+    for (MemberFile& found : CollectMemberFiles(options.folder, whole ? "" : file)) files.push_back(std::move(found));
   }
   CheckDistinctMembers(files);
 
@@ -86,7 +88,7 @@ void AddCreateCommand(CLI::App& app, CommandAction& chosen) {
   CLI::App* command = app.add_subcommand(
       "create", "Create a new archive with a list file from files (folders are taken whole)");
   command->add_option("ARCHIVE", options->archive, "The archive to write (replaced when it exists)")->required();
-  command->add_option("FILE", options->files, "Files or folders below DIR; their paths become member names")
+  command->add_option("FILE", options->files, "Files or folders below DIR (. for all of it); their paths become member names")
       ->required();
   command->add_option("--slots", options->slots, "Hash table size, a power of two (default: room for growth)")
       ->type_name("N");

@@ -22,6 +22,9 @@ struct ExtractOptions {
 int RunExtract(const ExtractOptions& options) {
   ArchiveReader reader(options.archive);
   const std::vector<std::string> names = options.names.empty() ? reader.ListedNames() : options.names;
+  if (options.names.empty() && reader.ListFile() == nullptr) {
+    std::cerr << "rpq: note: " << Quoted(reader.Path()) << " has no list file; name the members to extract\n";
+  }
   OutputFolder output(options.folder);
 
   std::size_t written = 0;
