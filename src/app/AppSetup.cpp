@@ -26,18 +26,16 @@ void InstallFontSubstitutions() {
   QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {QStringLiteral("DejaVu Sans"), ming});
 }
 
-bool SetUpApplication(QApplication& app) {
+void SetUpApplication(QApplication& app) {
   RegisterResources();
   QCoreApplication::setApplicationName(ApplicationTitle(QCoreApplication::applicationFilePath()));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
   InstallFontSubstitutions();
 
   auto translator = std::make_unique<QTranslator>();
-  if (!translator->load(QStringLiteral("qt_zh_TW"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    return false;
+  if (!translator->load(QStringLiteral("qt_zh_TW"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return;
   translator->setParent(&app);
   QCoreApplication::installTranslator(translator.release());
-  return true;
 }
 
 }  // namespace pellorin

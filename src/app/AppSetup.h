@@ -16,8 +16,8 @@ QString ApplicationTitle(const QString& executablePath);
 void InstallFontSubstitutions();
 
 // Sets the title (from the executable's path) and the icon "MAINICON", installs the font
-// substitutions and loads Qt's zh_TW translation, so that standard buttons read 確定.
-// Returns false when the translation could not be loaded (the buttons then read OK).
-bool SetUpApplication(QApplication& app);
+// substitutions and loads Qt's zh_TW translation, so that standard buttons read 確定 (they
+// read OK where the translation is not installed).
+void SetUpApplication(QApplication& app);
 
 }  // namespace pellorin

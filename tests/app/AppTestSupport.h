@@ -92,8 +92,6 @@ public:
 
   const std::vector<BoxSeen>& Seen() const { return seen_; }
   std::function<void(QWidget&)> onOtherModal;
-  // Called with each message box before it is answered, while the run is held in it.
-  std::function<void(const BoxSeen&)> onBox;
 
 private:
   void Poll() {
@@ -103,7 +101,6 @@ private:
       QAbstractButton* ok = box->button(QMessageBox::Ok);
       BoxSeen seen{box->windowTitle(), box->text(), box->icon(), ok != nullptr ? ok->text() : QString()};
       seen_.push_back(seen);
-      if (onBox) onBox(seen);
       if (ok != nullptr)
         ok->click();
       else

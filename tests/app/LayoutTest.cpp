@@ -129,7 +129,8 @@ TEST_F(LayoutTest, WindowsHaveTheirCaptionsSizesAndBorders) {
 }
 
 TEST_F(LayoutTest, WindowsAreCentredOnTheDesktopWhenShown) {
-  for (QWidget* form : {static_cast<QWidget*>(MainForm), static_cast<QWidget*>(RunForm)}) {
+  for (QWidget* form : {static_cast<QWidget*>(MainForm), static_cast<QWidget*>(SetPathForm),
+                        static_cast<QWidget*>(RunForm)}) {
     form->move(0, 0);
     form->show();
     const QRect desktop = form->screen()->availableGeometry();

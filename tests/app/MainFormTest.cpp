@@ -121,6 +121,36 @@ protected:
   // Presses OK and returns when the run's handler is done.
   void PressOk() { MainForm->Button1->click(); }
 
+  // The items archive at (1, 1) with one member, a.txt.
+  void WriteItemsArchive() const {
+    ArchivePlan plan;
+    plan.versionMajor = 1;
+    plan.versionMinor = 1;
+    ArchiveMember old;
+    old.name = "a.txt";
+    old.content = Bytes{'o', 'l', 'd'};
+    old.versionMajor = 1;
+    old.versionMinor = 1;
+    plan.members = {old};
+    std::optional<ArchiveImage> image = BuildArchive(plan);
+    ASSERT_TRUE(image);
+    ASSERT_TRUE(image->WriteFile(Installed("sollowen/data/items.rpq")));
+  }
+
+  // The kit's patch folder itemspatch: a package at (1, 2) that adds b.txt.
+  void WriteItemsPackage() const {
+    MakeDirs(kit_ / "itemspatch");
+    PackageEntry entry;
+    entry.name = "b.txt";
+    entry.stored = kAdded;
+    entry.fileSize = static_cast<std::uint32_t>(kAdded.size());
+    entry.versionMajor = 1;
+    entry.versionMinor = 2;
+    WritePatchPackage(kit_ / "itemspatch/", "items.rpq", 1, 2, std::span(&entry, 1));
+  }
+
+  const Bytes kAdded{'a', 'd', 'd', 'e', 'd'};
+
   QApplication& app_ = TestApp();
   Watchdog watchdog_;
   FakePrefix prefix_{kWorkPathLine};
@@ -247,29 +277,9 @@ TEST_F(MainFormRun, MissingArchiveStopsTheRunWithItsMessageOnly) {
 }
 
 TEST_F(MainFormRun, ExceptionShowsTheErrorBoxAndASecondOkRunsTheWholeKit) {
-  ArchivePlan plan;
-  plan.versionMajor = 1;
-  plan.versionMinor = 1;
-  ArchiveMember old;
-  old.name = "a.txt";
-  old.content = Bytes{'o', 'l', 'd'};
-  old.versionMajor = 1;
-  old.versionMinor = 1;
-  plan.members = {old};
-  std::optional<ArchiveImage> image = BuildArchive(plan);
-  ASSERT_TRUE(image);
-  ASSERT_TRUE(image->WriteFile(Installed("sollowen/data/items.rpq")));
-
+  WriteItemsArchive();
   WriteFile(kit_ / "a.txt", "loose");
-  MakeDirs(kit_ / "itemspatch");
-  const Bytes added{'a', 'd', 'd', 'e', 'd'};
-  PackageEntry entry;
-  entry.name = "b.txt";
-  entry.stored = added;
-  entry.fileSize = 5;
-  entry.versionMajor = 1;
-  entry.versionMinor = 2;
-  WritePatchPackage(kit_ / "itemspatch/", "items.rpq", 1, 2, std::span(&entry, 1));
+  WriteItemsPackage();
 
   MainForm->show();
   {
@@ -290,8 +300,6 @@ TEST_F(MainFormRun, ExceptionShowsTheErrorBoxAndASecondOkRunsTheWholeKit) {
   EXPECT_EQ(RunForm->Label2->text(), leftByFirstRun);
 
   ASSERT_TRUE(std::filesystem::remove(Installed("a.txt")));
-  QStringList texts;
-  driver_.onBox = [&](const BoxSeen&) { texts << RunForm->Label2->text(); };
   PressOk();
   ASSERT_EQ(driver_.Seen().size(), 2u);
   EXPECT_EQ(driver_.Seen()[1].text, kCompleted);
@@ -305,9 +313,28 @@ TEST_F(MainFormRun, ExceptionShowsTheErrorBoxAndASecondOkRunsTheWholeKit) {
   archive.GetVersion(major, minor);
   EXPECT_EQ(major, 1u);
   EXPECT_EQ(minor, 2u);
-  Bytes read(5);
+  Bytes read(kAdded.size());
   ASSERT_EQ(archive.ReadFile("b.txt", read.data()), 5);
-  EXPECT_EQ(read, added);
+  EXPECT_EQ(read, kAdded);
+}
+
+TEST_F(MainFormRun, CancelDuringAPackageStopsTheRunOnceThePackageIsApplied) {
+  WriteItemsArchive();
+  WriteItemsPackage();
+  WriteFile(kit_ / "z.txt", "after the patch");
+  MainForm->show();
+  // Pressed while the package is applied: handled at the one event pump after it.
+  QTimer::singleShot(0, RunForm->Button1, &QPushButton::click);
+  PressOk();
+  EXPECT_TRUE(driver_.Seen().empty());
+  EXPECT_FALSE(FileExists(Installed("z.txt")));
+  EXPECT_EQ(closed_, 1);
+  RPQ archive;
+  ASSERT_EQ(archive.Open(Installed("sollowen/data/items.rpq")), RPQ_OK);
+  std::uint32_t major = 0, minor = 0;
+  archive.GetVersion(major, minor);
+  EXPECT_EQ(minor, 2u);
+  EXPECT_NE(archive.FindBlock("b.txt"), nullptr);
 }
 
 TEST(RunForm, CancelWithoutARunHidesAndTheCloseBoxIsNotThere) {
