@@ -1,0 +1,275 @@
+// Applying patch packages, in two measures taken in one run:
+//  - choosing steps must not cost steps x entries: a package of 20,000 entries in 10,000 steps
+//    against one of 10,000 entries in 5,000 steps (target: at most 2.3);
+//  - a package of 256 MiB in 4,096 members against reading the same data files and writing
+//    the same byte ranges, in the same sizes and order, write-through, to a scratch file
+//    (target: at most 1.5), and the peak memory of the application against the largest data
+//    file + the index + the archive's tables + 64 MiB.
+// The step measure runs in a memory file system (/dev/shm where there is one), so that what
+// it compares is the application's own work and not the disk's latency for 30,000 small
+// write-through writes; the 256 MiB measure runs in the system's temporary folder ($TMPDIR),
+// on the disk. Everything is removed at the end.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "ArchiveBenchSupport.h"
+#include "archive/ArchiveBuilder.h"
+#include "archive/RPQFormat.h"
+#include "patch/ApplyPatch.h"
+#include "patch/PackageWriter.h"
+#include "patch/PatchPackage.h"
+#include "support/FileAccess.h"
+
+namespace {
+
+using pellorin::bench::BenchDir;
+
+// A fresh folder in memory (the temporary folder where there is no /dev/shm).
+class MemoryDir {
+public:
+  MemoryDir() {
+    const std::filesystem::path base =
+        std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+    std::string pattern = (base / "pellorin-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~MemoryDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  MemoryDir(const MemoryDir&) = delete;
+  MemoryDir& operator=(const MemoryDir&) = delete;
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+  std::string path_;
+};
+
+class QuietHost : public pellorin::RunHost {
+public:
+  QuietHost(std::string kit, std::string install) : kit_(std::move(kit)), install_(std::move(install)) {}
+  std::string KitDir() const override { return kit_; }
+  std::string InstallDir() const override { return install_; }
+  bool AbortRequested() const override { return aborted; }
+  void SetAbortRequested(bool value) override { aborted = value; }
+  void SetProgressText(const std::string& text) override { benchmark::DoNotOptimize(text.data()); }
+  void ProcessMessages() override {}
+  void MessageBox(const std::string& text, const std::string&, unsigned) override { message = text; }
+  bool aborted = false;
+  std::string message;
+
+private:
+  std::string kit_;
+  std::string install_;
+};
+
+// A kit with one patch folder and an installation holding the archive it patches. The
+// archive starts with its list file only; Reset puts that state back before each run.
+class Kit {
+public:
+  Kit(const std::string& root, std::uint32_t hashTableSize)
+      : kitDir_(root + "/kit/"), installDir_(root + "/install/"), patchDir_(kitDir_ + "itemspatch/") {
+    std::filesystem::create_directories(patchDir_);
+    std::filesystem::create_directories(installDir_ + "sollowen/data");
+    pellorin::ArchivePlan plan;
+    plan.hashTableSize = hashTableSize;
+    plan.versionMajor = 1;
+    const auto image = pellorin::BuildArchive(plan);
+    if (!image) throw std::runtime_error("cannot build the archive");
+    initial_ = image->Bytes();
+    hashTableSize_ = hashTableSize;
+  }
+
+  const std::string& PatchDir() const { return patchDir_; }
+  std::string ArchivePath() const { return installDir_ + "sollowen/data/items.rpq"; }
+  std::uint64_t TablesSize() const { return std::uint64_t{hashTableSize_} * (pellorin::kHashEntrySize + pellorin::kBlockEntrySize); }
+
+  void Reset() const {
+    std::ofstream out(ArchivePath(), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(initial_.data()), static_cast<std::streamsize>(initial_.size()));
+    if (!out) throw std::runtime_error("cannot write the archive");
+  }
+
+  // Applies the package; false when the application refused it.
+  bool Apply() const {
+    QuietHost host(kitDir_, installDir_);
+    pellorin::ApplyArchivePatch(host, "itemspatch");
+    return !host.aborted;
+  }
+
+private:
+  std::string kitDir_, installDir_, patchDir_;
+  std::vector<std::uint8_t> initial_;
+  std::uint32_t hashTableSize_ = 0;
+};
+
+std::vector<std::uint8_t> Content(std::size_t size, std::uint32_t seed) {
+  std::vector<std::uint8_t> bytes(size);
+  std::uint32_t x = seed * 2654435761u + 1;
+  for (auto& b : bytes) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    b = static_cast<std::uint8_t>(x);
+  }
+  return bytes;
+}
+
+// entries new members of memberSize bytes, spread evenly over steps minors 1..steps.
+void WritePackage(const Kit& kit, std::uint32_t entries, std::uint32_t steps, std::size_t memberSize) {
+  pellorin::PackageWriter writer(kit.PatchDir(), 1, steps);
+  const std::uint32_t perStep = entries / steps;
+  char name[32];
+  for (std::uint32_t i = 0; i < entries; ++i) {
+    std::snprintf(name, sizeof name, "member%06u.dat", i);
+    const std::vector<std::uint8_t> stored = Content(memberSize, i);
+    writer.Add({name, stored, 0, static_cast<std::uint32_t>(memberSize), 1, 1 + i / perStep});
+  }
+  writer.Finish("items.rpq");
+}
+
+// --- steps x entries ---------------------------------------------------------------------
+
+struct StepsCase {
+  std::uint32_t entries, steps;
+};
+constexpr StepsCase kSmallSteps{10000, 5000};
+constexpr StepsCase kLargeSteps{20000, 10000};
+
+void BM_ApplySteps(benchmark::State& state) {
+  const StepsCase c = state.range(0) == 0 ? kSmallSteps : kLargeSteps;
+  MemoryDir dir;
+  const Kit kit(dir / "k", 32768);
+  WritePackage(kit, c.entries, c.steps, 32);
+  for (auto _ : state) {
+    state.PauseTiming();
+    kit.Reset();
+    state.ResumeTiming();
+    if (!kit.Apply()) state.SkipWithError("the package was refused");
+  }
+  state.SetItemsProcessed(state.iterations() * c.entries);
+}
+BENCHMARK(BM_ApplySteps)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// --- 256 MiB in 4,096 members --------------------------------------------------------------
+
+constexpr std::uint32_t kBigMembers = 4096;
+constexpr std::uint32_t kBigSteps = 16;
+constexpr std::size_t kBigMemberSize = 64 * 1024;
+
+struct BigFixture {
+  BenchDir dir;
+  Kit kit{dir / "k", 8192};
+  std::string scratch = dir / "scratch.bin";
+  std::uint64_t largestDataFile = 0;
+  std::uint64_t indexSize = 0;
+  BigFixture() {
+    WritePackage(kit, kBigMembers, kBigSteps, kBigMemberSize);
+    for (std::uint32_t step = 1; step <= kBigSteps; ++step) {
+      largestDataFile = std::max(largestDataFile, pellorin::PatchDataSize(kit.PatchDir() + pellorin::PatchDataFileName(step)));
+    }
+    indexSize = std::filesystem::file_size(kit.PatchDir() + "items.rpq");
+    // The package is on the disk before either side reads it, not being written back meanwhile.
+    ::sync();
+  }
+};
+BigFixture* big = nullptr;
+std::uint64_t applyPeakBytes = 0;
+
+// Peak resident memory since the last ResetPeak (VmHWM), in bytes.
+std::uint64_t PeakResident() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+  }
+  return 0;
+}
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// What the application cannot avoid: each data file read whole, each member's bytes written
+// in one write-through write, in the same order, to a file that grows as the archive does.
+bool ReadWriteSameBytes(const pellorin::PatchIndex& index) {
+  std::ofstream(big->scratch, std::ios::binary | std::ios::trunc).write("RPQ", 3);
+  const pellorin::FileHandle out = pellorin::FileOpenRW(big->scratch.c_str(), pellorin::FILE_MODE_READ_WRITE_SHARED,
+                                                        pellorin::FILE_FLAG_WRITE_THROUGH | pellorin::FILE_ATTRIBUTE_NORMAL);
+  if (out == pellorin::INVALID_HANDLE_VALUE) return false;
+  bool written = pellorin::FileSeekTo(out, 0, pellorin::FILE_END) != pellorin::INVALID_SET_FILE_POINTER;
+  for (std::uint32_t step = 1; step <= kBigSteps; ++step) {
+    const pellorin::FileContents data = pellorin::LoadPatchData(big->kit.PatchDir() + pellorin::PatchDataFileName(step));
+    for (const pellorin::PatchEntry& entry : index.Entries()) {
+      if (entry.versionMinor != step) continue;
+      const auto stored = pellorin::StoredBytes(data, entry);
+      written = written && stored && pellorin::FileWriteCount(out, stored->data(), entry.storedSize) == entry.storedSize;
+    }
+  }
+  pellorin::FileCloseHandle(out);
+  return written;
+}
+
+double applySeconds = 0;
+double rawSeconds = 0;
+
+// Both sides in turn within each iteration, so that both see the same state of a shared disk.
+void BM_ApplyBigPackage(benchmark::State& state) {
+  const auto index = pellorin::PatchIndex::Load(big->kit.PatchDir() + "items.rpq");
+  if (!index) {
+    state.SkipWithError("cannot load the index");
+    return;
+  }
+  using Clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const auto rawStart = Clock::now();
+    if (!ReadWriteSameBytes(*index)) state.SkipWithError("a write failed");
+    rawSeconds += std::chrono::duration<double>(Clock::now() - rawStart).count();
+    big->kit.Reset();
+    ResetPeak();
+    state.ResumeTiming();
+    const auto applyStart = Clock::now();
+    if (!big->kit.Apply()) state.SkipWithError("the package was refused");
+    applySeconds += std::chrono::duration<double>(Clock::now() - applyStart).count();
+    state.PauseTiming();
+    applyPeakBytes = std::max(applyPeakBytes, PeakResident());
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kBigMembers * kBigMemberSize));
+}
+BENCHMARK(BM_ApplyBigPackage)->Iterations(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  BigFixture fixture;
+  big = &fixture;
+  pellorin::bench::KeepingReporter reporter;
+  if (!pellorin::bench::RunAll(argc, argv, reporter)) return 1;
+
+  const double small = reporter.Ns("BM_ApplySteps/0/iterations:3/real_time");
+  const double large = reporter.Ns("BM_ApplySteps/1/iterations:3/real_time");
+  if (small > 0 && large > 0)
+    std::printf("apply 20,000 entries in 10,000 steps / 10,000 in 5,000: %.3f (target <= 2.3)\n", large / small);
+  if (applySeconds > 0 && rawSeconds > 0)
+    std::printf("apply 256 MiB in 4,096 members / read and write the same bytes: %.3f (target <= 1.5)\n",
+                applySeconds / rawSeconds);
+  if (applyPeakBytes > 0) {
+    const std::uint64_t budget = fixture.largestDataFile + fixture.indexSize + fixture.kit.TablesSize() + (64u << 20);
+    std::printf("peak memory while applying: %.1f MiB (limit %.1f MiB: largest data file %.1f + index %.1f + tables %.1f + 64)\n",
+                static_cast<double>(applyPeakBytes) / (1 << 20), static_cast<double>(budget) / (1 << 20),
+                static_cast<double>(fixture.largestDataFile) / (1 << 20),
+                static_cast<double>(fixture.indexSize) / (1 << 20),
+                static_cast<double>(fixture.kit.TablesSize()) / (1 << 20));
+  }
+  return 0;
+}
