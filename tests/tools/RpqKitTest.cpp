@@ -119,6 +119,17 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+TEST(RpqKit, PackRefusesAFolderThatHoldsAnotherPatchIndex) {
+  KitFixture f;
+  f.Pack();
+  const RpqResult again = RunRpq({"pack", f.kit + "/itemspatch", "--target", "Model.rpq", "--version", "1.2",
+                                  "--step", "1=" + (f.dir / "step1")});
+  EXPECT_EQ(again.exitCode, 1);
+  EXPECT_NE(again.err.find("itemspatch/items.rpq\": another patch index is already in the folder"), std::string::npos)
+      << again.err;
+  EXPECT_FALSE(FileExists(f.kit + "/itemspatch/Model.rpq"));
+}
+
 // The folder names of a long installation path, so that few progress lines fill a pipe.
 std::string LongFolder(const TempDir& dir) {
   std::string path = dir / "game";

@@ -4,6 +4,9 @@
 
 namespace pellorin::rpq {
 
+namespace {
+
+// A decimal number within 32 bits.
 std::optional<std::uint32_t> ParseUint32(std::string_view text) {
   std::uint32_t value = 0;
   const char* end = text.data() + text.size();
@@ -12,6 +15,8 @@ std::optional<std::uint32_t> ParseUint32(std::string_view text) {
   if (text.empty() || error != std::errc{} || stop != end) return std::nullopt;
   return value;
 }
+
+}  // namespace
 
 std::optional<VersionPair> ParseVersionPair(std::string_view text) {
   const std::size_t dot = text.find('.');

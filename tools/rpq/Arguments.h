@@ -25,9 +25,6 @@ struct StepArgument {
 };
 std::optional<StepArgument> ParseStepArgument(std::string_view text);
 
-// A decimal number within 32 bits.
-std::optional<std::uint32_t> ParseUint32(std::string_view text);
-
 const CLI::Validator& VersionPairCheck();
 const CLI::Validator& StepArgumentCheck();
 

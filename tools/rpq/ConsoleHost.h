@@ -25,8 +25,6 @@ public:
   // The box's caption and text as one line on standard error.
   void MessageBox(const std::string& text, const std::string& caption, unsigned flags) override;
 
-  bool Interrupted() const { return interrupt_.Interrupted(); }
-
 private:
   std::string kitDir_;
   std::string installDir_;

@@ -1,8 +1,12 @@
 // rpq create: a new archive with a list file from host files, members compressed with
 // LZO1X-999 unless stored.
+#include <algorithm>
 #include <bit>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "Arguments.h"
 #include "Commands.h"

@@ -36,8 +36,6 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
   return length;
 }
 
-}  // namespace
-
 bool IsValidUtf8(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t length = Utf8SequenceLength(text, at);
@@ -46,6 +44,8 @@ bool IsValidUtf8(std::string_view text) {
   }
   return true;
 }
+
+}  // namespace
 
 JsonWriter::~JsonWriter() { out_ << '\n'; }
 

@@ -49,6 +49,4 @@ private:
   bool afterKey_ = false;
 };
 
-bool IsValidUtf8(std::string_view text);
-
 }  // namespace pellorin::rpq

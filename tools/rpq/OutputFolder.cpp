@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -53,8 +54,7 @@ void OutputFolder::WriteFile(const std::vector<std::string>& parts, std::span<co
   shown += "/" + parts.back();
   // The bytes go to a new file beside the target, renamed over it at the end: a link lying
   // at the target (symbolic or hard) is replaced, never written through.
-  const std::string partial = "." + parts.back() + ".rpq-partial";
-  ::unlinkat(at, partial.c_str(), 0);
+  const std::string partial = "." + parts.back() + "." + std::to_string(::getpid()) + ".rpq-partial";
   UniqueFd file(::openat(at, partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (!file.Valid()) throw Failure(shown, "cannot write the file: " + Reason(errno, at, partial));
   int error = 0;

@@ -13,6 +13,7 @@
 #include "archive/RPQFormat.h"
 #include "patch/ApplyPatch.h"
 #include "patch/PackageWriter.h"
+#include "platform/AsciiCase.h"
 #include "support/Lzo.h"
 
 namespace pellorin::rpq {
@@ -45,6 +46,19 @@ std::map<std::uint32_t, std::string> StepFolders(const PackOptions& options, Ver
   return folders;
 }
 
+// The program applies only the first ".rpq" file that a search of a patch folder returns, so
+// another patch index already in OUTDIR could take the new one's place.
+void CheckNoOtherIndex(const PackOptions& options) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(options.outDir, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() >= 4 && EqualNoCase(name.substr(name.size() - 4), ".rpq") && !EqualNoCase(name, options.target)) {
+      throw Failure(entry.path().string(),
+                    "another patch index is already in the folder; the program would use only one of them");
+    }
+  }
+}
+
 int RunPack(const PackOptions& options) {
   const VersionPair version = *ParseVersionPair(options.version);
   if (FindPatchTarget(options.target) == nullptr) {
@@ -60,6 +74,7 @@ int RunPack(const PackOptions& options) {
     steps.emplace_back(minor, std::move(files));
   }
 
+  CheckNoOtherIndex(options);
   std::error_code error;
   std::filesystem::create_directories(options.outDir, error);
   if (error) throw Failure(options.outDir, "cannot create the folder: " + error.message());
