@@ -5,6 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+scripts/install-deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default --target PellorinScreenshots
 
