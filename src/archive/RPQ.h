@@ -32,7 +32,7 @@ inline constexpr std::int32_t RPQ_WRITE_FAILED = -7;     // a seek or write of t
 inline constexpr std::int32_t RPQ_NAME_REFUSED = -8;     // a name of 260 bytes or more, or "(listfile)" in any letter case
 inline constexpr std::int32_t RPQ_TOO_LARGE = -9;        // would carry the file to 2 GiB, or a size beyond the result's range
 inline constexpr std::int32_t RPQ_COMPRESS_FAILED = -10; // compressing the list text yielded nothing; the update stays open
-inline constexpr std::int32_t RPQ_BAD_LIST_FILE = -11;   // the list file cannot carry an update (see CheckListFile)
+inline constexpr std::int32_t RPQ_NOT_UPDATABLE = -11;   // the archive cannot carry an update (invariant 7, RPQVerify.h)
 inline constexpr std::int32_t RPQ_UPDATE_OPEN = -12;     // an update is open: BeginUpdate again, or SetVersion before Commit
 inline constexpr std::int32_t RPQ_NOT_OPEN = -13;        // no archive is open
 
@@ -72,7 +72,7 @@ public:
   // Updating, in this order: BeginUpdate, any number of UpdateFile, Commit, SetVersion.
   //
   // Loads the list file's text for editing: returns its length (fileSize), RPQ_NO_UPDATE when
-  // the archive has no list file, RPQ_BAD_LIST_FILE when it cannot carry an update,
+  // the archive has no list file, RPQ_NOT_UPDATABLE when it cannot carry an update,
   // RPQ_READ_FAILED when it cannot be read as exactly fileSize bytes, RPQ_UPDATE_OPEN,
   // RPQ_NOT_OPEN or RPQ_WRITE_FAILED (an earlier write of this archive failed).
   std::int32_t BeginUpdate();

@@ -31,8 +31,8 @@ std::int32_t RPQ::BeginUpdate() {
   const RPQHashEntry* entry = FindHashEntry(kListFileName);
   const RPQBlockEntry* list = FindBlock(kListFileName);
   if (list == nullptr) return RPQ_NO_UPDATE;
-  if (!CheckListFile(*header, blockTable, static_cast<std::uint32_t>(entry->blockIndex)).empty())
-    return RPQ_BAD_LIST_FILE;
+  if (!CheckUpdatable(*header, hashTable, blockTable, static_cast<std::uint32_t>(entry->blockIndex)).empty())
+    return RPQ_NOT_UPDATABLE;
 
   const std::uint32_t textLength = list->fileSize;
   listCapacity = textLength + kListHeadroom;

@@ -124,9 +124,16 @@ std::vector<std::string> CheckTables(const RPQHeader& h, std::uint64_t fileLengt
   return problems.Take();
 }
 
-std::vector<std::string> CheckListFile(const RPQHeader& h, std::span<const RPQBlockEntry> blockRing,
-                                       std::uint32_t listIndex) {
+std::vector<std::string> CheckUpdatable(const RPQHeader& h, std::span<const RPQHashEntry> hashTable,
+                                        std::span<const RPQBlockEntry> blockRing, std::uint32_t listIndex) {
   Problems problems;
+  std::vector<bool> named(blockRing.size(), false);
+  for (const RPQHashEntry& e : hashTable) {
+    if (e.IsFree()) continue;
+    const auto index = static_cast<std::size_t>(e.blockIndex);
+    if (named[index]) problems.Add("7: block " + N(index) + " is named by more than one hash entry");
+    named[index] = true;
+  }
   const RPQBlockEntry& list = blockRing[listIndex];
   if (list.fileSize == 0) problems.Add("7: the list file's fileSize is 0: its text has no terminating NUL");
   if (list.fileSize >= kTwoGiB) problems.Add("7: the list file's fileSize " + N(list.fileSize) + " is 2 GiB or more");
@@ -134,11 +141,13 @@ std::vector<std::string> CheckListFile(const RPQHeader& h, std::span<const RPQBl
     problems.Add("7: the list file is stored uncompressed with storedSize " + N(list.storedSize) + " and fileSize " +
                  N(list.fileSize));
   if (list.fileOffset < kArchiveHeadSize)
-    problems.Add("7: the list file's data at " + N(list.fileOffset) + " overlaps the archive head");
+    problems.Add("7: the list file's data at " + N(list.fileOffset) + " lies in the archive head");
   for (std::uint32_t i = 0; i < h.blockCount; ++i) {
     const std::uint32_t index = static_cast<std::uint32_t>((std::uint64_t{h.blockRingStart} + i) % h.hashTableSize);
     const RPQBlockEntry& b = blockRing[index];
     if (index == listIndex || b.storedSize == 0) continue;
+    if (b.fileOffset < kArchiveHeadSize)
+      problems.Add("7: the data of block " + N(index) + " at " + N(b.fileOffset) + " lies in the archive head");
     if (std::uint64_t{b.fileOffset} + b.storedSize > list.fileOffset)
       problems.Add("7: the data of block " + N(index) + " reaches behind the list file's fileOffset " + N(list.fileOffset));
   }
@@ -179,7 +188,8 @@ std::vector<std::string> CheckArchive(std::span<const std::uint8_t> file, Archiv
     problems.Add("7: the archive has no list file");
     return problems.Take();
   }
-  problems.Append(CheckListFile(h, blockRing, static_cast<std::uint32_t>(hashTable[static_cast<std::size_t>(listSlot)].blockIndex)));
+  problems.Append(CheckUpdatable(h, hashTable, blockRing,
+                                 static_cast<std::uint32_t>(hashTable[static_cast<std::size_t>(listSlot)].blockIndex)));
   return problems.Take();
 }
 

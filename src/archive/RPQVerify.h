@@ -12,8 +12,11 @@
 //     home slot, chains have no cycles, every free slot has nextSlot -1
 //  6  member data and both tables lie within the file, and the file is below 2 GiB
 //  7  (for updating) the list file exists and is usable as the list text (fileSize not 0;
-//     stored uncompressed only with storedSize = fileSize), it starts behind the header, and
-//     no other member's stored bytes reach behind its fileOffset
+//     stored uncompressed only with storedSize = fileSize), no other member's stored bytes
+//     reach behind its fileOffset, no member's stored bytes lie in the 48-byte head (the
+//     update would write into the header, or the header over them), and no block entry is
+//     named by two hash entries (replacing one name would change the other, the list file's
+//     entry included)
 #include <cstdint>
 #include <span>
 #include <string>
@@ -33,9 +36,9 @@ std::vector<std::string> CheckHeader(const RPQHeader& header, std::uint64_t file
 std::vector<std::string> CheckTables(const RPQHeader& header, std::uint64_t fileLength,
                                      std::span<const RPQHashEntry> hashTable, std::span<const RPQBlockEntry> blockRing);
 
-// Invariant 7 for the list file at ring index listIndex of a sound archive.
-std::vector<std::string> CheckListFile(const RPQHeader& header, std::span<const RPQBlockEntry> blockRing,
-                                       std::uint32_t listIndex);
+// Invariant 7 for a sound archive whose list file has ring index listIndex.
+std::vector<std::string> CheckUpdatable(const RPQHeader& header, std::span<const RPQHashEntry> hashTable,
+                                        std::span<const RPQBlockEntry> blockRing, std::uint32_t listIndex);
 
 // Every invariant of a whole archive file (7 only for ArchiveUse::Updating), including the
 // preamble and the 48-byte head.
