@@ -21,7 +21,11 @@ const PatchTarget* FindPatchTarget(std::string_view name);
 // A folder whose index the table does not know is skipped silently; a missing archive, a
 // damaged package or archive, or an archive that cannot be written is reported through the
 // host's message box and sets the stop flag. The archive is stamped with the package's
-// version pair only when every member has been written and the tables committed.
+// version pair only when every member has been written and the tables committed. Before the
+// first member is written the whole package is checked (index bounds, every data file the
+// steps need, room in the archive's tables), so a refused package leaves the archive as it
+// was. A patch index that cannot be opened or read raises the file stream's EFOpenError or
+// EReadError, before anything is written; the archive is released on every path.
 void ApplyArchivePatch(RunHost& host, const std::string& folderName);
 
 }  // namespace pellorin
