@@ -51,9 +51,7 @@ TEST(HashName, StopsAtAnEmbeddedNul) {
   EXPECT_EQ(HashName(Crypt(), "abc\0def"sv, 0), HashName(Crypt(), "abc", 0));
 }
 
-// A byte of 0x80-0xFF counts as byte - 256 both as the table column and in the running sum;
-// kind 0 reads it from row 4 (the table read as a ring of 1280), kinds 1 and 2 from rows 0
-// and 1.
+// Worked by hand from the table: "\xC8A" through rows 4, 0 and 1 for kinds 0, 1 and 2.
 TEST(HashName, HighBytesReadRowFourForKindZeroAndCountAsNegative) {
   const CryptTable& t = Crypt();
   const std::uint32_t h0 = 0x7FED7FED, s0 = 0xEEEEEEEE;
