@@ -377,7 +377,8 @@ TEST(ApplyPatchTest, RefusedPackageOrArchiveIsLeftByteForByteUnchanged) {
     const char* what;
     std::function<void(Scene&)> prepare;
     std::string_view message;
-    bool progress;  // whether the archive path was shown before the refusal
+    bool progress;              // whether the archive path was shown before the refusal
+    bool holdArchive = false;   // another program holds the archive without sharing it
   };
   const std::vector<Case> cases{
       {"index shorter than its header",
@@ -422,7 +423,7 @@ TEST(ApplyPatchTest, RefusedPackageOrArchiveIsLeftByteForByteUnchanged) {
        },
        messages::kArchiveUnusable, false},
       {"archive held by another program",
-       [&](Scene& s) { s.WritePackage(1, 5, {good}); }, messages::kArchiveUnusable, false},
+       [&](Scene& s) { s.WritePackage(1, 5, {good}); }, messages::kArchiveUnusable, false, true},
       {"no room for the new members",
        [&](Scene& s) {
          s.WriteArchive(1, 1, {Member("old.txt", "o", 1, 1)}, 4);  // two of three usable block entries taken
@@ -437,7 +438,7 @@ TEST(ApplyPatchTest, RefusedPackageOrArchiveIsLeftByteForByteUnchanged) {
     c.prepare(scene);
     const Bytes before = scene.ArchiveBytes();
     std::optional<TFileStream> holder;
-    if (std::string_view(c.what) == "archive held by another program") holder.emplace(scene.archivePath(), fmShareExclusive);
+    if (c.holdArchive) holder.emplace(scene.archivePath(), fmShareExclusive);
 
     scene.Apply();
 
