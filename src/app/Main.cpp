@@ -16,6 +16,7 @@
 #include "app/RunPatch.h"
 #include "app/SetPath.h"
 #include "patch/ApplyPatch.h"
+#include "patch/Messages.h"
 #include "platform/Registry.h"
 #include "platform/WinPath.h"
 
@@ -28,8 +29,6 @@ namespace {
 constexpr const char* kRegistryKey = "\\SOFTWARE\\Morvessa\\Quiveran";
 constexpr const char* kWorkPathValue = "workpath";
 constexpr const char* kNoInstallDir = "C:\\";
-constexpr const char* kCompletedText = "檔案更新完成!";
-constexpr const char* kRunCaption = "Quiveran更新";
 
 QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -131,9 +130,9 @@ void TMainForm::Button1Click() {
     }
     if (!abortRequested_) {
       if (report.failedCopies.empty())
-        MessageBox(kCompletedText, kRunCaption, MB_OK);
+        MessageBox(std::string(messages::kRunCompleted), std::string(messages::kRunCaption), MB_OK);
       else
-        MessageBox(FailedCopiesMessage(report), kRunCaption, MB_ICONWARNING);
+        MessageBox(FailedCopiesMessage(report), std::string(messages::kRunCaption), MB_ICONWARNING);
     }
     close();
   } catch (const std::exception& error) {

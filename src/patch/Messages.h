@@ -5,6 +5,10 @@
 
 namespace pellorin::messages {
 
+// Caption of the boxes that end a run, and the text of the one after a completed run.
+inline constexpr std::string_view kRunCaption = "Quiveran更新";
+inline constexpr std::string_view kRunCompleted = "檔案更新完成!";
+
 // Caption of the patch application's message boxes.
 inline constexpr std::string_view kNoticeCaption = "請注意";
 

@@ -12,15 +12,12 @@
 #include "ConsoleHost.h"
 #include "Errors.h"
 #include "patch/KitWalk.h"
+#include "patch/Messages.h"
 #include "platform/WinPath.h"
 
 namespace pellorin::rpq {
 
 namespace {
-
-// The main window's texts at the end of a run.
-constexpr const char* kCompletedText = "檔案更新完成!";
-constexpr const char* kRunCaption = "Quiveran更新";
 
 struct ApplyKitOptions {
   std::string kit;
@@ -40,10 +37,10 @@ int RunApplyKit(const ApplyKitOptions& options) {
   const KitWalkReport report = RunPatchKit(host);
   if (host.AbortRequested()) return kExitFailure;
   if (!report.failedCopies.empty()) {
-    host.MessageBox(FailedCopiesMessage(report), kRunCaption, MB_ICONWARNING);
+    host.MessageBox(FailedCopiesMessage(report), std::string(messages::kRunCaption), MB_ICONWARNING);
     return kExitFailure;
   }
-  host.MessageBox(kCompletedText, kRunCaption, MB_OK);
+  host.MessageBox(std::string(messages::kRunCompleted), std::string(messages::kRunCaption), MB_OK);
   return kExitOk;
 }
 
