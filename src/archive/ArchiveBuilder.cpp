@@ -8,10 +8,12 @@
 #include <span>
 
 #include "archive/HashChains.h"
+#include "archive/JournalFormat.h"
 #include "archive/MemberName.h"
 #include "archive/NameHash.h"
 #include "archive/RPQ.h"
 #include "platform/UniqueFd.h"
+#include "support/FileLifecycle.h"
 #include "support/Lzo.h"
 
 namespace pellorin {
@@ -93,6 +95,9 @@ std::vector<std::uint8_t> ArchiveImage::Bytes() const {
 }
 
 bool ArchiveImage::WriteFile(const std::string& path) const {
+  // A journal beside the file belongs to the archive being replaced: left there, it would
+  // roll the new one back at its first Open.
+  FileRemove(JournalPathFor(path));
   UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   if (!fd.Valid()) return false;
   bool ok = true;

@@ -63,6 +63,7 @@ struct ArchiveImage {
   // The file: long enough for the head, the data and both tables at the header's offsets.
   std::vector<std::uint8_t> Bytes() const;
   // Creates or replaces the host file at path; gaps stay holes, so a file near 2 GiB is cheap.
+  // A rollback journal left beside a replaced archive is removed first.
   bool WriteFile(const std::string& path) const;
 };
 

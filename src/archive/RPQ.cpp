@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "archive/HashChains.h"
+#include "archive/JournalFormat.h"
+#include "archive/JournalRecovery.h"
 #include "archive/MemberName.h"
 #include "archive/RPQVerify.h"
 #include "archive/ReadAt.h"
@@ -68,7 +70,10 @@ std::int32_t RPQ::Open(std::string_view path) {
   FileHandle handle = FileOpenRW(archivePath.data(), FILE_MODE_READ_WRITE_SHARED,
                                  FILE_FLAG_WRITE_THROUGH | FILE_ATTRIBUTE_NORMAL);
   if (handle == INVALID_HANDLE_VALUE) return RPQ_OPEN_FAILED;
-  std::optional<LoadedTables> loaded = LoadTables(handle);
+  journalPath = JournalPathFor(archivePath.data());
+  // An update cut short is undone before anything is read.
+  std::optional<LoadedTables> loaded;
+  if (RecoverArchive(handle, journalPath) != Recovery::Failed) loaded = LoadTables(handle);
   if (!loaded) {
     FileCloseHandle(handle);
     return RPQ_OPEN_FAILED;
@@ -84,6 +89,8 @@ std::int32_t RPQ::Open(std::string_view path) {
 }
 
 void RPQ::Close() {
+  if (committed) KeepCommitted();
+  else if (journal.Active()) journal.RollBack();
   EndUpdate();
   hashTable = {};
   blockTable = {};
@@ -94,6 +101,20 @@ void RPQ::Close() {
   header.reset();
   firstFreeSlot = 0;
   writeFailed = false;
+}
+
+void RPQ::FailWrites() {
+  writeFailed = true;
+  committed = false;
+  if (!journal.Active() || !journal.RollBack()) return;
+  // The file is as it was at the start; so are the tables now. They are copied into place,
+  // so that the entries lookups have handed out stay valid.
+  std::optional<LoadedTables> loaded = LoadTables(fileHandle);
+  if (!loaded || loaded->header.hashTableSize != slotCount) return;
+  *header = loaded->header;
+  std::copy(loaded->hashTable.begin(), loaded->hashTable.end(), hashTable.begin());
+  std::copy(loaded->blockTable.begin(), loaded->blockTable.end(), blockTable.begin());
+  firstFreeSlot = FirstFreeSlot(hashTable);
 }
 
 void RPQ::GetVersion(std::uint32_t& major, std::uint32_t& minor) const {

@@ -2,7 +2,9 @@
 // RPQ: one open archive. Open loads the header and both tables into memory; lookups walk a
 // chain in memory; ReadFile reads (and, where stored compressed, decompresses) one member.
 // The updating operations (RPQUpdate.cpp) add and replace members in place, then rewrite the
-// list file, the block table, the hash table and the header.
+// list file, the block table, the hash table and the header. An update and the SetVersion
+// after it are one transaction, kept safe by a rollback journal beside the archive
+// (JournalFormat.h): cut short anywhere, the archive opens again as it was before the update.
 //
 // The library raises nothing and logs nothing: results are the codes below (0 or a
 // non-negative count for success) or null from lookups.
@@ -11,11 +13,13 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "archive/NameHash.h"
 #include "archive/RPQFormat.h"
+#include "archive/RollbackJournal.h"
 #include "support/FileAccess.h"
 #include "support/Lzo.h"
 
@@ -44,11 +48,15 @@ public:
   RPQ& operator=(const RPQ&) = delete;
 
   // Opens the archive at path (Windows-style or host) for reading and writing, others may
-  // read and write it too, every write goes through to the disk. 0, or RPQ_OPEN_FAILED for a
-  // file that cannot be opened, a path of 260 bytes or more, or a file that breaks one of the
-  // invariants (RPQVerify.h); the object is then closed, even if another archive was open.
+  // read and write it too, every write goes through to the disk. A journal beside it, left by
+  // an update that was cut short, rolls it back first (without asking anyone). 0, or
+  // RPQ_OPEN_FAILED for a file that cannot be opened, a path of 260 bytes or more, a journal
+  // that cannot be applied or that another update still holds, or a file that breaks one of
+  // the invariants (RPQVerify.h); the object is then closed, even if another archive was open.
   std::int32_t Open(std::string_view path);
-  // Closes the archive, if any; an update still open is abandoned (nothing more is written).
+  // Closes the archive, if any. An update not committed is rolled back (the archive is as it
+  // was before BeginUpdate); one committed but not yet stamped by SetVersion is kept, since
+  // the file is whole, unstamped, so that the package applies again.
   void Close();
   // The header's version pair; both left unchanged when no archive is open.
   void GetVersion(std::uint32_t& major, std::uint32_t& minor) const;
@@ -69,12 +77,16 @@ public:
   // Name hash of kind 0, 1 or 2 (NameHash.h); stops at an embedded NUL.
   std::uint32_t HashName(std::string_view name, std::uint32_t kind) const;
 
-  // Updating, in this order: BeginUpdate, any number of UpdateFile, Commit, SetVersion.
+  // Updating, in this order: BeginUpdate, any number of UpdateFile, Commit, SetVersion. A
+  // write that fails rolls the archive back at once to what it was at BeginUpdate (the
+  // tables here are read again from it) and ends the update with RPQ_WRITE_FAILED.
   //
   // Loads the list file's text for editing: returns its length (fileSize), RPQ_NO_UPDATE when
   // the archive has no list file, RPQ_NOT_UPDATABLE when it cannot carry an update,
   // RPQ_READ_FAILED when it cannot be read as exactly fileSize bytes, RPQ_UPDATE_OPEN,
-  // RPQ_NOT_OPEN or RPQ_WRITE_FAILED (an earlier write of this archive failed).
+  // RPQ_NOT_OPEN or RPQ_WRITE_FAILED (an earlier write of this archive failed, or the journal
+  // cannot be made; the archive is then untouched). A committed update still waiting for its
+  // SetVersion is kept first.
   std::int32_t BeginUpdate();
   // Offers one member: data holds storedSize bytes in stored form. A new name is added with
   // the flags given; a member whose version pair is older than (major, minor) is replaced
@@ -89,8 +101,10 @@ public:
   // header, and ends the update. 0, RPQ_NO_UPDATE, RPQ_COMPRESS_FAILED or RPQ_TOO_LARGE
   // (nothing written, the update stays open) or RPQ_WRITE_FAILED.
   std::int32_t Commit();
-  // Stamps the version pair into the header on disk. 0, RPQ_NOT_OPEN, RPQ_UPDATE_OPEN (an
-  // update that did not commit must not be stamped) or RPQ_WRITE_FAILED.
+  // Stamps the version pair into the header on disk; after Commit this ends the transaction
+  // (the journal is removed), on its own the stamp is a transaction of its own. 0,
+  // RPQ_NOT_OPEN, RPQ_UPDATE_OPEN (an update that did not commit must not be stamped) or
+  // RPQ_WRITE_FAILED (the archive is then as before the update and the stamp).
   std::int32_t SetVersion(std::uint32_t major, std::uint32_t minor);
 
   // Read-only views for callers that check or report.
@@ -115,10 +129,19 @@ private:
   // Recomputes blockCount from the ring indices and writes the ring's entries in use at
   // header->blockTableOffset in one write; the table then ends blockCount * 28 bytes further.
   std::int32_t WriteBlockTable();
-  // The one place where an update writes to the file: seeks to position and writes all of
-  // bytes, or marks the update failed and returns RPQ_WRITE_FAILED (also for every write
-  // after a failed one).
+  // The one place where an update writes to the file: saves the old bytes to the journal,
+  // then seeks to position and writes all of bytes; or fails the update (FailWrites) and
+  // returns RPQ_WRITE_FAILED (also for every write after a failed one).
   std::int32_t WriteAt(std::uint32_t position, std::span<const std::uint8_t> bytes);
+  // Starts the journal of a transaction that will overwrite the ranges; false when it
+  // cannot be made.
+  bool BeginJournal(std::span<const ByteRange> ranges);
+  // Ends a committed transaction, keeping it; false (and the writes failed) when the journal
+  // cannot be removed.
+  bool KeepCommitted();
+  // After a failed write: no more writes, and the archive rolled back from the journal, its
+  // tables read here again.
+  void FailWrites();
   // Whether member data ending at dataEnd still leaves room below 2 GiB for what Commit
   // writes behind it: the list text of listLength bytes at its worst-case compressed size
   // and both tables.
@@ -138,6 +161,9 @@ private:
   std::uint32_t listCapacity = 0;
   std::uint32_t firstFreeSlot = 0;  // no free hash slot lies below it
   bool writeFailed = false;         // a write of this archive failed: no more writes, no success
+  std::string journalPath;          // beside the open archive
+  RollbackJournal journal;          // active from BeginUpdate (or a lone SetVersion) to the end of the transaction
+  bool committed = false;           // Commit succeeded; the transaction waits for SetVersion
 };
 
 }  // namespace pellorin

@@ -7,6 +7,7 @@
 #include "archive/MemberName.h"
 #include "archive/RPQ.h"
 #include "archive/RPQVerify.h"
+#include "archive/ReadAt.h"
 
 namespace pellorin {
 namespace {
@@ -33,6 +34,7 @@ std::int32_t RPQ::BeginUpdate() {
   if (list == nullptr) return RPQ_NO_UPDATE;
   if (!CheckUpdatable(*header, hashTable, blockTable, static_cast<std::uint32_t>(entry->blockIndex)).empty())
     return RPQ_NOT_UPDATABLE;
+  if (committed && !KeepCommitted()) return RPQ_WRITE_FAILED;
 
   const std::uint32_t textLength = list->fileSize;
   listCapacity = textLength + kListHeadroom;
@@ -41,6 +43,13 @@ std::int32_t RPQ::BeginUpdate() {
   if (read != static_cast<std::int32_t>(textLength)) {
     EndUpdate();
     return read < 0 ? read : RPQ_READ_FAILED;
+  }
+  // Commit rewrites the header, and new members and the tables go over the list file's data
+  // and whatever follows it: their old bytes are saved at once, in one sync.
+  const ByteRange overwritten[] = {{kHeaderOffset, kArchiveHeadSize}, {list->fileOffset, kMaxFilePosition}};
+  if (!BeginJournal(overwritten)) {
+    EndUpdate();
+    return RPQ_WRITE_FAILED;
   }
   return read;
 }
@@ -106,11 +115,11 @@ std::int32_t RPQ::AddFile(std::string_view name, const std::uint8_t* data, std::
   block.storedSize = storedSize;
   block.versionMajor = major;
   block.versionMinor = minor;
-  const std::int32_t written = WriteAt(block.fileOffset, std::span(data, storedSize));
   list->fileOffset += storedSize;
   header->blockRingNext = ringIndex + 1 == slotCount ? 0 : ringIndex + 1;
   header->blockCount += 1;
-  return written;
+  // Last: a failed write rolls the archive back and reads these tables again from it.
+  return WriteAt(block.fileOffset, std::span(data, storedSize));
 }
 
 std::int32_t RPQ::ReplaceInPlace(std::string_view name, const std::uint8_t* data, std::uint32_t storedSize,
@@ -141,9 +150,8 @@ std::int32_t RPQ::ReplaceAppend(std::string_view name, const std::uint8_t* data,
   block->storedSize = storedSize;
   block->versionMajor = major;
   block->versionMinor = minor;
-  const std::int32_t written = WriteAt(block->fileOffset, std::span(data, storedSize));
   list->fileOffset += storedSize;
-  return written;
+  return WriteAt(block->fileOffset, std::span(data, storedSize));
 }
 
 std::int32_t RPQ::AllocHashSlot(std::string_view name, RPQHashEntry*& entry, std::uint32_t& slot) {
@@ -193,6 +201,7 @@ std::int32_t RPQ::Commit() {
   EncodeHeader(*header, head);
   if (std::int32_t written = WriteAt(kHeaderOffset, head); written < 0) return written;
   EndUpdate();
+  committed = true;
   return RPQ_OK;
 }
 
@@ -212,24 +221,39 @@ std::int32_t RPQ::SetVersion(std::uint32_t major, std::uint32_t minor) {
   if (!IsOpen()) return RPQ_NOT_OPEN;
   if (writeFailed) return RPQ_WRITE_FAILED;
   if (Updating()) return RPQ_UPDATE_OPEN;
+  // After Commit the header was saved at BeginUpdate; on its own the stamp saves it now.
+  const ByteRange stamped[] = {{kHeaderOffset, kArchiveHeadSize}};
+  if (!committed && !BeginJournal(stamped)) return RPQ_WRITE_FAILED;
   header->versionMajor = major;
   header->versionMinor = minor;
   std::array<std::uint8_t, kHeaderSize> head{};
   EncodeHeader(*header, head);
-  return WriteAt(kHeaderOffset, head);
+  if (std::int32_t written = WriteAt(kHeaderOffset, head); written < 0) return written;
+  // The stamp is on the disk: removing the journal commits the transaction.
+  committed = true;
+  return KeepCommitted() ? RPQ_OK : RPQ_WRITE_FAILED;
 }
 
 std::int32_t RPQ::WriteAt(std::uint32_t position, std::span<const std::uint8_t> bytes) {
   if (writeFailed || fileHandle == 0) return RPQ_WRITE_FAILED;
   if (bytes.empty()) return RPQ_OK;
-  const auto count = static_cast<std::uint32_t>(bytes.size());
-  if (std::uint64_t{position} + count > kMaxFilePosition ||
-      FileSeekTo(fileHandle, static_cast<std::int32_t>(position), FILE_BEGIN) != position ||
-      FileWriteCount(fileHandle, bytes.data(), count) != count) {
-    writeFailed = true;
+  if (!journal.Protect(position, static_cast<std::uint32_t>(bytes.size())) || !WriteAllAt(fileHandle, position, bytes)) {
+    FailWrites();
     return RPQ_WRITE_FAILED;
   }
   return RPQ_OK;
+}
+
+bool RPQ::BeginJournal(std::span<const ByteRange> ranges) {
+  const std::uint32_t length = FileLength(fileHandle);
+  return length != INVALID_SET_FILE_POINTER && journal.Begin(fileHandle, journalPath, length, ranges);
+}
+
+bool RPQ::KeepCommitted() {
+  committed = false;
+  if (journal.Finish()) return true;
+  FailWrites();
+  return false;
 }
 
 bool RPQ::FitsBelowLimit(std::uint64_t dataEnd, std::uint32_t listLength, std::uint32_t blockCount) const {

@@ -10,6 +10,8 @@
 
 #include "platform/FileLock.h"
 #include "platform/WinPath.h"
+#include "support/FaultInjection.h"
+#include "support/HostFd.h"
 
 namespace pellorin {
 namespace {
@@ -22,10 +24,6 @@ bool AccessFlags(std::uint32_t mode, int& flags) {
     default: return false;
   }
 }
-
-int Fd(FileHandle handle) { return static_cast<int>(handle); }
-
-bool ValidFd(FileHandle handle) { return handle > 0 && handle <= 0x7FFFFFFF; }
 
 }  // namespace
 
@@ -48,13 +46,15 @@ FileHandle FileOpenRW(const char* path, std::uint32_t mode, std::uint32_t flagsA
     close(fd);
     return INVALID_HANDLE_VALUE;
   }
-  if (fd == 0) {  // 0 means "no file" to the archive: move the descriptor up
-    int moved = fcntl(fd, F_DUPFD_CLOEXEC, 1);
-    close(fd);
-    if (moved < 0) return INVALID_HANDLE_VALUE;
-    fd = moved;
-  }
-  return fd;
+  return AdoptFd(fd);
+}
+
+FileHandle AdoptFd(int fd) {
+  if (fd != 0) return fd;
+  // 0 means "no file" to the archive: move the descriptor up (its locks go with it).
+  int moved = fcntl(fd, F_DUPFD_CLOEXEC, 1);
+  close(fd);
+  return moved < 0 ? INVALID_HANDLE_VALUE : moved;
 }
 
 std::uint32_t FileReadCount(FileHandle handle, void* destination, std::uint32_t count) {
@@ -73,6 +73,9 @@ std::uint32_t FileWriteCount(FileHandle handle, const void* source, std::uint32_
   std::uint32_t room = kMaxFilePosition - static_cast<std::uint32_t>(position);
   if (count > room) count = room;
   if (count == 0) return 0;
+  if (detail::writeFaultArmed) [[unlikely]] {
+    if (const std::optional<std::uint32_t> struck = detail::StrikeWrite(Fd(handle), source, count)) return *struck;
+  }
   ssize_t put;
   do {
     put = write(Fd(handle), source, count);

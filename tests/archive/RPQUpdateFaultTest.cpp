@@ -1,5 +1,5 @@
 // Updates that must not go ahead, and writes that fail: refusals change nothing, and once a
-// write has failed nothing reports success and nothing more is written.
+// write has failed the archive is rolled back and nothing reports success.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -153,7 +153,7 @@ private:
   sighandler_t previousHandler_;
 };
 
-TEST(UpdateWriteFailure, NothingReportsSuccessAndNothingMoreIsWritten) {
+TEST(UpdateWriteFailure, TheArchiveIsRolledBackAtOnceAndNothingReportsSuccess) {
   TempDir dir;
   struct Case {
     const char* what;
@@ -166,21 +166,28 @@ TEST(UpdateWriteFailure, NothingReportsSuccessAndNothingMoreIsWritten) {
     RPQ rpq;
     ASSERT_EQ(rpq.Open(path), RPQ_OK);
     ASSERT_GT(rpq.BeginUpdate(), 0);
-    Bytes after;
+    ASSERT_EQ(Offer(rpq, "first.bin", B("before the failure")), RPQ_OK);
+    const RPQHeader header = *rpq.Header();
     {
       FileSizeLimit limit(original.size() + c.room);
       // Far larger than the list file and the tables behind it: runs past the limit.
       EXPECT_EQ(Offer(rpq, "big.bin", Pattern(4000, 2)), RPQ_WRITE_FAILED);
-      after = ReadFile(path);
+      EXPECT_EQ(ReadFile(path), original);
+      EXPECT_FALSE(FileExists(path + ".journal"));
       EXPECT_EQ(Offer(rpq, "small.bin", B("s")), RPQ_WRITE_FAILED);
       EXPECT_EQ(Offer(rpq, "a.txt", B("aa"), 5, 5), RPQ_WRITE_FAILED);
     }
     EXPECT_EQ(rpq.Commit(), RPQ_WRITE_FAILED);
     EXPECT_EQ(rpq.SetVersion(9, 9), RPQ_WRITE_FAILED);
     EXPECT_EQ(rpq.BeginUpdate(), RPQ_WRITE_FAILED);
-    EXPECT_EQ(ReadFile(path), after);
-    EXPECT_EQ(after.size(), original.size() + c.room);
-    // Another archive opened on the object starts clean; this file is left for a repair.
+    EXPECT_EQ(ReadFile(path), original);
+    // The object describes the file again, as it was before the update.
+    EXPECT_NE(*rpq.Header(), header);
+    EXPECT_EQ(rpq.FindBlock("first.bin"), nullptr);
+    EXPECT_EQ(rpq.Header()->blockCount, HeaderOf(original).blockCount);
+    rpq.Close();
+    EXPECT_EQ(ReadFile(path), original);
+    // Another archive opened on the object starts clean.
     ASSERT_EQ(rpq.Open(BuildFile(dir, Plan(), "sound.rpq")), RPQ_OK);
     EXPECT_GT(rpq.BeginUpdate(), 0);
     EXPECT_EQ(Offer(rpq, "small.bin", B("s")), RPQ_OK);

@@ -1,0 +1,76 @@
+#pragma once
+// The rollback journal of an archive update, and how it is written and read back.
+//
+// An update rewrites the archive in place, so from its first write until the version stamp
+// after Commit the file may not describe its own contents. The journal makes the update and
+// that stamp one transaction: it holds the old bytes of every range of the archive that the
+// update overwrites within the archive's length at the start, and rolling back writes them
+// back and cuts the file to that length (appends need no copy).
+//
+// Name: the archive's host path with ".journal" appended ("items.rpq.journal"), beside it.
+// Layout, every integer 32-bit little-endian:
+//
+//   head     magic 0x4A515052 ("RPQJ"), format 1, archiveLength, headCheck
+//   record   position, length, `length` old bytes from that position, check
+//   record   ...  one after another to the end of the file
+//
+// headCheck is the CRC-32 of the head's first 12 bytes. A record's check is the CRC-32 of its
+// position, length and bytes, seeded with headCheck, so that no record left on the disk by
+// another journal passes for one of this. Records have a length above 0, lie within
+// archiveLength and never overlap: each old byte is saved once.
+//
+// Order of writes and syncs (the archive is opened write-through, so each of its writes is
+// on the disk when it returns):
+//   1. BeginUpdate creates the journal (it must not exist yet) and writes the head and the
+//      records of the ranges that the update is bound to overwrite: the header, and the list
+//      file's data up to the old end of the file (new members and the rewritten tables go
+//      there). Then the journal is synced, then its folder. Only then is the archive touched.
+//   2. Before any later write overwrites bytes below archiveLength that are not saved yet (a
+//      member replaced in place), their old bytes are appended as a record and the journal
+//      is synced; then the archive is written.
+//   3. SetVersion after Commit writes the header; then the journal is removed and its folder
+//      synced. That removal is the commit point.
+//
+// Reading it back (RollBack during an update, RecoverArchive in RPQ::Open): a head that is
+// short or fails its check was never synced, so the archive was not touched: the journal is
+// dropped. Otherwise every record up to the first one that is short or fails its check is
+// written back (one that is not whole was never synced, so the archive was not touched in its
+// range), the archive is cut to archiveLength and synced, and only then is the journal removed
+// and its folder synced. Doing this again after a crash in the middle gives the same result.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace pellorin {
+
+inline constexpr std::string_view kJournalSuffix = ".journal";
+inline constexpr std::uint32_t kJournalMagic = 0x4A515052;  // "RPQJ"
+inline constexpr std::uint32_t kJournalFormat = 1;
+inline constexpr std::uint32_t kJournalHeadSize = 16;
+inline constexpr std::uint32_t kRecordStartSize = 8;  // position, length
+inline constexpr std::uint32_t kRecordCheckSize = 4;
+
+// The journal's host path for an archive path (Windows-style or host).
+std::string JournalPathFor(std::string_view archivePath);
+
+struct JournalHead {
+  std::uint32_t archiveLength = 0;
+  std::uint32_t seed = 0;  // headCheck: the seed of every record's check
+};
+
+std::array<std::uint8_t, kJournalHeadSize> EncodeJournalHead(std::uint32_t archiveLength);
+// Nothing when the bytes are not a whole, checked head of a journal of this format.
+std::optional<JournalHead> DecodeJournalHead(std::span<const std::uint8_t, kJournalHeadSize> bytes);
+
+struct RecordStart {
+  std::uint32_t position = 0;
+  std::uint32_t length = 0;
+};
+
+std::array<std::uint8_t, kRecordStartSize> EncodeRecordStart(RecordStart start);
+RecordStart DecodeRecordStart(std::span<const std::uint8_t, kRecordStartSize> bytes);
+
+}  // namespace pellorin

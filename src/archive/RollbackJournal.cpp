@@ -1,0 +1,129 @@
+#include "archive/RollbackJournal.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "archive/JournalFormat.h"
+#include "archive/JournalRecovery.h"
+#include "archive/LittleEndian.h"
+#include "archive/ReadAt.h"
+#include "platform/FolderSync.h"
+#include "support/Checksum.h"
+#include "support/FileLifecycle.h"
+
+namespace pellorin {
+namespace {
+
+// Old bytes go to the journal in writes of about this size.
+constexpr std::size_t kChunk = std::size_t{1} << 20;
+
+bool journalEnabled = true;
+std::uint64_t largestJournal = 0;
+
+}  // namespace
+
+void SetJournalEnabled(bool enabled) { journalEnabled = enabled; }
+
+std::uint64_t TakeLargestJournalLength() { return std::exchange(largestJournal, 0); }
+
+RollbackJournal::~RollbackJournal() { Close(); }
+
+bool RollbackJournal::Begin(FileHandle archive, std::string path, std::uint32_t archiveLength,
+                            std::span<const ByteRange> ranges) {
+  if (!journalEnabled) return true;
+  if (Active()) return false;
+  const FileHandle handle = FileCreateNew(path);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  archive_ = archive;
+  handle_ = handle;
+  path_ = std::move(path);
+  archiveLength_ = archiveLength;
+  const auto head = EncodeJournalHead(archiveLength);
+  seed_ = LoadLE32(head, 12);
+  pending_.assign(head.begin(), head.end());
+  bool saved = true;
+  for (const ByteRange& range : ranges) {
+    const ByteRange clipped{range.begin, std::min<std::uint64_t>(range.end, archiveLength)};
+    for (const ByteRange& missing : saved_.Missing(clipped)) saved = saved && Save(missing);
+  }
+  if (saved && Sync() && SyncFolderOf(path_)) return true;
+  FileRemove(path_);
+  Close();
+  return false;
+}
+
+bool RollbackJournal::Protect(std::uint32_t position, std::uint32_t count) {
+  if (!Active()) return true;
+  const ByteRange wanted{position, std::min<std::uint64_t>(std::uint64_t{position} + count, archiveLength_)};
+  const std::vector<ByteRange> missing = saved_.Missing(wanted);
+  if (missing.empty()) return true;
+  for (const ByteRange& range : missing)
+    if (!Save(range)) return false;
+  return Sync();
+}
+
+bool RollbackJournal::Finish() {
+  if (!Active()) return true;
+  if (!FileRemove(path_)) return false;
+  Close();
+  return SyncFolderOf(path_);  // Close keeps the path
+}
+
+bool RollbackJournal::RollBack() {
+  if (!Active()) return false;
+  // Bytes still pending were never synced, so the archive was not written over them.
+  const Restore restored = RestoreFromJournal(archive_, handle_);
+  const bool done = restored != Restore::Failed && RemoveJournal(path_);
+  Close();
+  return done;
+}
+
+// One record: its start, the old bytes read from the archive, its check.
+bool RollbackJournal::Save(ByteRange range) {
+  const auto position = static_cast<std::uint32_t>(range.begin);
+  const auto length = static_cast<std::uint32_t>(range.end - range.begin);
+  const auto start = EncodeRecordStart({position, length});
+  pending_.insert(pending_.end(), start.begin(), start.end());
+  std::uint32_t check = Crc32(seed_, start);
+  for (std::uint32_t done = 0; done < length;) {
+    const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(kChunk, length - done));
+    const std::size_t at = pending_.size();
+    pending_.resize(at + n);
+    const std::span<std::uint8_t> old(pending_.data() + at, n);
+    if (!ReadAt(archive_, position + done, old)) return false;
+    check = Crc32(check, old);
+    done += n;
+    if (pending_.size() >= kChunk && !Flush()) return false;
+  }
+  std::array<std::uint8_t, kRecordCheckSize> checkBytes{};
+  StoreLE32(checkBytes, 0, check);
+  pending_.insert(pending_.end(), checkBytes.begin(), checkBytes.end());
+  saved_.Add(range);
+  return true;
+}
+
+bool RollbackJournal::Flush() {
+  if (pending_.empty()) return true;
+  if (length_ > kMaxFilePosition || !WriteAllAt(handle_, static_cast<std::uint32_t>(length_), pending_)) return false;
+  length_ += pending_.size();
+  largestJournal = std::max(largestJournal, length_);
+  pending_.clear();
+  return true;
+}
+
+bool RollbackJournal::Sync() { return Flush() && FileSync(handle_); }
+
+// Forgets everything but the path.
+void RollbackJournal::Close() {
+  if (handle_ != 0) FileCloseHandle(handle_);
+  archive_ = 0;
+  handle_ = 0;
+  archiveLength_ = 0;
+  seed_ = 0;
+  length_ = 0;
+  saved_ = ByteRanges();
+  pending_.clear();
+}
+
+}  // namespace pellorin

@@ -1,0 +1,69 @@
+#pragma once
+// The journal of one archive update as it is written (format and order of syncs in
+// JournalFormat.h): it saves the old bytes of each range before the archive's own write goes
+// over them, each byte once, and either goes away when the update is kept or puts the
+// archive back.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "archive/ByteRanges.h"
+#include "support/FileAccess.h"
+
+namespace pellorin {
+
+class RollbackJournal {
+public:
+  RollbackJournal() = default;
+  // Closes the journal without deciding anything: one still active stays on the disk, for
+  // the next Open of the archive to roll back.
+  ~RollbackJournal();
+  RollbackJournal(const RollbackJournal&) = delete;
+  RollbackJournal& operator=(const RollbackJournal&) = delete;
+
+  bool Active() const { return handle_ != 0; }
+
+  // Starts the journal of an update of archive (open for reading and writing, archiveLength
+  // bytes long): creates it at path (there must be none), saves the ranges (clipped to
+  // archiveLength), syncs it, then its folder. False when any of that fails; no journal is
+  // then left and the archive has not been touched. With journals switched off it only
+  // returns true.
+  bool Begin(FileHandle archive, std::string path, std::uint32_t archiveLength, std::span<const ByteRange> ranges);
+
+  // To be called before the archive's bytes [position, position + count) are written: saves
+  // the ones below the old length that are not saved yet and syncs the journal. True at once
+  // when there are none or no journal is active.
+  bool Protect(std::uint32_t position, std::uint32_t count);
+
+  // Keeps the update: removes the journal and syncs its folder. False when the removal fails
+  // (the journal then stays active, so that the update can still be rolled back) or may not
+  // be on the disk (the journal is gone all the same).
+  bool Finish();
+
+  // Puts the archive back as it was at Begin and removes the journal. False when that fails;
+  // the journal then stays on the disk for the next Open, and is no longer active here.
+  bool RollBack();
+
+private:
+  bool Save(ByteRange range);
+  bool Flush();
+  bool Sync();
+  void Close();
+
+  FileHandle archive_ = 0;
+  FileHandle handle_ = 0;  // 0: no journal
+  std::string path_;
+  std::uint32_t archiveLength_ = 0;
+  std::uint32_t seed_ = 0;
+  std::uint64_t length_ = 0;           // bytes written to the journal so far
+  ByteRanges saved_;
+  std::vector<std::uint8_t> pending_;  // written at the next Flush
+};
+
+// For benchmarks and tests only, and reachable by no user: whether updates keep a journal
+// (they do unless switched off here), and the largest journal written since the last call.
+void SetJournalEnabled(bool enabled);
+std::uint64_t TakeLargestJournalLength();
+
+}  // namespace pellorin

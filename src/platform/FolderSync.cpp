@@ -1,0 +1,17 @@
+#include "platform/FolderSync.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/UniqueFd.h"
+#include "platform/WinPath.h"
+
+namespace pellorin {
+
+bool SyncFolderOf(const std::string& hostPath) {
+  const std::string folder = ExtractFilePath(hostPath);
+  const UniqueFd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return fd.Valid() && ::fsync(fd.Get()) == 0;
+}
+
+}  // namespace pellorin

@@ -1,0 +1,47 @@
+#include "support/FaultInjection.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace pellorin {
+namespace {
+
+WriteFault armed;
+std::uint64_t writes = 0;
+
+}  // namespace
+
+void ArmWriteFault(const WriteFault& fault) {
+  armed = fault;
+  writes = 0;
+  detail::writeFaultArmed = true;
+}
+
+void DisarmWriteFault() { detail::writeFaultArmed = false; }
+
+std::uint64_t WritesSinceArmed() { return writes; }
+
+std::optional<std::uint32_t> detail::StrikeWrite(int fd, const void* source, std::uint32_t count) {
+  ++writes;
+  switch (armed.kind) {
+    case WriteFault::Kind::Count:
+      return std::nullopt;
+    case WriteFault::Kind::Fail:
+      if (writes == armed.at) return 0u;
+      return std::nullopt;
+    case WriteFault::Kind::FailOnward:
+      if (writes >= armed.at) return 0u;
+      return std::nullopt;
+    case WriteFault::Kind::Stop:
+      if (writes != armed.at) return std::nullopt;
+      if (armed.partialBytes > 0) {
+        // What the system had taken of the write when the power went; the result is moot.
+        [[maybe_unused]] const ssize_t put = ::write(fd, source, std::min(armed.partialBytes, count));
+      }
+      ::_exit(kWriteFaultExitCode);
+  }
+  return std::nullopt;
+}
+
+}  // namespace pellorin

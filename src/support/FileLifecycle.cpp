@@ -1,0 +1,35 @@
+#include "support/FileLifecycle.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/FileLock.h"
+#include "support/HostFd.h"
+
+namespace pellorin {
+FileHandle FileCreateNew(const std::string& hostPath) {
+  const int fd = ::open(hostPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return INVALID_HANDLE_VALUE;
+  if (!TakeShareLock(fd, ShareLock::Exclusive)) {
+    ::close(fd);  // another opener came first; it deals with the empty file
+    return INVALID_HANDLE_VALUE;
+  }
+  return AdoptFd(fd);
+}
+
+bool FileTruncate(FileHandle handle, std::uint32_t length) {
+  if (!ValidFd(handle) || length > kMaxFilePosition) return false;
+  int result;
+  do {
+    result = ::ftruncate(Fd(handle), static_cast<off_t>(length));
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
+bool FileSync(FileHandle handle) { return ValidFd(handle) && ::fdatasync(Fd(handle)) == 0; }
+
+bool FileRemove(const std::string& hostPath) { return ::unlink(hostPath.c_str()) == 0; }
+
+}  // namespace pellorin
