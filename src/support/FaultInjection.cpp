@@ -35,9 +35,9 @@ std::optional<std::uint32_t> detail::StrikeWrite(int fd, const void* source, std
       return std::nullopt;
     case WriteFault::Kind::Stop:
       if (writes != armed.at) return std::nullopt;
-      if (armed.partialBytes > 0) {
+      if (const std::uint32_t part = std::min(armed.partialBytes, count - 1); part > 0) {
         // What the system had taken of the write when the power went; the result is moot.
-        [[maybe_unused]] const ssize_t put = ::write(fd, source, std::min(armed.partialBytes, count));
+        [[maybe_unused]] const ssize_t put = ::write(fd, source, part);
       }
       ::_exit(kWriteFaultExitCode);
   }

@@ -10,14 +10,16 @@ namespace pellorin {
 
 struct WriteFault {
   enum class Kind {
-    Count,     // nothing fails: only counts the writes (WritesSinceArmed)
-    Fail,      // write number `at` returns 0 and writes nothing
-    FailOnward,  // write number `at` and every write after it return 0
-    Stop,      // at write number `at` the process ends at once (_exit, no destructors run)
+    Count,       // nothing fails: only counts the writes (WritesSinceArmed)
+    Fail,        // write number `at` returns 0 and writes nothing
+    FailOnward,  // write number `at` and every write after it return 0, as a disk that is full
+    Stop,        // at write number `at` the process ends at once (_exit, no destructors run)
   };
   Kind kind = Kind::Count;
   std::uint64_t at = 0;            // the write struck, counted from 1 after arming
-  std::uint32_t partialBytes = 0;  // Stop: the first bytes of that write that reach the file
+  // Stop: how many of that write's first bytes reach the file; always a part: at most all
+  // but its last byte.
+  std::uint32_t partialBytes = 0;
 };
 
 // The exit status of a process ended by a Stop fault.

@@ -1,0 +1,179 @@
+// The journal of an update, seen from the archive object: which old bytes it saves and when,
+// and how the transaction ends as the object is stamped, closed or destroyed.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "ArchiveTestUtil.h"
+#include "JournalTestUtil.h"
+#include "archive/RPQ.h"
+#include "support/FaultInjection.h"
+
+namespace pellorin {
+namespace {
+
+using namespace test;
+
+std::int32_t Offer(RPQ& rpq, std::string_view name, const Bytes& stored, std::uint32_t minor = 5) {
+  return rpq.UpdateFile(name, stored.data(), static_cast<std::uint32_t>(stored.size()),
+                        static_cast<std::uint32_t>(stored.size()), 1, 2, minor);
+}
+
+// member.dat and other.dat at (1, 1), the list file last.
+ArchivePlan Plan() {
+  ArchivePlan plan;
+  plan.hashTableSize = 16;
+  plan.versionMajor = plan.versionMinor = 1;
+  plan.members = {Member("first.txt", B("first")), Member("member.dat", Pattern(400, 1), true, 1, 1),
+                  Member("other.dat", Pattern(300, 2), true, 1, 1)};
+  return plan;
+}
+
+TEST(RollbackJournal, EachOldByteInUseIsSavedOnceBeforeItIsOverwritten) {
+  TempDir dir;
+  const std::string path = BuildFile(dir, Plan());
+  const Bytes before = ReadFile(path);
+  const std::string journal = path + ".journal";
+  RPQ rpq;
+  ASSERT_EQ(rpq.Open(path), RPQ_OK);
+  const RPQBlockEntry list = *rpq.FindBlock("(listfile)");
+  const RPQBlockEntry member = *rpq.FindBlock("member.dat");
+  ASSERT_GT(rpq.BeginUpdate(), 0);
+
+  // At once: the header, and the list file's data with the tables behind it to the old end.
+  auto slice = [&](std::uint32_t position, std::size_t size) {
+    return Bytes(before.begin() + position, before.begin() + static_cast<std::ptrdiff_t>(position + size));
+  };
+  std::vector<SavedRecord> expected = {{8, slice(8, 40)}, {list.fileOffset, slice(list.fileOffset, before.size() - list.fileOffset)}};
+  JournalContents saved = ReadJournal(journal);
+  EXPECT_EQ(saved.archiveLength, before.size());
+  EXPECT_EQ(saved.records, expected);
+  EXPECT_EQ(saved.wholeLength, ReadFile(journal).size());
+
+  // New members over the list file and past the old end need nothing more.
+  ASSERT_EQ(Offer(rpq, "new.bin", Pattern(3000, 3)), RPQ_OK);
+  EXPECT_EQ(ReadJournal(journal).records, expected);
+
+  // A replacement in place saves the bytes it overwrites, once; the same member again, or a
+  // member added by this update, saves nothing more.
+  const Bytes smaller = Compressed(B("smaller"));
+  ASSERT_EQ(Offer(rpq, "member.dat", smaller, 5), RPQ_OK);
+  expected.push_back({member.fileOffset, slice(member.fileOffset, smaller.size())});
+  EXPECT_EQ(ReadJournal(journal).records, expected);
+  ASSERT_EQ(Offer(rpq, "member.dat", Compressed(B("small")), 6), RPQ_OK);
+  ASSERT_EQ(Offer(rpq, "new.bin", Pattern(100, 4)), RPQ_OK);
+  ASSERT_EQ(rpq.Commit(), RPQ_OK);
+  saved = ReadJournal(journal);
+  EXPECT_EQ(saved.records, expected);
+  EXPECT_EQ(saved.wholeLength, ReadFile(journal).size());
+
+  // The stamp after Commit ends the transaction.
+  ASSERT_EQ(rpq.SetVersion(2, 6), RPQ_OK);
+  EXPECT_FALSE(FileExists(journal));
+}
+
+TEST(RollbackJournal, TheTransactionEndsAsTheObjectLeavesIt) {
+  struct Case {
+    const char* what;
+    std::function<void(RPQ&)> act;  // after BeginUpdate and one new member
+    bool kept;                      // the file holds the new member afterwards
+    std::uint32_t minor;            // the archive's version minor afterwards
+  };
+  const std::vector<Case> cases = {
+      {"closed before Commit: rolled back", [](RPQ& rpq) { rpq.Close(); }, false, 1},
+      {"closed after Commit, not stamped: kept unstamped, so the package applies again",
+       [](RPQ& rpq) {
+         ASSERT_EQ(rpq.Commit(), RPQ_OK);
+         rpq.Close();
+       },
+       true, 1},
+      {"stamped after Commit",
+       [](RPQ& rpq) {
+         ASSERT_EQ(rpq.Commit(), RPQ_OK);
+         ASSERT_EQ(rpq.SetVersion(2, 5), RPQ_OK);
+       },
+       true, 5},
+      {"another update after an unstamped Commit keeps the first",
+       [](RPQ& rpq) {
+         ASSERT_EQ(rpq.Commit(), RPQ_OK);
+         ASSERT_GT(rpq.BeginUpdate(), 0);
+         ASSERT_EQ(Offer(rpq, "second.bin", B("second")), RPQ_OK);
+         rpq.Close();  // rolls the second back only
+       },
+       true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string path = BuildFile(dir, Plan());
+    const Bytes before = ReadFile(path);
+    {
+      RPQ rpq;
+      ASSERT_EQ(rpq.Open(path), RPQ_OK);
+      ASSERT_GT(rpq.BeginUpdate(), 0);
+      ASSERT_EQ(Offer(rpq, "new.bin", Pattern(2000, 5)), RPQ_OK);
+      c.act(rpq);
+    }
+    EXPECT_FALSE(FileExists(path + ".journal"));
+    if (!c.kept) {
+      EXPECT_EQ(ReadFile(path), before);
+    }
+    RPQ reopened;
+    ASSERT_EQ(reopened.Open(path), RPQ_OK);
+    EXPECT_EQ(reopened.FindBlock("new.bin") != nullptr, c.kept);
+    EXPECT_EQ(reopened.FindBlock("second.bin"), nullptr);
+    std::uint32_t major = 0, minor = 0;
+    reopened.GetVersion(major, minor);
+    EXPECT_EQ(minor, c.minor);
+  }
+}
+
+TEST(RollbackJournal, AStampOnItsOwnIsATransactionOfItsOwn) {
+  TempDir dir;
+  const std::string path = BuildFile(dir, Plan());
+  RPQ rpq;
+  ASSERT_EQ(rpq.Open(path), RPQ_OK);
+  ArmWriteFault({WriteFault::Kind::Count});
+  ASSERT_EQ(rpq.SetVersion(7, 8), RPQ_OK);
+  EXPECT_EQ(WritesSinceArmed(), 2u);  // the journal's record of the header, then the header
+  DisarmWriteFault();
+  EXPECT_FALSE(FileExists(path + ".journal"));
+  const Bytes file = ReadFile(path);
+  EXPECT_EQ(U32(file, 12), 7u);
+  EXPECT_EQ(U32(file, 16), 8u);
+}
+
+// Two openers of one archive: the second must not take the first one's live journal for
+// the leftover of an update cut short.
+TEST(RollbackJournal, AJournalOfAnUpdateUnderWayIsLeftToIt) {
+  TempDir dir;
+  const std::string path = BuildFile(dir, Plan());
+  RPQ updating;
+  ASSERT_EQ(updating.Open(path), RPQ_OK);
+  ASSERT_GT(updating.BeginUpdate(), 0);
+  ASSERT_EQ(Offer(updating, "new.bin", Pattern(2000, 5)), RPQ_OK);
+  RPQ other;
+  EXPECT_EQ(other.Open(path), RPQ_OPEN_FAILED);
+  EXPECT_TRUE(FileExists(path + ".journal"));
+  ASSERT_EQ(updating.Commit(), RPQ_OK);
+  ASSERT_EQ(updating.SetVersion(2, 5), RPQ_OK);
+  ASSERT_EQ(other.Open(path), RPQ_OK);
+  EXPECT_NE(other.FindBlock("new.bin"), nullptr);
+}
+
+TEST(RollbackJournal, AnArchiveWhoseFolderTakesNoJournalIsNotUpdated) {
+  TempDir dir;
+  const std::string path = BuildFile(dir, Plan());
+  const Bytes before = ReadFile(path);
+  // A journal name that is taken by a folder cannot be created.
+  MakeDirs(path + ".journal/x");
+  RPQ rpq;
+  ASSERT_EQ(rpq.Open(path), RPQ_OK);
+  EXPECT_EQ(rpq.BeginUpdate(), RPQ_WRITE_FAILED);
+  EXPECT_FALSE(rpq.Updating());
+  EXPECT_EQ(rpq.SetVersion(2, 5), RPQ_WRITE_FAILED);
+  EXPECT_EQ(ReadFile(path), before);
+}
+
+}  // namespace
+}  // namespace pellorin

@@ -1,0 +1,237 @@
+// A patch application cut short at every write it makes: by the process ending dead (a
+// power cut, a killed program) or by a write that fails (a full disk). Afterwards the
+// archive, once opened, is byte for byte the archive from before or the one from after, and
+// a failure is reported.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "archive/ArchiveBuilder.h"
+#include "archive/RPQ.h"
+#include "common/TempDir.h"
+#include "patch/ApplyPatch.h"
+#include "patch/Messages.h"
+#include "patch/PackageWriter.h"
+#include "support/FaultInjection.h"
+#include "support/Lzo.h"
+
+namespace pellorin {
+namespace {
+
+using test::Bytes;
+
+class Recorder : public RunHost {
+public:
+  std::string kitDir;
+  std::string installDir;
+  bool abort = false;
+  std::vector<std::string> messages;
+
+  std::string KitDir() const override { return kitDir; }
+  std::string InstallDir() const override { return installDir; }
+  bool AbortRequested() const override { return abort; }
+  void SetAbortRequested(bool value) override { abort = value; }
+  void SetProgressText(const std::string&) override {}
+  void ProcessMessages() override {}
+  void MessageBox(const std::string& text, const std::string&, unsigned) override { messages.push_back(text); }
+};
+
+Bytes Noise(std::size_t size, std::uint32_t seed) {
+  Bytes bytes(size);
+  std::uint32_t x = seed * 2654435761u + 1;
+  for (auto& b : bytes) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    b = static_cast<std::uint8_t>(x);
+  }
+  return bytes;
+}
+
+Bytes Packed(const Bytes& plain) {
+  TLzo lzo;
+  const std::uint8_t* packed = lzo.Compress(plain.data(), static_cast<std::uint32_t>(plain.size()));
+  EXPECT_NE(packed, nullptr);
+  return Bytes(packed, packed + lzo.CompressedSize());
+}
+
+// An archive at (1, 1) and a package at (1, 3) that adds members, replaces two in place
+// (one of them twice) and replaces one by more bytes, so that it is appended; the new data
+// runs well past the archive's old end.
+class CrashScene {
+public:
+  CrashScene() {
+    host.kitDir = dir / "kit" + "/";
+    host.installDir = dir / "install" + "/";
+    test::MakeDirs(dir / "kit/itemspatch");
+    test::MakeDirs(dir / "install/sollowen/data");
+
+    ArchivePlan plan;
+    plan.hashTableSize = 16;
+    plan.versionMajor = plan.versionMinor = 1;
+    auto member = [](const char* name, Bytes content) {
+      ArchiveMember m;
+      m.name = name;
+      m.content = std::move(content);
+      m.compressed = true;
+      m.versionMajor = m.versionMinor = 1;
+      return m;
+    };
+    plan.members = {member("keep.txt", Noise(50, 1)), member("inplace.dat", Noise(600, 2)),
+                    member("twice.dat", Noise(300, 3)), member("grow.dat", Noise(40, 4))};
+    const auto image = BuildArchive(plan);
+    EXPECT_TRUE(image && image->WriteFile(ArchivePath()));
+    before = test::ReadFile(ArchivePath());
+
+    const Bytes contents[] = {Noise(20, 5), Noise(200, 6), Noise(1500, 7), Noise(2500, 8), Noise(30, 9)};
+    for (const Bytes& content : contents) stored.push_back(Packed(content));
+    auto entry = [&](const char* name, std::size_t i, std::uint32_t minor) {
+      return PackageEntry{name, stored[i], 1, static_cast<std::uint32_t>(contents[i].size()), 1, minor};
+    };
+    const PackageEntry entries[] = {entry("inplace.dat", 0, 2), entry("twice.dat", 1, 2), entry("new.bin", 2, 2),
+                                    entry("grow.dat", 3, 3), entry("twice.dat", 4, 3)};
+    WritePatchPackage(dir / "kit/itemspatch/", "items.rpq", 1, 3, entries);
+  }
+
+  std::string ArchivePath() const { return dir / "install/sollowen/data/items.rpq"; }
+  std::string JournalPath() const { return ArchivePath() + ".journal"; }
+  void Apply() { ApplyArchivePatch(host, "itemspatch"); }
+  void PutBack() const { test::WriteFile(ArchivePath(), before); }
+
+  // The archive as the next Open leaves it (rolled back from a journal, if one is there).
+  Bytes Opened() const {
+    RPQ archive;
+    EXPECT_EQ(archive.Open(ArchivePath()), RPQ_OK);
+    archive.Close();
+    EXPECT_FALSE(test::FileExists(JournalPath()));
+    return test::ReadFile(ArchivePath());
+  }
+
+  test::TempDir dir;
+  Recorder host;
+  Bytes before;
+  std::vector<Bytes> stored;
+};
+
+// Runs body in a child process with the write fault armed; the child must end at the fault.
+void InChildStoppedAt(const WriteFault& fault, const std::function<void()>& body) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ArmWriteFault(fault);
+    body();
+    ::_exit(0);  // the fault never struck
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), kWriteFaultExitCode);
+}
+
+// The whole application once, counting its writes; leaves the archive as it was.
+struct Outcome {
+  Bytes after;
+  std::uint64_t writes = 0;
+};
+Outcome Complete(CrashScene& scene) {
+  ArmWriteFault({WriteFault::Kind::Count});
+  scene.Apply();
+  Outcome outcome{test::ReadFile(scene.ArchivePath()), WritesSinceArmed()};
+  DisarmWriteFault();
+  EXPECT_TRUE(scene.host.messages.empty());
+  EXPECT_FALSE(test::FileExists(scene.JournalPath()));
+  scene.PutBack();
+  return outcome;
+}
+
+TEST(ApplyPatchCrash, StoppedDeadAtAnyWriteTheArchiveOpensAsBeforeOrAfter) {
+  CrashScene scene;
+  const Outcome complete = Complete(scene);
+  ASSERT_NE(complete.after, scene.before);
+  ASSERT_GE(complete.writes, 10u);  // the journal's, each member's, the tables', the header's
+  struct Tear {
+    const char* what;
+    std::uint32_t bytes;
+  };
+  for (const Tear& tear : {Tear{"before the write", 0}, Tear{"a few bytes in", 5}, Tear{"all but one byte", ~0u}}) {
+    for (std::uint64_t n = 1; n <= complete.writes; ++n) {
+      SCOPED_TRACE(std::string(tear.what) + ", write " + std::to_string(n));
+      scene.PutBack();
+      InChildStoppedAt({WriteFault::Kind::Stop, n, tear.bytes}, [&] { scene.Apply(); });
+      const Bytes opened = scene.Opened();
+      EXPECT_TRUE(opened == scene.before || opened == complete.after);
+      // Not stamped, so the next run applies the package again.
+      scene.Apply();
+      EXPECT_TRUE(scene.host.messages.empty());
+      EXPECT_EQ(test::ReadFile(scene.ArchivePath()), complete.after);
+    }
+  }
+}
+
+// A power cut while Open rolls an archive back: the next Open finishes the job.
+TEST(ApplyPatchCrash, StoppedDeadWhileRollingBackTheNextOpenRollsBack) {
+  CrashScene scene;
+  const Outcome complete = Complete(scene);
+  // Cut short in Commit, when every kind of record is in the journal.
+  const WriteFault inCommit{WriteFault::Kind::Stop, complete.writes - 2, 0};
+  InChildStoppedAt(inCommit, [&] { scene.Apply(); });
+  ASSERT_TRUE(test::FileExists(scene.JournalPath()));
+  const Bytes crashed = test::ReadFile(scene.ArchivePath());
+  const Bytes journal = test::ReadFile(scene.JournalPath());
+  ASSERT_NE(crashed, scene.before);
+
+  ArmWriteFault({WriteFault::Kind::Count});
+  ASSERT_EQ(scene.Opened(), scene.before);
+  const std::uint64_t recoveryWrites = WritesSinceArmed();
+  DisarmWriteFault();
+  ASSERT_GE(recoveryWrites, 3u);  // header, list file and tables, the replaced members
+  for (std::uint64_t n = 1; n <= recoveryWrites; ++n) {
+    SCOPED_TRACE("recovery write " + std::to_string(n));
+    test::WriteFile(scene.ArchivePath(), crashed);
+    test::WriteFile(scene.JournalPath(), journal);
+    InChildStoppedAt({WriteFault::Kind::Stop, n, 7}, [&] {
+      RPQ archive;
+      archive.Open(scene.ArchivePath());
+    });
+    EXPECT_EQ(scene.Opened(), scene.before);
+  }
+}
+
+TEST(ApplyPatchCrash, AWriteFailingAtAnyPointLeavesTheArchiveAsBeforeAndIsReported) {
+  CrashScene scene;
+  const Outcome complete = Complete(scene);
+  struct Case {
+    const char* what;
+    WriteFault::Kind kind;
+  };
+  // A full disk fails the rollback's own writes too: the journal then stays for the next Open.
+  for (const Case& c : {Case{"that write only", WriteFault::Kind::Fail}, Case{"and every later one", WriteFault::Kind::FailOnward}}) {
+    for (std::uint64_t n = 1; n <= complete.writes; ++n) {
+      SCOPED_TRACE(std::string(c.what) + ", write " + std::to_string(n));
+      scene.PutBack();
+      scene.host.messages.clear();
+      scene.host.abort = false;
+      ArmWriteFault({c.kind, n});
+      scene.Apply();
+      DisarmWriteFault();
+
+      // The first write makes the journal: the archive was never touched and is reported as
+      // one that cannot be written; any later one is a failed update.
+      const std::string_view expected = n == 1 ? messages::kArchiveUnusable : messages::kArchiveWriteFailed;
+      EXPECT_EQ(scene.host.messages, std::vector<std::string>{std::string(expected)});
+      EXPECT_TRUE(scene.host.abort);
+      if (c.kind == WriteFault::Kind::Fail) {
+        EXPECT_EQ(test::ReadFile(scene.ArchivePath()), scene.before);
+        EXPECT_FALSE(test::FileExists(scene.JournalPath()));
+      }
+      EXPECT_EQ(scene.Opened(), scene.before);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pellorin
