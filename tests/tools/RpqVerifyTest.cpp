@@ -7,6 +7,7 @@
 
 #include "RunRpq.h"
 #include "archive/ArchiveBuilder.h"
+#include "archive/RPQ.h"
 
 namespace pellorin::test {
 namespace {
@@ -133,6 +134,32 @@ TEST(RpqVerify, ReadingCommandsRefuseADamagedArchiveNamingTheProblem) {
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_NE(missing.err.find("missing.rpq\": cannot open the archive: No such file or directory"), std::string::npos)
       << missing.err;
+}
+
+// An update cut short leaves a journal: verify rolls the archive back first, as the patch
+// application would, and checks what the game then reads.
+TEST(RpqVerify, AnUpdateCutShortIsRolledBackBeforeTheCheck) {
+  TempDir dir;
+  const std::string path = dir / "cut.rpq";
+  ASSERT_TRUE(BuildArchive(SoundPlan())->WriteFile(path));
+  const Bytes before = ReadFile(path);
+  Bytes cutArchive, cutJournal;
+  {
+    RPQ archive;
+    ASSERT_EQ(archive.Open(path), RPQ_OK);
+    ASSERT_GT(archive.BeginUpdate(), 0);
+    const Bytes data(3000, 'n');
+    ASSERT_EQ(archive.UpdateFile("new.bin", data.data(), 3000, 3000, 0, 1, 1), RPQ_OK);
+    cutArchive = ReadFile(path);
+    cutJournal = ReadFile(path + ".journal");
+  }
+  WriteFile(path, cutArchive);
+  WriteFile(path + ".journal", cutJournal);
+
+  const RpqResult verified = RunRpq({"verify", path});
+  EXPECT_EQ(verified.exitCode, 0) << verified.out << verified.err;
+  EXPECT_FALSE(FileExists(path + ".journal"));
+  EXPECT_EQ(ReadFile(path), before);
 }
 
 }  // namespace

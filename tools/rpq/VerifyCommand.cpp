@@ -10,6 +10,7 @@
 #include "Errors.h"
 #include "Json.h"
 #include "archive/MemberDataCheck.h"
+#include "archive/RPQ.h"
 #include "archive/RPQVerify.h"
 #include "platform/WinPath.h"
 
@@ -27,6 +28,9 @@ std::vector<std::string> Problems(const std::string& path) {
   if (!std::filesystem::is_regular_file(ToHostPath(path), error)) {
     throw Failure(path, error ? "cannot open the archive: " + error.message() : "not a file");
   }
+  // Opening first rolls back an update that was cut short (its journal lies beside the
+  // archive), as the patch application's own Open would: what is checked is that archive.
+  RPQ().Open(path);
   // Invariant 7 as well: an archive that a patch cannot update is not sound either.
   std::vector<std::string> problems = CheckArchiveFile(path, ArchiveUse::Updating);
   if (!problems.empty()) return problems;
