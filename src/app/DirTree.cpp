@@ -23,14 +23,16 @@ TLsDirTree21::TLsDirTree21(QWidget* parent) : QTreeView(parent), model_(new QFil
   // It starts with the drive open and nothing selected.
   expand(model_->index(QStringLiteral("/")));
 
-  connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this](const QModelIndex& current) { CurrentChanged(current); });
+  // A selection, not the current item: the tree makes its first item current without
+  // selecting it when it takes the focus, and that must not replace a typed path.
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this](const QItemSelection& selected) { SelectionChanged(selected); });
 }
 
-void TLsDirTree21::CurrentChanged(const QModelIndex& current) {
-  if (!current.isValid()) return;
+void TLsDirTree21::SelectionChanged(const QItemSelection& selected) {
+  if (selected.indexes().isEmpty()) return;
   // The model reports folders without a trailing separator and the root as "/".
-  selectedPath_ = model_->filePath(current);
+  selectedPath_ = model_->filePath(selected.indexes().first());
   emit DirChange(selectedPath_);
 }
 

@@ -3,6 +3,7 @@
 // stands for the drive. Folders only; the path it reports has no trailing separator, except
 // the root, which keeps its own.
 #include <QString>
+#include <QItemSelection>
 #include <QTreeView>
 
 class QFileSystemModel;
@@ -23,7 +24,7 @@ signals:
   void DirChange(const QString& path);
 
 private:
-  void CurrentChanged(const QModelIndex& current);
+  void SelectionChanged(const QItemSelection& selected);
 
   QFileSystemModel* model_;
   QString selectedPath_;

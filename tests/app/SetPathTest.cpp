@@ -135,6 +135,20 @@ TEST_F(SetPathTest, CancelAndTheCloseBoxLeaveTheLabelAndTheNextShowingShowsItAga
   EXPECT_EQ(MainForm->Label1->text(), QStringLiteral("C:\\Old\\"));
 }
 
+TEST_F(SetPathTest, TabbingIntoTheTreeKeepsATypedPath) {
+  Browse(
+      [](TSetPathForm& form) {
+        form.Edit1->setFocus();
+        form.Edit1->setText(QStringLiteral("E:\\typed"));
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(form.Edit1, &tab);
+        EXPECT_TRUE(form.LsDirTree211->hasFocus());
+        EXPECT_EQ(form.Edit1->text(), QStringLiteral("E:\\typed"));
+      },
+      &TSetPathForm::Button1);
+  EXPECT_EQ(MainForm->Label1->text(), QStringLiteral("E:\\typed/"));
+}
+
 TEST_F(SetPathTest, EscapeAndReturnPressNoButton) {
   MainForm->Label1->setText(QStringLiteral("C:\\Old\\"));
   Browse(
