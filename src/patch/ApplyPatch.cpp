@@ -102,6 +102,9 @@ bool ApplyPackage(RunHost& host, const std::string& archivePath, const std::stri
     case PatchCheck::NoRoom:
       Refuse(host, messages::kArchiveFull);
       return false;
+    case PatchCheck::ArchiveDamaged:
+      Refuse(host, messages::kArchiveUnusable);
+      return false;
   }
   if (archive.BeginUpdate() < 0) {
     Refuse(host, messages::kArchiveUnusable);

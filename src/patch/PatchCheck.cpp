@@ -28,6 +28,18 @@ bool DataFilesHoldTheirEntries(const PatchIndex& index, const PatchPlan& plan, c
   return true;
 }
 
+// Every offered name that the archive knows must lead to its block entry, as a replacement
+// needs it.
+bool KnownNamesHaveBlocks(RPQ& archive, const PatchIndex& index, const PatchPlan& plan) {
+  for (const PatchStep& step : plan.Steps()) {
+    for (std::uint32_t i : step.entries) {
+      const std::string_view name = index.Entries()[i].name;
+      if (archive.FindHashEntry(name) != nullptr && archive.FindBlock(name) == nullptr) return false;
+    }
+  }
+  return true;
+}
+
 // Each member the package adds needs a block entry in the ring (which never fills up) and a
 // free hash slot. Names with equal hashes are one member, whatever their letter case.
 bool ArchiveHasRoom(RPQ& archive, const PatchIndex& index, const PatchPlan& plan) {
@@ -55,6 +67,7 @@ bool ArchiveHasRoom(RPQ& archive, const PatchIndex& index, const PatchPlan& plan
 
 PatchCheck CheckPatch(RPQ& archive, const PatchIndex& index, const PatchPlan& plan, const std::string& patchDir) {
   if (!DataFilesHoldTheirEntries(index, plan, patchDir)) return PatchCheck::PackageDamaged;
+  if (!KnownNamesHaveBlocks(archive, index, plan)) return PatchCheck::ArchiveDamaged;
   if (!ArchiveHasRoom(archive, index, plan)) return PatchCheck::NoRoom;
   return PatchCheck::Ready;
 }

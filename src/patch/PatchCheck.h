@@ -18,6 +18,9 @@ enum class PatchCheck {
   PackageDamaged,
   // The archive's block ring or hash table has no room for every new member.
   NoRoom,
+  // A name the package offers has a hash entry in the archive but no block entry (a free
+  // slot that still carries hashes): the update would stop at it part way.
+  ArchiveDamaged,
 };
 
 // Checks the steps of plan (entries of index) against their data files in patchDir and

@@ -422,6 +422,24 @@ TEST(ApplyPatchTest, RefusedPackageOrArchiveIsLeftByteForByteUnchanged) {
          s.WritePackage(1, 5, {good});
        },
        messages::kArchiveUnusable, false},
+      {"archive whose free slot still carries an offered name's hashes",
+       [&](Scene& s) {
+         ArchivePlan plan;
+         plan.versionMajor = plan.versionMinor = 1;
+         plan.hashTableSize = 64;
+         auto image = BuildArchive(plan);
+         ASSERT_TRUE(image);
+         RPQ hasher;
+         const std::string ghost = "ghost.txt";
+         RPQHashEntry& home = image->hashTable[hasher.HashName(ghost, 0) & 63];
+         ASSERT_TRUE(home.IsFree());
+         home.hashA = hasher.HashName(ghost, 0);
+         home.hashB = hasher.HashName(ghost, 1);
+         home.hashC = hasher.HashName(ghost, 2);
+         ASSERT_TRUE(image->WriteFile(s.archivePath()));
+         s.WritePackage(1, 5, {good, {ghost, "boo", 1, 5}});
+       },
+       messages::kArchiveUnusable, true},
       {"archive held by another program",
        [&](Scene& s) { s.WritePackage(1, 5, {good}); }, messages::kArchiveUnusable, false, true},
       {"no room for the new members",
