@@ -23,16 +23,18 @@
 #include <unistd.h>
 
 #include "ArchiveBenchSupport.h"
-#include "archive/ArchiveBuilder.h"
-#include "archive/RPQFormat.h"
-#include "patch/ApplyPatch.h"
-#include "patch/PackageWriter.h"
+#include "PatchBenchSupport.h"
 #include "patch/PatchPackage.h"
 #include "support/FileAccess.h"
 
 namespace {
 
 using pellorin::bench::BenchDir;
+using pellorin::bench::Kit;
+using pellorin::bench::kBigMemberSize;
+using pellorin::bench::kBigMembers;
+using pellorin::bench::kBigSteps;
+using pellorin::bench::WritePackage;
 
 // A fresh folder in memory (the temporary folder where there is no /dev/shm).
 class MemoryDir {
@@ -55,89 +57,6 @@ public:
 private:
   std::string path_;
 };
-
-class QuietHost : public pellorin::RunHost {
-public:
-  QuietHost(std::string kit, std::string install) : kit_(std::move(kit)), install_(std::move(install)) {}
-  std::string KitDir() const override { return kit_; }
-  std::string InstallDir() const override { return install_; }
-  bool AbortRequested() const override { return aborted; }
-  void SetAbortRequested(bool value) override { aborted = value; }
-  void SetProgressText(const std::string& text) override { benchmark::DoNotOptimize(text.data()); }
-  void ProcessMessages() override {}
-  void MessageBox(const std::string& text, const std::string&, unsigned) override { message = text; }
-  bool aborted = false;
-  std::string message;
-
-private:
-  std::string kit_;
-  std::string install_;
-};
-
-// A kit with one patch folder and an installation holding the archive it patches. The
-// archive starts with its list file only; Reset puts that state back before each run.
-class Kit {
-public:
-  Kit(const std::string& root, std::uint32_t hashTableSize)
-      : kitDir_(root + "/kit/"), installDir_(root + "/install/"), patchDir_(kitDir_ + "itemspatch/") {
-    std::filesystem::create_directories(patchDir_);
-    std::filesystem::create_directories(installDir_ + "sollowen/data");
-    pellorin::ArchivePlan plan;
-    plan.hashTableSize = hashTableSize;
-    plan.versionMajor = 1;
-    const auto image = pellorin::BuildArchive(plan);
-    if (!image) throw std::runtime_error("cannot build the archive");
-    initial_ = image->Bytes();
-    hashTableSize_ = hashTableSize;
-  }
-
-  const std::string& PatchDir() const { return patchDir_; }
-  std::string ArchivePath() const { return installDir_ + "sollowen/data/items.rpq"; }
-  std::uint64_t TablesSize() const { return std::uint64_t{hashTableSize_} * (pellorin::kHashEntrySize + pellorin::kBlockEntrySize); }
-
-  void Reset() const {
-    std::ofstream out(ArchivePath(), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(initial_.data()), static_cast<std::streamsize>(initial_.size()));
-    if (!out) throw std::runtime_error("cannot write the archive");
-  }
-
-  // Applies the package; false when the application refused it.
-  bool Apply() const {
-    QuietHost host(kitDir_, installDir_);
-    pellorin::ApplyArchivePatch(host, "itemspatch");
-    return !host.aborted;
-  }
-
-private:
-  std::string kitDir_, installDir_, patchDir_;
-  std::vector<std::uint8_t> initial_;
-  std::uint32_t hashTableSize_ = 0;
-};
-
-std::vector<std::uint8_t> Content(std::size_t size, std::uint32_t seed) {
-  std::vector<std::uint8_t> bytes(size);
-  std::uint32_t x = seed * 2654435761u + 1;
-  for (auto& b : bytes) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    b = static_cast<std::uint8_t>(x);
-  }
-  return bytes;
-}
-
-// entries new members of memberSize bytes, spread evenly over steps minors 1..steps.
-void WritePackage(const Kit& kit, std::uint32_t entries, std::uint32_t steps, std::size_t memberSize) {
-  pellorin::PackageWriter writer(kit.PatchDir(), 1, steps);
-  const std::uint32_t perStep = entries / steps;
-  char name[32];
-  for (std::uint32_t i = 0; i < entries; ++i) {
-    std::snprintf(name, sizeof name, "member%06u.dat", i);
-    const std::vector<std::uint8_t> stored = Content(memberSize, i);
-    writer.Add({name, stored, 0, static_cast<std::uint32_t>(memberSize), 1, 1 + i / perStep});
-  }
-  writer.Finish("items.rpq");
-}
 
 // --- steps x entries ---------------------------------------------------------------------
 
@@ -163,10 +82,6 @@ void BM_ApplySteps(benchmark::State& state) {
 BENCHMARK(BM_ApplySteps)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // --- 256 MiB in 4,096 members --------------------------------------------------------------
-
-constexpr std::uint32_t kBigMembers = 4096;
-constexpr std::uint32_t kBigSteps = 16;
-constexpr std::size_t kBigMemberSize = 64 * 1024;
 
 struct BigFixture {
   BenchDir dir;

@@ -1,0 +1,109 @@
+#pragma once
+// What the patch application benchmarks share: a kit with one patch folder and the archive it
+// patches, a quiet host, and the packages they apply, among them the 256 MiB one.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "archive/ArchiveBuilder.h"
+#include "archive/RPQFormat.h"
+#include "patch/ApplyPatch.h"
+#include "patch/PackageWriter.h"
+
+namespace pellorin::bench {
+
+class QuietHost : public RunHost {
+public:
+  QuietHost(std::string kit, std::string install) : kit_(std::move(kit)), install_(std::move(install)) {}
+  std::string KitDir() const override { return kit_; }
+  std::string InstallDir() const override { return install_; }
+  bool AbortRequested() const override { return aborted; }
+  void SetAbortRequested(bool value) override { aborted = value; }
+  void SetProgressText(const std::string& text) override { benchmark::DoNotOptimize(text.data()); }
+  void ProcessMessages() override {}
+  void MessageBox(const std::string& text, const std::string&, unsigned) override { message = text; }
+  bool aborted = false;
+  std::string message;
+
+private:
+  std::string kit_;
+  std::string install_;
+};
+
+// A kit with one patch folder and an installation holding the archive it patches. The
+// archive starts with its list file only; Reset puts that state back before each run.
+class Kit {
+public:
+  Kit(const std::string& root, std::uint32_t hashTableSize)
+      : kitDir_(root + "/kit/"), installDir_(root + "/install/"), patchDir_(kitDir_ + "itemspatch/") {
+    std::filesystem::create_directories(patchDir_);
+    std::filesystem::create_directories(installDir_ + "sollowen/data");
+    ArchivePlan plan;
+    plan.hashTableSize = hashTableSize;
+    plan.versionMajor = 1;
+    const auto image = BuildArchive(plan);
+    if (!image) throw std::runtime_error("cannot build the archive");
+    initial_ = image->Bytes();
+    hashTableSize_ = hashTableSize;
+  }
+
+  const std::string& PatchDir() const { return patchDir_; }
+  std::string ArchivePath() const { return installDir_ + "sollowen/data/items.rpq"; }
+  std::uint64_t TablesSize() const { return std::uint64_t{hashTableSize_} * (kHashEntrySize + kBlockEntrySize); }
+
+  void Reset() const {
+    std::ofstream out(ArchivePath(), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(initial_.data()), static_cast<std::streamsize>(initial_.size()));
+    if (!out) throw std::runtime_error("cannot write the archive");
+  }
+
+  // Applies the package; false when the application refused it.
+  bool Apply() const {
+    QuietHost host(kitDir_, installDir_);
+    ApplyArchivePatch(host, "itemspatch");
+    return !host.aborted;
+  }
+
+private:
+  std::string kitDir_, installDir_, patchDir_;
+  std::vector<std::uint8_t> initial_;
+  std::uint32_t hashTableSize_ = 0;
+};
+
+inline std::vector<std::uint8_t> Content(std::size_t size, std::uint32_t seed) {
+  std::vector<std::uint8_t> bytes(size);
+  std::uint32_t x = seed * 2654435761u + 1;
+  for (auto& b : bytes) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    b = static_cast<std::uint8_t>(x);
+  }
+  return bytes;
+}
+
+// entries new members of memberSize bytes, spread evenly over steps minors 1..steps.
+inline void WritePackage(const Kit& kit, std::uint32_t entries, std::uint32_t steps, std::size_t memberSize) {
+  PackageWriter writer(kit.PatchDir(), 1, steps);
+  const std::uint32_t perStep = entries / steps;
+  char name[32];
+  for (std::uint32_t i = 0; i < entries; ++i) {
+    std::snprintf(name, sizeof name, "member%06u.dat", i);
+    const std::vector<std::uint8_t> stored = Content(memberSize, i);
+    writer.Add({name, stored, 0, static_cast<std::uint32_t>(memberSize), 1, 1 + i / perStep});
+  }
+  writer.Finish("items.rpq");
+}
+
+// The 256 MiB package: 4,096 new members of 64 KiB in 16 steps.
+inline constexpr std::uint32_t kBigMembers = 4096;
+inline constexpr std::uint32_t kBigSteps = 16;
+inline constexpr std::size_t kBigMemberSize = 64 * 1024;
+
+}  // namespace pellorin::bench

@@ -1,0 +1,35 @@
+// Arbitrary bytes as the rollback journal beside a sound archive, as a power cut may leave
+// it or anything else may have put there. Open stays inside its buffers, takes the journal
+// away whatever it held, never leaves the archive longer than it was (a rollback only cuts
+// it back), and accepts the archive afterwards exactly when CheckArchive finds it sound.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "JournalFuzzSupport.h"
+#include "archive/RPQVerify.h"
+
+using namespace pellorin;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const fuzz::ScratchFile scratch("journal");
+  static const std::vector<std::uint8_t> archive = fuzz::JournalFuzzArchive();
+  static const std::string journal = scratch.Path() + ".journal";
+  scratch.Write(archive.data(), archive.size());
+  const int fd = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) std::abort();
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t put = ::write(fd, data + done, size - done);
+    if (put <= 0) std::abort();
+    done += static_cast<std::size_t>(put);
+  }
+  ::close(fd);
+
+  RPQ rpq;
+  const bool opened = rpq.Open(scratch.Path()) == RPQ_OK;
+  rpq.Close();
+  if (::access(journal.c_str(), F_OK) == 0) __builtin_trap();
+  const std::vector<std::uint8_t> after = scratch.Read();
+  if (after.size() > archive.size()) __builtin_trap();
+  if (opened != CheckArchive(after).empty()) __builtin_trap();
+  return 0;
+}

@@ -1,0 +1,56 @@
+// Seed journals for JournalRecoveryFuzz: those of updates of its archive cut short at
+// several points, as they lie on the disk.
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "JournalFuzzSupport.h"
+
+using namespace pellorin;
+
+namespace {
+
+std::vector<std::uint8_t> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The journal as it stands after begin and step have run on the archive.
+bool JournalAfter(const std::string& folder, const std::function<bool(RPQ&)>& step, std::vector<std::uint8_t>& journal) {
+  const std::string path = folder + "/work.rpq";
+  const std::vector<std::uint8_t> archive = fuzz::JournalFuzzArchive();
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(archive.data()),
+                                               static_cast<std::streamsize>(archive.size()));
+  RPQ rpq;
+  if (rpq.Open(path) != RPQ_OK || rpq.BeginUpdate() < 0 || !step(rpq)) return false;
+  journal = ReadAll(path + ".journal");
+  rpq.Close();  // rolls the update back and takes the journal away
+  return ::unlink(path.c_str()) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) return 2;
+  const std::string folder = argv[1];
+  const std::vector<std::uint8_t> data = fuzz::SeedBytes(700, 9);
+  auto offer = [&](RPQ& rpq, const char* name, std::size_t size) {
+    return rpq.UpdateFile(name, data.data(), static_cast<std::uint32_t>(size), static_cast<std::uint32_t>(size), 0, 9,
+                          9) == RPQ_OK;
+  };
+  const std::vector<std::function<bool(RPQ&)>> steps = {
+      [](RPQ&) { return true; },
+      [&](RPQ& rpq) { return offer(rpq, "new.dat", 700) && offer(rpq, "m0", 4) && offer(rpq, "m5", 10); },
+      [&](RPQ& rpq) { return offer(rpq, "m3", 8) && rpq.Commit() == RPQ_OK; },
+  };
+  int n = 0;
+  for (const auto& step : steps) {
+    std::vector<std::uint8_t> journal;
+    if (!JournalAfter(folder, step, journal) || journal.empty()) return 1;
+    std::ofstream(folder + "/seed-" + std::to_string(n++) + ".journal", std::ios::binary)
+        .write(reinterpret_cast<const char*>(journal.data()), static_cast<std::streamsize>(journal.size()));
+  }
+  return 0;
+}
