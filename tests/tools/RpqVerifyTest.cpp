@@ -162,5 +162,28 @@ TEST(RpqVerify, AnUpdateCutShortIsRolledBackBeforeTheCheck) {
   EXPECT_EQ(ReadFile(path), before);
 }
 
+// The journal of an update still under way (here: held by this process) is not taken for
+// the leftover of one cut short; the reading commands say so and leave it alone.
+TEST(RpqVerify, AnUpdateUnderWayElsewhereIsLeftAloneAndNamed) {
+  TempDir dir;
+  const std::string path = dir / "busy.rpq";
+  ASSERT_TRUE(BuildArchive(SoundPlan())->WriteFile(path));
+  RPQ updating;
+  ASSERT_EQ(updating.Open(path), RPQ_OK);
+  ASSERT_GT(updating.BeginUpdate(), 0);
+  const Bytes data(3000, 'n');
+  ASSERT_EQ(updating.UpdateFile("new.bin", data.data(), 3000, 3000, 0, 1, 1), RPQ_OK);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"verify", path}, {"info", path}}) {
+    SCOPED_TRACE(args.front());
+    const RpqResult result = RunRpq(args);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "rpq: \"" + path + "\": the update journal \"" + path +
+                              ".journal\" cannot be applied; another program may be updating the archive\n");
+  }
+  ASSERT_EQ(updating.Commit(), RPQ_OK);
+  ASSERT_EQ(updating.SetVersion(1, 1), RPQ_OK);
+  EXPECT_EQ(RunRpq({"verify", path}).exitCode, 0);
+}
+
 }  // namespace
 }  // namespace pellorin::test

@@ -10,7 +10,9 @@
 #include <utility>
 
 #include "Errors.h"
+#include "archive/JournalFormat.h"
 #include "archive/RPQVerify.h"
+#include "platform/FindFile.h"
 #include "platform/WinPath.h"
 
 namespace pellorin::rpq {
@@ -31,12 +33,20 @@ std::string OpenRefusal(const std::string& path) {
     return std::string("cannot open the archive for reading and writing, as the archive library does: ") +
            std::strerror(errno);
   }
+  if (std::optional<std::string> journal = JournalLeftBeside(path)) return *journal;
   const std::vector<std::string> problems = CheckArchiveFile(path);
   if (!problems.empty()) return "not a sound archive: " + problems.front();
   return "cannot open the archive";
 }
 
 }  // namespace
+
+std::optional<std::string> JournalLeftBeside(const std::string& path) {
+  const std::string journal = JournalPathFor(path);
+  if (!FileExists(journal)) return std::nullopt;
+  return "the update journal " + Quoted(journal) +
+         " cannot be applied; another program may be updating the archive";
+}
 
 ArchiveReader::ArchiveReader(std::string path) : path_(std::move(path)) {
   if (archive_.Open(path_) != RPQ_OK) throw Failure(path_, OpenRefusal(path_));

@@ -26,6 +26,10 @@ private:
   std::size_t size_;
 };
 
+// Why a rollback journal still lies beside the archive after an Open: one that Open could not
+// apply, most likely because an update under way elsewhere holds it. Nothing when there is none.
+std::optional<std::string> JournalLeftBeside(const std::string& path);
+
 class ArchiveReader {
 public:
   // Opens the archive; throws Failure saying why it cannot be opened: missing, not

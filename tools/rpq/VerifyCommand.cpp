@@ -31,6 +31,7 @@ std::vector<std::string> Problems(const std::string& path) {
   // Opening first rolls back an update that was cut short (its journal lies beside the
   // archive), as the patch application's own Open would: what is checked is that archive.
   RPQ().Open(path);
+  if (std::optional<std::string> journal = JournalLeftBeside(path)) throw Failure(path, *journal);
   // Invariant 7 as well: an archive that a patch cannot update is not sound either.
   std::vector<std::string> problems = CheckArchiveFile(path, ArchiveUse::Updating);
   if (!problems.empty()) return problems;
