@@ -9,6 +9,7 @@
 #include "archive/ReadAt.h"
 #include "platform/FindFile.h"
 #include "platform/FolderSync.h"
+#include "platform/WinPath.h"
 #include "support/Checksum.h"
 #include "support/FileLifecycle.h"
 
@@ -94,12 +95,14 @@ Restore RestoreFromJournal(FileHandle archive, FileHandle journal) {
 }
 
 Recovery RecoverArchive(FileHandle archive, const std::string& journalPath) {
-  if (!FileExists(journalPath)) return Recovery::NoJournal;
-  const FileHandle journal = FileOpenRW(journalPath.c_str(), kJournalOpenMode, FILE_ATTRIBUTE_NORMAL);
+  // Found as every file is, in another letter case too; then opened and removed under that name.
+  const std::string found = ToHostPath(journalPath);
+  if (!FileExists(found)) return Recovery::NoJournal;
+  const FileHandle journal = FileOpenRW(found.c_str(), kJournalOpenMode, FILE_ATTRIBUTE_NORMAL);
   if (journal == INVALID_HANDLE_VALUE) return Recovery::Failed;
   const Restore restored = RestoreFromJournal(archive, journal);
   // Removed while still held, so that no other opener takes it up in between.
-  const bool removed = restored != Restore::Failed && RemoveJournal(journalPath);
+  const bool removed = restored != Restore::Failed && RemoveJournal(found);
   FileCloseHandle(journal);
   if (!removed) return Recovery::Failed;
   return restored == Restore::Restored ? Recovery::RolledBack : Recovery::Dropped;
