@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -49,6 +50,8 @@ bool WriteSteps(RPQ& archive, const PatchIndex& index, const PatchPlan& plan, co
     } catch (const EFOpenError&) {
       return false;
     } catch (const EReadError&) {
+      return false;
+    } catch (const std::bad_alloc&) {  // a data file too large to hold in memory
       return false;
     }
     for (std::uint32_t i : step.entries) {
@@ -106,17 +109,17 @@ bool ApplyPackage(RunHost& host, const std::string& archivePath, const std::stri
       Refuse(host, messages::kArchiveUnusable);
       return false;
   }
-  if (archive.BeginUpdate() < 0) {
-    Refuse(host, messages::kArchiveUnusable);
+  if (const std::int32_t begun = archive.BeginUpdate(); begun < 0) {
+    // A journal that cannot be made is a write that failed; anything else is the archive's.
+    Refuse(host, begun == RPQ_WRITE_FAILED ? messages::kArchiveWriteFailed : messages::kArchiveUnusable);
     return false;
   }
 
-  const bool written = WriteSteps(archive, *index, plan, patchDir);
-  // Committing after a failure still leaves the archive whole, describing the members that
-  // did reach it (the archive writes nothing more once one of its writes has failed); only
-  // a complete update is stamped, so that a later run applies the package again.
-  const bool committed = archive.Commit() == RPQ_OK;
-  if (!written || !committed || archive.SetVersion(index->VersionMajor(), index->VersionMinor()) != RPQ_OK) {
+  // Only a whole package is committed and stamped. On any failure the update is left
+  // uncommitted, and the archive object rolls it back when it goes: the archive is then
+  // byte for byte what it was before the package.
+  if (!WriteSteps(archive, *index, plan, patchDir) || archive.Commit() != RPQ_OK ||
+      archive.SetVersion(index->VersionMajor(), index->VersionMinor()) != RPQ_OK) {
     Refuse(host, messages::kArchiveWriteFailed);
     return false;
   }

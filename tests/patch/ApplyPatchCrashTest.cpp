@@ -219,10 +219,9 @@ TEST(ApplyPatchCrash, AWriteFailingAtAnyPointLeavesTheArchiveAsBeforeAndIsReport
       scene.Apply();
       DisarmWriteFault();
 
-      // The first write makes the journal: the archive was never touched and is reported as
-      // one that cannot be written; any later one is a failed update.
-      const std::string_view expected = n == 1 ? messages::kArchiveUnusable : messages::kArchiveWriteFailed;
-      EXPECT_EQ(scene.host.messages, std::vector<std::string>{std::string(expected)});
+      // The first write makes the journal (the archive was never touched); any later one
+      // is the update's: both are a failed update, put back.
+      EXPECT_EQ(scene.host.messages, std::vector<std::string>{std::string(messages::kArchiveWriteFailed)});
       EXPECT_TRUE(scene.host.abort);
       if (c.kind == WriteFault::Kind::Fail) {
         EXPECT_EQ(test::ReadFile(scene.ArchivePath()), scene.before);

@@ -498,13 +498,14 @@ TEST(ApplyPatchTest, IndexThatCannotBeOpenedRaisesTheStreamErrorAndWritesNothing
 
 // A write that the system refuses part way (here: the process may not grow files beyond a
 // limit) stops the run with a message, and the archive keeps its old version pair.
-TEST(ApplyPatchTest, FailedWriteIsReportedAndTheArchiveIsNotStamped) {
+TEST(ApplyPatchTest, FailedWriteIsReportedAndTheArchiveIsPutBack) {
   Scene scene;
   scene.WriteArchive(1, 1, {Member("old.txt", "o", 1, 1)});
   std::string big(300000, '\0');
   for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 7919) >> 3);
   scene.WritePackage(1, 5, {{"a.txt", "alpha", 1, 3}, {"big.bin", big, 1, 5, false}});
-  const auto limit = static_cast<rlim_t>(scene.ArchiveBytes().size() + 1000);
+  const Bytes before = scene.ArchiveBytes();
+  const auto limit = static_cast<rlim_t>(before.size() + 1000);
 
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -519,16 +520,13 @@ TEST(ApplyPatchTest, FailedWriteIsReportedAndTheArchiveIsNotStamped) {
   EXPECT_EQ(scene.host.events, (std::vector<std::string>{"progress " + scene.shownArchivePath(),
                                                          Message(messages::kArchiveWriteFailed)}));
   EXPECT_TRUE(scene.host.abort);
-  const Bytes after = scene.ArchiveBytes();
-  ASSERT_GE(after.size(), 20u);
-  EXPECT_EQ(after[12], 1);  // versionMajor
-  EXPECT_EQ(after[16], 1);  // versionMinor: not stamped
+  EXPECT_EQ(scene.ArchiveBytes(), before);
 }
 
 // A member refused after others were written (here: it would carry the file to 2 GiB): the
-// run stops with a message, the members written so far are committed so that the archive
-// is whole, and it keeps its old version pair, so that a later run applies the package again.
-TEST(ApplyPatchTest, RefusalAfterEarlierWritesLeavesAWholeUnstampedArchive) {
+// run stops with a message and the members written so far are rolled back, so that the
+// archive is what it was and a later run applies the package again.
+TEST(ApplyPatchTest, RefusalAfterEarlierWritesPutsTheArchiveBack) {
   Scene scene;
   ArchivePlan plan;
   plan.members = {Member("old.txt", "o", 1, 1)};
@@ -536,20 +534,14 @@ TEST(ApplyPatchTest, RefusalAfterEarlierWritesLeavesAWholeUnstampedArchive) {
   plan.dataStart = 0x7FF00000;  // 1 MiB below 2 GiB; the gap is a hole
   scene.WriteArchive(plan);
   scene.WritePackage(1, 5, {{"a.txt", "alpha", 1, 3}, {"big.bin", std::string(2 << 20, 'b'), 1, 5, false}});
+  const Bytes before = scene.ArchiveBytes();
 
   scene.Apply();
 
   EXPECT_EQ(scene.host.events, (std::vector<std::string>{"progress " + scene.shownArchivePath(),
                                                          Message(messages::kArchiveWriteFailed)}));
   EXPECT_TRUE(scene.host.abort);
-  RPQ archive;
-  ASSERT_EQ(archive.Open(scene.archivePath()), RPQ_OK);
-  std::uint32_t major = 0, minor = 0;
-  archive.GetVersion(major, minor);
-  EXPECT_EQ(std::make_pair(major, minor), std::make_pair(1u, 1u));
-  EXPECT_EQ(ReadMember(archive, "a.txt"), "alpha");
-  EXPECT_EQ(ReadMember(archive, "big.bin"), "<missing>");
-  EXPECT_EQ(ReadMember(archive, "old.txt"), "o");
+  EXPECT_EQ(scene.ArchiveBytes(), before);
 }
 
 }  // namespace
