@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -534,14 +536,23 @@ TEST(ApplyPatchTest, RefusalAfterEarlierWritesPutsTheArchiveBack) {
   plan.dataStart = 0x7FF00000;  // 1 MiB below 2 GiB; the gap is a hole
   scene.WriteArchive(plan);
   scene.WritePackage(1, 5, {{"a.txt", "alpha", 1, 3}, {"big.bin", std::string(2 << 20, 'b'), 1, 5, false}});
-  const Bytes before = scene.ArchiveBytes();
+  // The archive is mostly a hole: compare its head and what lies from the data on.
+  auto headAndTail = [&] {
+    std::ifstream in(scene.archivePath(), std::ios::binary);
+    std::string head(kArchiveHeadSize, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    in.seekg(plan.dataStart);
+    return head + std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const std::string before = headAndTail();
 
   scene.Apply();
 
   EXPECT_EQ(scene.host.events, (std::vector<std::string>{"progress " + scene.shownArchivePath(),
                                                          Message(messages::kArchiveWriteFailed)}));
   EXPECT_TRUE(scene.host.abort);
-  EXPECT_EQ(scene.ArchiveBytes(), before);
+  EXPECT_EQ(headAndTail(), before);
+  EXPECT_EQ(std::filesystem::file_size(scene.archivePath()), plan.dataStart + before.size() - kArchiveHeadSize);
 }
 
 }  // namespace
