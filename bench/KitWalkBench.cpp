@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "patch/KitWalk.h"
+#include "patch/RecordingHost.h"
 #include "platform/CopyFile.h"
 
 namespace fs = std::filesystem;
@@ -23,23 +24,6 @@ namespace {
 constexpr int kLooseFiles = 5000;
 constexpr int kPlainFolders = 50;
 constexpr int kFilesPerFolder = 100;
-
-// A host that shows nothing and is never cancelled.
-class QuietHost : public pellorin::RunHost {
-public:
-  QuietHost(std::string kit, std::string install) : kit_(std::move(kit)), install_(std::move(install)) {}
-  std::string KitDir() const override { return kit_; }
-  std::string InstallDir() const override { return install_; }
-  bool AbortRequested() const override { return false; }
-  void SetAbortRequested(bool) override {}
-  void SetProgressText(const std::string& text) override { benchmark::DoNotOptimize(text.data()); }
-  void ProcessMessages() override {}
-  void MessageBox(const std::string&, const std::string&, unsigned) override {}
-
-private:
-  std::string kit_;
-  std::string install_;
-};
 
 // The kit, the installation folder, and the copies the walk makes, in its order.
 struct Fixture {
@@ -93,14 +77,22 @@ Fixture* fixture = nullptr;
 double walkSeconds = 0;
 double loopSeconds = 0;
 
+pellorin::RecordingHost Host(const Fixture& kit) {
+  pellorin::RecordingHost host;
+  host.kitDir = kit.kit;
+  host.installDir = kit.game;
+  return host;
+}
+
 void BM_KitWalk(benchmark::State& state) {
-  QuietHost host(fixture->kit, fixture->game);
+  pellorin::RecordingHost host = Host(*fixture);
   double total = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     pellorin::KitWalkReport report = pellorin::RunPatchKit(host);
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!report.failedCopies.empty()) state.SkipWithError("a copy failed");
+    host.events.clear();  // outside the timed part, so that it does not pile up over runs
   }
   walkSeconds = total / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(fixture->copies.size()));
@@ -129,7 +121,7 @@ int main(int argc, char** argv) {
   Fixture kit;
   fixture = &kit;
   // One walk first, so that every measured copy replaces an existing file.
-  QuietHost host(kit.kit, kit.game);
+  pellorin::RecordingHost host = Host(kit);
   pellorin::RunPatchKit(host);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

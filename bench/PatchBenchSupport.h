@@ -1,6 +1,6 @@
 #pragma once
 // What the patch application benchmarks share: a kit with one patch folder and the archive it
-// patches, a quiet host, and the packages they apply, among them the 256 MiB one.
+// patches, and the packages they apply, among them the 256 MiB one.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -8,33 +8,15 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "archive/ArchiveBuilder.h"
 #include "archive/RPQFormat.h"
 #include "patch/ApplyPatch.h"
 #include "patch/PackageWriter.h"
+#include "patch/RecordingHost.h"
 
 namespace pellorin::bench {
-
-class QuietHost : public RunHost {
-public:
-  QuietHost(std::string kit, std::string install) : kit_(std::move(kit)), install_(std::move(install)) {}
-  std::string KitDir() const override { return kit_; }
-  std::string InstallDir() const override { return install_; }
-  bool AbortRequested() const override { return aborted; }
-  void SetAbortRequested(bool value) override { aborted = value; }
-  void SetProgressText(const std::string& text) override { benchmark::DoNotOptimize(text.data()); }
-  void ProcessMessages() override {}
-  void MessageBox(const std::string& text, const std::string&, unsigned) override { message = text; }
-  bool aborted = false;
-  std::string message;
-
-private:
-  std::string kit_;
-  std::string install_;
-};
 
 // A kit with one patch folder and an installation holding the archive it patches. The
 // archive starts with its list file only; Reset puts that state back before each run.
@@ -65,9 +47,11 @@ public:
 
   // Applies the package; false when the application refused it.
   bool Apply() const {
-    QuietHost host(kitDir_, installDir_);
+    RecordingHost host;
+    host.kitDir = kitDir_;
+    host.installDir = installDir_;
     ApplyArchivePatch(host, "itemspatch");
-    return !host.aborted;
+    return !host.abort;
   }
 
 private:

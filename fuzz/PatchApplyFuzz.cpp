@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <set>
 #include <span>
@@ -12,35 +11,19 @@
 #include <vector>
 
 #include "PatchApplyInput.h"
+#include "SeedFiles.h"
 #include "archive/LittleEndian.h"
 #include "archive/RPQ.h"
 #include "archive/RPQVerify.h"
 #include "patch/ApplyPatch.h"
 #include "patch/Messages.h"
 #include "patch/PatchPackage.h"
+#include "patch/RecordingHost.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using pellorin::RunHost;
-
 constexpr std::size_t kMaxSteps = 32;
-
-class QuietHost : public RunHost {
-public:
-  std::string kitDir, installDir;
-  bool abort = false;
-  int pumps = 0;
-  std::vector<std::string> messages;
-
-  std::string KitDir() const override { return kitDir; }
-  std::string InstallDir() const override { return installDir; }
-  bool AbortRequested() const override { return abort; }
-  void SetAbortRequested(bool value) override { abort = value; }
-  void SetProgressText(const std::string&) override {}
-  void ProcessMessages() override { ++pumps; }
-  void MessageBox(const std::string& text, const std::string&, unsigned) override { messages.push_back(text); }
-};
 
 struct Scratch {
   Scratch() {
@@ -60,14 +43,7 @@ struct Scratch {
 };
 
 void Write(const fs::path& path, std::span<const std::uint8_t> bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out) std::abort();
-}
-
-std::vector<std::uint8_t> Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (!pellorin::fuzz::WriteBytes(path.string(), bytes)) std::abort();
 }
 
 }  // namespace
@@ -101,12 +77,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if ((step & pellorin::fuzz::kMissingStepBit) == 0) Write(patchDir / pellorin::PatchDataFileName(step), pool);
   }
 
-  QuietHost host;
+  pellorin::RecordingHost host;
   host.kitDir = (scratch.root / "kit").string() + "/";
   host.installDir = (scratch.root / "install").string() + "/";
   pellorin::ApplyArchivePatch(host, "itemspatch");
 
-  const std::vector<std::uint8_t> after = Read(archivePath);
+  const std::vector<std::uint8_t> after = pellorin::fuzz::ReadBytes(archivePath.string());
   if (host.abort) {
     // Refused before anything was written; a failed write cannot happen on this small file.
     if (host.messages.size() != 1 || host.messages[0] == pellorin::messages::kArchiveWriteFailed) std::abort();

@@ -12,33 +12,18 @@
 
 #include "archive/ArchiveBuilder.h"
 #include "archive/RPQ.h"
+#include "common/Compressed.h"
 #include "common/TempDir.h"
 #include "patch/ApplyPatch.h"
 #include "patch/Messages.h"
 #include "patch/PackageWriter.h"
+#include "patch/RecordingHost.h"
 #include "support/FaultInjection.h"
-#include "support/Lzo.h"
 
 namespace pellorin {
 namespace {
 
 using test::Bytes;
-
-class Recorder : public RunHost {
-public:
-  std::string kitDir;
-  std::string installDir;
-  bool abort = false;
-  std::vector<std::string> messages;
-
-  std::string KitDir() const override { return kitDir; }
-  std::string InstallDir() const override { return installDir; }
-  bool AbortRequested() const override { return abort; }
-  void SetAbortRequested(bool value) override { abort = value; }
-  void SetProgressText(const std::string&) override {}
-  void ProcessMessages() override {}
-  void MessageBox(const std::string& text, const std::string&, unsigned) override { messages.push_back(text); }
-};
 
 Bytes Noise(std::size_t size, std::uint32_t seed) {
   Bytes bytes(size);
@@ -50,13 +35,6 @@ Bytes Noise(std::size_t size, std::uint32_t seed) {
     b = static_cast<std::uint8_t>(x);
   }
   return bytes;
-}
-
-Bytes Packed(const Bytes& plain) {
-  TLzo lzo;
-  const std::uint8_t* packed = lzo.Compress(plain.data(), static_cast<std::uint32_t>(plain.size()));
-  EXPECT_NE(packed, nullptr);
-  return Bytes(packed, packed + lzo.CompressedSize());
 }
 
 // An archive at (1, 1) and a package at (1, 3) that adds members, replaces two in place
@@ -88,7 +66,7 @@ public:
     before = test::ReadFile(ArchivePath());
 
     const Bytes contents[] = {Noise(20, 5), Noise(200, 6), Noise(1500, 7), Noise(2500, 8), Noise(30, 9)};
-    for (const Bytes& content : contents) stored.push_back(Packed(content));
+    for (const Bytes& content : contents) stored.push_back(test::Compressed(content));
     auto entry = [&](const char* name, std::size_t i, std::uint32_t minor) {
       return PackageEntry{name, stored[i], 1, static_cast<std::uint32_t>(contents[i].size()), 1, minor};
     };
@@ -112,7 +90,7 @@ public:
   }
 
   test::TempDir dir;
-  Recorder host;
+  RecordingHost host;
   Bytes before;
   std::vector<Bytes> stored;
 };

@@ -16,47 +16,21 @@
 #include "archive/ArchiveBuilder.h"
 #include "archive/RPQ.h"
 #include "archive/RPQVerify.h"
+#include "common/Compressed.h"
 #include "common/TempDir.h"
 #include "patch/Messages.h"
 #include "patch/PackageWriter.h"
 #include "patch/PatchPackage.h"
+#include "patch/RecordingHost.h"
 #include "platform/FileStream.h"
-#include "support/Lzo.h"
 
 namespace pellorin {
 namespace {
 
 using test::Bytes;
 
-// Records what a patch application does to its windows, in order.
-class Recorder : public RunHost {
-public:
-  std::string kitDir;
-  std::string installDir;
-  bool abort = false;
-  std::vector<std::string> events;
-
-  std::string KitDir() const override { return kitDir; }
-  std::string InstallDir() const override { return installDir; }
-  bool AbortRequested() const override { return abort; }
-  void SetAbortRequested(bool value) override { abort = value; }
-  void SetProgressText(const std::string& text) override { events.push_back("progress " + text); }
-  void ProcessMessages() override { events.push_back("pump"); }
-  void MessageBox(const std::string& text, const std::string& caption, unsigned flags) override {
-    events.push_back("message " + caption + " " + text + " " + std::to_string(flags));
-  }
-};
-
 std::string Message(std::string_view text) {
   return "message " + std::string(messages::kNoticeCaption) + " " + std::string(text) + " " + std::to_string(MB_OK);
-}
-
-Bytes Packed(const std::string& text) {
-  TLzo lzo;
-  const std::uint8_t* packed = lzo.Compress(reinterpret_cast<const std::uint8_t*>(text.data()),
-                                            static_cast<std::uint32_t>(text.size()));
-  EXPECT_NE(packed, nullptr);
-  return Bytes(packed, packed + lzo.CompressedSize());
 }
 
 // A member as the package carries it: compressed items are stored as LZO1X streams.
@@ -67,7 +41,10 @@ struct Item {
   std::uint32_t minor = 0;
   bool compressed = true;
 
-  Bytes Stored() const { return compressed ? Packed(text) : Bytes(text.begin(), text.end()); }
+  Bytes Stored() const {
+    const Bytes plain(text.begin(), text.end());
+    return compressed ? test::Compressed(plain) : plain;
+  }
   std::uint32_t Flags() const { return compressed ? 1u : 0u; }
   std::uint32_t Size() const { return static_cast<std::uint32_t>(text.size()); }
 };
@@ -137,7 +114,7 @@ public:
   void Apply() { ApplyArchivePatch(host, "itemspatch"); }
 
   test::TempDir dir;
-  Recorder host;
+  RecordingHost host;
 };
 
 std::string ReadMember(RPQ& archive, const std::string& name) {

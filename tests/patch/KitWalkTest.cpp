@@ -5,7 +5,6 @@
 #include <sys/xattr.h>
 
 #include <cstring>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,6 +15,7 @@
 #include "common/TempDir.h"
 #include "patch/Messages.h"
 #include "patch/PackageWriter.h"
+#include "patch/RecordingHost.h"
 #include "platform/WinPath.h"
 
 namespace pellorin {
@@ -23,37 +23,9 @@ namespace {
 
 using test::FileExists;
 using test::MakeDirs;
+using test::ReadText;
 using test::TempDir;
 using test::WriteFile;
-
-// Records what the walk shows and does through its host, in order.
-class RecorderHost : public RunHost {
-public:
-  std::string kitDir;
-  std::string installDir;
-  bool abort = false;
-  std::vector<std::string> events;
-  int pumps = 0;
-  std::function<void(int pump)> onPump;  // a pending Cancel, say
-
-  std::string KitDir() const override { return kitDir; }
-  std::string InstallDir() const override { return installDir; }
-  bool AbortRequested() const override { return abort; }
-  void SetAbortRequested(bool value) override { abort = value; }
-  void SetProgressText(const std::string& text) override { events.push_back("progress " + text); }
-  void ProcessMessages() override {
-    events.push_back("pump");
-    if (onPump) onPump(++pumps);
-  }
-  void MessageBox(const std::string& text, const std::string& caption, unsigned flags) override {
-    events.push_back("box " + caption + " " + text + " " + std::to_string(flags));
-  }
-};
-
-std::string Read(const std::string& path) {
-  test::Bytes bytes = test::ReadFile(path);
-  return std::string(bytes.begin(), bytes.end());
-}
 
 bool SetDosAttrib(const std::string& path, const char* bits) {
   return setxattr(path.c_str(), "user.DOSATTRIB", bits, std::strlen(bits), 0) == 0;
@@ -64,7 +36,7 @@ protected:
   TempDir dir;
   std::string kit = dir / "kit/";
   std::string game = dir / "game/";
-  RecorderHost host;
+  RecordingHost host;
 
   void SetUp() override {
     MakeDirs(kit);
@@ -99,8 +71,8 @@ TEST_F(KitWalkTest, ClassifiesTheKitEntries) {
   EXPECT_FALSE(FileExists(game + "Pellorin.exe"));
   EXPECT_FALSE(FileExists(game + "Pellorin"));
   EXPECT_FALSE(FileExists(game + "itemspatch"));
-  EXPECT_EQ(Read(game + "pellorin.exe"), "copy in other case");
-  EXPECT_EQ(Read(game + "PATCH/f.txt"), "PATCH");
+  EXPECT_EQ(ReadText(game + "pellorin.exe"), "copy in other case");
+  EXPECT_EQ(ReadText(game + "PATCH/f.txt"), "PATCH");
   EXPECT_FALSE(host.abort);
 }
 
@@ -112,7 +84,7 @@ TEST_F(KitWalkTest, APatchFolderGetsItsBareNameAndItsExceptionsPassThroughUntouc
   WriteFile(kit + "c.txt", "c");
   RunPatchKit(host);
   EXPECT_EQ(host.events, Join({Copied(game + "a.txt"),
-                               {"box " + std::string(messages::kNoticeCaption) + " " +
+                               {"message " + std::string(messages::kNoticeCaption) + " " +
                                 std::string(messages::kArchiveMissing) + " 0"}}));
   EXPECT_TRUE(host.abort);
   EXPECT_FALSE(FileExists(game + "c.txt"));
@@ -163,7 +135,7 @@ TEST_F(KitWalkTest, HiddenAndSystemEntries) {
   SetDosAttrib(kit + "sysfolder", "0x14");
   KitWalkReport report = RunPatchKit(host);
   EXPECT_EQ(host.events, Join({Copied(game + "data/.hidden"), Copied(game + "data/system.dat")}));
-  EXPECT_EQ(Read(game + "data/system.dat"), "system in a plain folder");
+  EXPECT_EQ(ReadText(game + "data/system.dat"), "system in a plain folder");
   EXPECT_FALSE(FileExists(game + ".hidden"));
   EXPECT_FALSE(FileExists(game + "system.dat"));
   EXPECT_FALSE(FileExists(game + ".config/f.txt"));
@@ -182,7 +154,7 @@ TEST_F(KitWalkTest, EntriesInSearchOrderAndSubfoldersOfPlainFoldersIgnored) {
   KitWalkReport report = RunPatchKit(host);
   EXPECT_EQ(host.events, Join({Copied(game + "A.txt"), Copied(game + "b.txt"), Copied(game + "c.txt"),
                                Copied(game + "Data/10.bin"), Copied(game + "Data/2.bin")}));
-  EXPECT_EQ(Read(game + "b.txt"), "b");  // overwritten
+  EXPECT_EQ(ReadText(game + "b.txt"), "b");  // overwritten
   EXPECT_FALSE(FileExists(game + "Data/sub"));
   EXPECT_TRUE(report.failedCopies.empty());
 }
@@ -218,9 +190,9 @@ TEST_F(KitWalkTest, FoldersWithFurtherAttributeBitsAreStillFolders) {
   MakeDirs(game + "archived");
   bool xattrs = SetDosAttrib(kit + "archived", "0x30");
   KitWalkReport report = RunPatchKit(host);
-  EXPECT_EQ(Read(game + "readonly/f.txt"), "r");
+  EXPECT_EQ(ReadText(game + "readonly/f.txt"), "r");
   if (xattrs) {
-    EXPECT_EQ(Read(game + "archived/f.txt"), "a");
+    EXPECT_EQ(ReadText(game + "archived/f.txt"), "a");
   }
   EXPECT_TRUE(report.failedCopies.empty());
 }
@@ -231,8 +203,8 @@ TEST_F(KitWalkTest, InstallationFolderWithoutSeparator) {
   MakeDirs(game + "data");
   host.installDir = dir.path() + "/game";
   KitWalkReport report = RunPatchKit(host);
-  EXPECT_EQ(Read(game + "a.txt"), "a");
-  EXPECT_EQ(Read(game + "data/b.txt"), "b");
+  EXPECT_EQ(ReadText(game + "a.txt"), "a");
+  EXPECT_EQ(ReadText(game + "data/b.txt"), "b");
   EXPECT_FALSE(FileExists(dir / "gamea.txt"));
   EXPECT_EQ(host.events, Join({Copied(game + "a.txt"), Copied(game + "data/b.txt")}));
 }
