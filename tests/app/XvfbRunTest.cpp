@@ -192,13 +192,9 @@ TEST_F(XvfbRun, OkInstallsTheKitAndTheCompletionBoxEndsTheProgram) {
   ASSERT_TRUE(WIFEXITED(*status));
   EXPECT_EQ(WEXITSTATUS(*status), 0);
 
-  auto text = [](const std::string& path) {
-    const Bytes bytes = ReadFile(path);
-    return std::string(bytes.begin(), bytes.end());
-  };
-  EXPECT_EQ(text(install_ + "/readme.txt"), "What is new");
-  EXPECT_EQ(text(install_ + "/sollowen/config.ini"), "[new]");
-  EXPECT_EQ(text(install_ + "/sollowen/.hidden.cfg"), "hidden but copied");
+  EXPECT_EQ(ReadText(install_ + "/readme.txt"), "What is new");
+  EXPECT_EQ(ReadText(install_ + "/sollowen/config.ini"), "[new]");
+  EXPECT_EQ(ReadText(install_ + "/sollowen/.hidden.cfg"), "hidden but copied");
   EXPECT_FALSE(FileExists(install_ + "/Pellorin"));
   EXPECT_FALSE(FileExists(install_ + "/itemspatch"));
   std::vector<std::string> top;

@@ -10,19 +10,12 @@
 #include "archive/ArchiveBuilder.h"
 #include "archive/LittleEndian.h"
 #include "archive/RPQFormat.h"
+#include "common/Compressed.h"
 #include "common/TempDir.h"
-#include "support/Lzo.h"
 
 namespace pellorin::test {
 
 inline Bytes B(std::string_view text) { return Bytes(text.begin(), text.end()); }
-
-inline Bytes Compressed(const Bytes& plain) {
-  TLzo lzo;
-  const std::uint8_t* packed = lzo.Compress(plain.data(), static_cast<std::uint32_t>(plain.size()));
-  EXPECT_NE(packed, nullptr);
-  return Bytes(packed, packed + lzo.CompressedSize());
-}
 
 inline Bytes Pattern(std::size_t size, std::uint32_t seed) {
   Bytes bytes(size);

@@ -28,6 +28,7 @@ private:
 void WriteFile(const std::string& path, const Bytes& bytes);
 void WriteFile(const std::string& path, const std::string& text);
 Bytes ReadFile(const std::string& path);
+std::string ReadText(const std::string& path);
 bool FileExists(const std::string& path);
 void MakeDirs(const std::string& path);
 

@@ -18,13 +18,9 @@ namespace {
 
 using test::FileExists;
 using test::MakeDirs;
+using test::ReadText;
 using test::TempDir;
 using test::WriteFile;
-
-std::string ReadText(const std::string& path) {
-  test::Bytes bytes = test::ReadFile(path);
-  return std::string(bytes.begin(), bytes.end());
-}
 
 std::vector<std::string> Listing(const std::string& folder) {
   std::vector<std::string> names;

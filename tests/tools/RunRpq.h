@@ -72,11 +72,6 @@ inline int WaitForExit(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-inline std::string ReadText(const std::string& path) {
-  const Bytes bytes = ReadFile(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
 // Runs rpq to the end with standard output and standard error on files.
 inline RpqResult RunRpq(const std::vector<std::string>& args) {
   TempDir capture;
