@@ -2,30 +2,23 @@
 // several points, as they lie on the disk.
 #include <unistd.h>
 
-#include <fstream>
 #include <functional>
-#include <iterator>
 
 #include "JournalFuzzSupport.h"
+#include "SeedFiles.h"
 
 using namespace pellorin;
 
 namespace {
 
-std::vector<std::uint8_t> ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The journal as it stands after begin and step have run on the archive.
 bool JournalAfter(const std::string& folder, const std::function<bool(RPQ&)>& step, std::vector<std::uint8_t>& journal) {
   const std::string path = folder + "/work.rpq";
   const std::vector<std::uint8_t> archive = fuzz::JournalFuzzArchive();
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(archive.data()),
-                                               static_cast<std::streamsize>(archive.size()));
+  if (!fuzz::WriteBytes(path, archive)) return false;
   RPQ rpq;
   if (rpq.Open(path) != RPQ_OK || rpq.BeginUpdate() < 0 || !step(rpq)) return false;
-  journal = ReadAll(path + ".journal");
+  journal = fuzz::ReadBytes(path + ".journal");
   rpq.Close();  // rolls the update back and takes the journal away
   return ::unlink(path.c_str()) == 0;
 }
@@ -49,8 +42,7 @@ int main(int argc, char** argv) {
   for (const auto& step : steps) {
     std::vector<std::uint8_t> journal;
     if (!JournalAfter(folder, step, journal) || journal.empty()) return 1;
-    std::ofstream(folder + "/seed-" + std::to_string(n++) + ".journal", std::ios::binary)
-        .write(reinterpret_cast<const char*>(journal.data()), static_cast<std::streamsize>(journal.size()));
+    if (!fuzz::WriteBytes(folder + "/seed-" + std::to_string(n++) + ".journal", journal)) return 1;
   }
   return 0;
 }

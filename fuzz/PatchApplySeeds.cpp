@@ -1,11 +1,11 @@
 // Writes seed inputs for PatchApplyFuzz into the folder given as the argument: packages that
 // apply, that do not apply, that lack a data file, and that need more room than the archive has.
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "PatchApplyInput.h"
+#include "SeedFiles.h"
 #include "patch/PackageWriter.h"
 
 namespace {
@@ -26,11 +26,6 @@ RawPatchEntry Entry(const std::string& name, std::uint32_t major, std::uint32_t 
   return entry;
 }
 
-void Write(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,8 +37,10 @@ int main(int argc, char** argv) {
   Bytes pool(512);
   for (std::size_t i = 0; i < pool.size(); ++i) pool[i] = static_cast<std::uint8_t>(i * 131 + 7);
   using Entries = std::vector<RawPatchEntry>;
+  bool written = true;
   auto seed = [&](const char* name, std::uint32_t major, std::uint32_t minor, const Entries& entries) {
-    Write(out + name, pellorin::fuzz::JoinInput(pellorin::EncodePatchIndex(major, minor, entries), pool));
+    written &= pellorin::fuzz::WriteBytes(
+        out + name, pellorin::fuzz::JoinInput(pellorin::EncodePatchIndex(major, minor, entries), pool));
   };
 
   seed("adds-and-replaces", 1, 5,
@@ -58,5 +55,5 @@ int main(int argc, char** argv) {
   Entries many;
   for (int i = 0; i < 12; ++i) many.push_back(Entry("n" + std::to_string(i), 1, 3, 0, 4));
   seed("no-room", 1, 3, many);
-  return 0;
+  return written ? 0 : 1;
 }

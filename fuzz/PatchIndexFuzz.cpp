@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "SeedFiles.h"
 #include "patch/PatchPackage.h"
 
 namespace {
@@ -23,17 +24,12 @@ struct Scratch {
 
 volatile unsigned gSink;
 
-void WriteIndex(const std::string& path, const std::uint8_t* data, std::size_t size) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Scratch scratch;
   const std::string indexPath = scratch.folder + "/items.rpq";
-  WriteIndex(indexPath, data, size);
+  if (!pellorin::fuzz::WriteBytes(indexPath, {data, size})) std::abort();
 
   const auto header = pellorin::ReadPatchIndexHeader(indexPath);
   const auto index = pellorin::PatchIndex::Load(indexPath);

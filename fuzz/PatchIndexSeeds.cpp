@@ -1,9 +1,9 @@
 // Writes seed patch index files for PatchIndexFuzz into the folder given as the argument.
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "SeedFiles.h"
 #include "patch/PackageWriter.h"
 
 namespace {
@@ -20,11 +20,6 @@ pellorin::RawPatchEntry Entry(std::uint32_t minor, std::string nameField, std::u
   return entry;
 }
 
-void Write(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -34,6 +29,10 @@ int main(int argc, char** argv) {
   }
   const std::string out = std::string(argv[1]) + "/";
   using Entries = std::vector<pellorin::RawPatchEntry>;
+  bool written = true;
+  auto Write = [&](const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    written &= pellorin::fuzz::WriteBytes(path, bytes);
+  };
   Write(out + "empty", pellorin::EncodePatchIndex(1, 1, {}));
   Write(out + "one", pellorin::EncodePatchIndex(1, 1, Entries{Entry(1, std::string("a.txt\0", 6), 0, 16)}));
   Write(out + "three", pellorin::EncodePatchIndex(
@@ -42,5 +41,5 @@ int main(int argc, char** argv) {
                                    Entry(1, std::string("two\0tail", 8), 4, 5), Entry(5, std::string(1, '\0'), 0, 0)},
                            7, 0xFFFFFFFF));
   Write(out + "past-end", pellorin::EncodePatchIndex(1, 1, Entries{Entry(1, std::string("x\0", 2), 10, 20)}));
-  return 0;
+  return written ? 0 : 1;
 }
