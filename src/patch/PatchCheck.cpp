@@ -28,26 +28,18 @@ bool DataFilesHoldTheirEntries(const PatchIndex& index, const PatchPlan& plan, c
   return true;
 }
 
-// Every offered name that the archive knows must lead to its block entry, as a replacement
-// needs it.
-bool KnownNamesHaveBlocks(RPQ& archive, const PatchIndex& index, const PatchPlan& plan) {
-  for (const PatchStep& step : plan.Steps()) {
-    for (std::uint32_t i : step.entries) {
-      const std::string_view name = index.Entries()[i].name;
-      if (archive.FindHashEntry(name) != nullptr && archive.FindBlock(name) == nullptr) return false;
-    }
-  }
-  return true;
-}
-
-// Each member the package adds needs a block entry in the ring (which never fills up) and a
-// free hash slot. Names with equal hashes are one member, whatever their letter case.
-bool ArchiveHasRoom(RPQ& archive, const PatchIndex& index, const PatchPlan& plan) {
+// Each offered name the archive knows must lead to its block entry, which a replacement
+// needs. Each member the package adds needs a block entry in the ring (which never fills up)
+// and a free hash slot; names with equal hashes are one member, whatever their letter case.
+PatchCheck CheckArchiveTables(RPQ& archive, const PatchIndex& index, const PatchPlan& plan) {
   std::vector<NameHashes> added;
   for (const PatchStep& step : plan.Steps()) {
     for (std::uint32_t i : step.entries) {
       const std::string_view name = index.Entries()[i].name;
-      if (archive.FindHashEntry(name) != nullptr) continue;
+      if (archive.FindHashEntry(name) != nullptr) {
+        if (archive.FindBlock(name) == nullptr) return PatchCheck::ArchiveDamaged;
+        continue;
+      }
       added.push_back({archive.HashName(name, 0), archive.HashName(name, 1), archive.HashName(name, 2)});
     }
   }
@@ -60,16 +52,14 @@ bool ArchiveHasRoom(RPQ& archive, const PatchIndex& index, const PatchPlan& plan
   const auto freeSlots = static_cast<std::uint64_t>(
       std::count_if(archive.HashTable().begin(), archive.HashTable().end(),
                     [](const RPQHashEntry& entry) { return entry.IsFree(); }));
-  return newMembers <= freeBlocks && newMembers <= freeSlots;
+  return newMembers <= freeBlocks && newMembers <= freeSlots ? PatchCheck::Ready : PatchCheck::NoRoom;
 }
 
 }  // namespace
 
 PatchCheck CheckPatch(RPQ& archive, const PatchIndex& index, const PatchPlan& plan, const std::string& patchDir) {
   if (!DataFilesHoldTheirEntries(index, plan, patchDir)) return PatchCheck::PackageDamaged;
-  if (!KnownNamesHaveBlocks(archive, index, plan)) return PatchCheck::ArchiveDamaged;
-  if (!ArchiveHasRoom(archive, index, plan)) return PatchCheck::NoRoom;
-  return PatchCheck::Ready;
+  return CheckArchiveTables(archive, index, plan);
 }
 
 }  // namespace pellorin
