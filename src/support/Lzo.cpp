@@ -28,11 +28,9 @@ TLzo::TLzo()
       compressedSize(0) {}
 
 std::uint64_t TLzo::WorstCaseSize(std::uint32_t length) {
-  // The assumed bound (length + length/64 + 19) and the larger one that liblzo2 documents
-  // for LZO1X (length + length/16 + 64 + 3); the buffer must hold either.
-  std::uint64_t assumed = std::uint64_t{length} + length / 64 + 19;
-  std::uint64_t documented = std::uint64_t{length} + length / 16 + 64 + 3;
-  return assumed > documented ? assumed : documented;
+  // The worst case that liblzo2 documents for LZO1X; it is never below the bound the
+  // archive format assumes (length + length/64 + 19).
+  return std::uint64_t{length} + length / 16 + 64 + 3;
 }
 
 std::uint8_t* TLzo::Compress(const std::uint8_t* data, std::uint32_t length) {
