@@ -1,8 +1,5 @@
 #include "archive/ArchiveBuilder.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <functional>
 #include <span>
@@ -12,7 +9,6 @@
 #include "archive/MemberName.h"
 #include "archive/NameHash.h"
 #include "archive/RPQ.h"
-#include "platform/UniqueFd.h"
 #include "support/FileLifecycle.h"
 #include "support/Lzo.h"
 
@@ -98,18 +94,21 @@ bool ArchiveImage::WriteFile(const std::string& path) const {
   // A journal beside the file belongs to the archive being replaced: left there, it would
   // roll the new one back at its first Open.
   FileRemove(JournalPathFor(path));
-  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (!fd.Valid()) return false;
+  FileRemove(path);
+  const FileHandle file = FileCreateNew(path);
+  if (file == INVALID_HANDLE_VALUE) return false;
   bool ok = true;
   ForEachPiece(*this, [&](std::uint64_t position, std::span<const std::uint8_t> bytes) {
+    ok = ok && position + bytes.size() <= kMaxFilePosition &&
+         FileSeekTo(file, static_cast<std::int32_t>(position), FILE_BEGIN) == position;
     std::size_t done = 0;
     while (ok && done < bytes.size()) {
-      const ssize_t put = ::pwrite(fd.Get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(position + done));
-      if (put <= 0) ok = false;
-      else done += static_cast<std::size_t>(put);
+      const std::uint32_t put = FileWriteCount(file, bytes.data() + done, static_cast<std::uint32_t>(bytes.size() - done));
+      if (put == 0) ok = false;
+      done += put;
     }
   });
-  return fd.Close() && ok;
+  return FileCloseHandle(file) != 0 && ok;
 }
 
 std::string ListTextOf(const std::vector<ArchiveMember>& members) {

@@ -2,10 +2,9 @@
 // Read-only file streams, for the patch package files.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
-
-#include "platform/UniqueFd.h"
 
 namespace pellorin {
 
@@ -29,12 +28,16 @@ inline constexpr unsigned fmOpenRead = 0x0000, fmShareExclusive = 0x0010, fmShar
 class TFileStream {
 public:
   // Opens an existing regular file for reading. The path is a Windows-style or host path
-  // (platform/WinPath). The sharing bits of mode lock as platform/FileLock says: no sharing
+  // (platform/WinPath). The sharing bits of mode: no sharing
   // (fmShareExclusive, or none given) takes the file for this stream alone, fmShareDenyWrite
-  // and fmShareDenyNone share it with other readers. Access bits other than fmOpenRead are
+  // and fmShareDenyNone share it with other readers (on Linux as platform/posix/FileLock
+  // emulates it, on Windows as the system's sharing modes). Access bits other than fmOpenRead are
   // refused with std::invalid_argument: this stream only reads. Throws EFOpenError when the
   // file is missing, not a regular file, unreadable or locked by another open.
   TFileStream(const std::string& path, unsigned mode);
+  ~TFileStream();
+  TFileStream(const TFileStream&) = delete;
+  TFileStream& operator=(const TFileStream&) = delete;
 
   // The file's length when it was opened.
   std::uint64_t Size() const { return size_; }
@@ -44,8 +47,9 @@ public:
   std::size_t Read(void* buffer, std::size_t count);
 
 private:
+  struct Handle;  // the host's open file
   std::string path_;
-  UniqueFd fd_;
+  std::unique_ptr<Handle> handle_;
   std::uint64_t size_ = 0;
 };
 

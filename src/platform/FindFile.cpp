@@ -1,15 +1,11 @@
 #include "platform/FindFile.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <vector>
 
 #include "platform/AsciiCase.h"
-#include "platform/HostAttributes.h"
+#include "platform/FolderEntries.h"
 #include "platform/WinPath.h"
-#include "platform/Wildcard.h"
 
 namespace pellorin {
 
@@ -29,17 +25,6 @@ namespace {
 
 constexpr std::uint32_t kMaskedBits = faHidden | faSysFile | faVolumeID | faDirectory;
 
-class DirCloser {
-public:
-  explicit DirCloser(DIR* dir) : dir_(dir) {}
-  ~DirCloser() { closedir(dir_); }
-  DirCloser(const DirCloser&) = delete;
-  DirCloser& operator=(const DirCloser&) = delete;
-
-private:
-  DIR* dir_;
-};
-
 bool IsDotEntry(std::string_view name) { return name == "." || name == ".."; }
 
 // Ordinal comparison: bytes compared as unsigned values.
@@ -58,21 +43,12 @@ bool ComesBefore(const FoundEntry& a, const FoundEntry& b) {
 
 bool ReadFolder(const std::string& folder, std::string_view wildcard, std::uint32_t mask,
                 std::vector<FoundEntry>& entries) {
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return false;
-  DirCloser closer(dir);
-  std::string prefix = folder.back() == '/' ? folder : folder + "/";
-  while (dirent* entry = readdir(dir)) {
-    std::string_view name = entry->d_name;
-    if (!MatchesWildcard(wildcard, name)) continue;
-    std::string hostPath = prefix + std::string(name);
-    struct stat st {};
-    // A dangling link is still an entry: it shows as a file, as its link would on Windows.
-    if (stat(hostPath.c_str(), &st) != 0 && lstat(hostPath.c_str(), &st) != 0) continue;
-    std::uint32_t attr = HostAttributes(hostPath, name, st);
-    if ((attr & kMaskedBits & ~mask) != 0) continue;
-    std::uint64_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
-    entries.push_back({std::string(name), AsciiUpperCase(name), attr, size});
+  std::vector<FolderEntry> found;
+  if (!ReadFolderEntries(folder, wildcard, found)) return false;
+  for (FolderEntry& entry : found) {
+    if ((entry.attr & kMaskedBits & ~mask) != 0) continue;
+    std::string key = AsciiUpperCase(entry.name);
+    entries.push_back({std::move(entry.name), std::move(key), entry.attr, entry.size});
   }
   std::sort(entries.begin(), entries.end(), ComesBefore);
   return true;
@@ -112,11 +88,5 @@ int FindNext(TSearchRec& rec) {
 }
 
 void FindClose(TSearchRec& rec) { rec.state_.reset(); }
-
-bool FileExists(const std::string& path) {
-  if (path.empty()) return false;
-  struct stat st {};
-  return stat(ToHostPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 }  // namespace pellorin

@@ -1,21 +1,19 @@
 #pragma once
-// The registry reader of the program, over the Wine prefix's registry files. Only
-// HKEY_LOCAL_MACHINE is backed, by the prefix's system.reg, and only for reading: the
-// program reads one value at start-up and never writes.
+// The registry reader of the program. Only HKEY_LOCAL_MACHINE is read, and only for reading:
+// the program reads one value at start-up and never writes. On Windows it is the machine's
+// registry; on Linux the Wine prefix's system.reg (platform/RegistryFile).
 //
 // Key paths: parts separated by "\", empty parts ignored, compared without regard to ASCII
 // letter case. A path that starts with "\" is taken from the root; any other from the open
-// key, or from the root when none is open. In a prefix marked "#arch=win64" this reader acts
-// as the 32-bit program it stands in for: a path whose first part is SOFTWARE is looked for
-// under Software\Wow6432Node first and then under Software itself. A key exists when the
-// file has a line for it or for a key below it.
+// key, or from the root when none is open. The reader acts as the 32-bit program that the
+// game's installer expects: a path whose first part is SOFTWARE is looked for in the 32-bit
+// view first (Software\Wow6432Node, on Linux only in a prefix marked "#arch=win64") and then
+// in the 64-bit view (Software itself). On Linux a key exists when the file has a line for
+// it or for a key below it.
 #include <cstdint>
-#include <map>
-#include <optional>
+#include <memory>
 #include <stdexcept>
 #include <string>
-
-#include "platform/RegistryFile.h"
 
 namespace pellorin {
 
@@ -31,13 +29,16 @@ class TRegistry {
 public:
   // Reads nothing yet; the root key is HKEY_CURRENT_USER, which is not backed.
   TRegistry();
+  ~TRegistry();
+  TRegistry(const TRegistry&) = delete;
+  TRegistry& operator=(const TRegistry&) = delete;
 
   // Selects the root key and closes any open key.
   void SetRootKey(std::uintptr_t root);
 
-  // Opens the key for reading: false when the root is not backed, or when the prefix, its
-  // system.reg (or the file's header) or the key is missing. The file is read at the first
-  // open of this object.
+  // Opens the key for reading: false when the root is not backed or the key is missing (on
+  // Linux also when the prefix, its system.reg or the file's header is missing; the file is
+  // read at the first open of this object).
   bool OpenKeyReadOnly(const std::string& key);
 
   // Opens the key with full access. This registry cannot be written, so it opens for
@@ -54,14 +55,9 @@ public:
   void CloseKey();
 
 private:
-  const std::optional<std::string>& FileText();
-
+  struct State;  // the host's open key and what it has read
   std::uintptr_t root_ = HKEY_CURRENT_USER;
-  bool fileRead_ = false;
-  std::optional<std::string> fileText_;
-  bool keyOpen_ = false;
-  std::string keyPath_;  // normalized
-  std::map<std::string, RegistryValue> values_;  // by upper-cased name
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace pellorin

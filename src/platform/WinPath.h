@@ -1,7 +1,7 @@
 #pragma once
 // Windows-style paths on the host. The program builds paths by plain concatenation, the
 // Windows way ("C:\Games\" + "sollowen\data\items.rpq"); they are mapped to host paths only
-// when a file is touched:
+// when a file is touched. On Windows a path is the host path as it stands. On Linux:
 //  - "\" and "/" both separate, and empty parts (doubled separators) are ignored;
 //  - a leading drive letter ("C:") maps to that drive's folder in the Wine prefix, through
 //    the prefix's dosdevices/<letter>: link;
@@ -14,15 +14,14 @@
 
 namespace pellorin {
 
-// The platform's path separator, as the program appends it to folder texts.
-inline constexpr char kPathSeparator = '/';
+// The host's path separator, as the program appends it to folder texts: "\" on Windows,
+// "/" on Linux.
+extern const char kPathSeparator;
 
-// $WINEPREFIX when set and not empty, otherwise ~/.wine.
-std::string WinePrefix();
-
-// The host path that a Windows-style path text names. Parts that exist are resolved in
-// their host letter case; from the first part that does not exist on, the rest is kept as
-// written (joined with '/'). A path that ends in a separator keeps one.
+// The host path that a Windows-style path text names; on Windows, the text itself. On Linux,
+// parts that exist are resolved in their host letter case; from the first part that does not
+// exist on, the rest is kept as written (joined with '/'). A path that ends in a separator
+// keeps one.
 std::string ToHostPath(std::string_view path);
 
 // True when the text ends in "\" or "/".

@@ -1,8 +1,7 @@
 #include "support/FaultInjection.h"
 
-#include <unistd.h>
-
 #include <algorithm>
+#include <cstdlib>
 
 namespace pellorin {
 namespace {
@@ -22,7 +21,7 @@ void DisarmWriteFault() { detail::writeFaultArmed = false; }
 
 std::uint64_t WritesSinceArmed() { return writes; }
 
-std::optional<std::uint32_t> detail::StrikeWrite(int fd, const void* source, std::uint32_t count) {
+std::optional<std::uint32_t> detail::StrikeWrite(FileHandle handle, const void* source, std::uint32_t count) {
   ++writes;
   switch (armed.kind) {
     case WriteFault::Kind::Count:
@@ -37,9 +36,10 @@ std::optional<std::uint32_t> detail::StrikeWrite(int fd, const void* source, std
       if (writes != armed.at) return std::nullopt;
       if (const std::uint32_t part = std::min(armed.partialBytes, count - 1); part > 0) {
         // What the system had taken of the write when the power went; the result is moot.
-        [[maybe_unused]] const ssize_t put = ::write(fd, source, part);
+        detail::writeFaultArmed = false;
+        FileWriteCount(handle, source, part);
       }
-      ::_exit(kWriteFaultExitCode);
+      std::_Exit(kWriteFaultExitCode);
   }
   return std::nullopt;
 }

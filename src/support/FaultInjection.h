@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "support/FileAccess.h"
+
 namespace pellorin {
 
 struct WriteFault {
@@ -13,7 +15,7 @@ struct WriteFault {
     Count,       // nothing fails: only counts the writes (WritesSinceArmed)
     Fail,        // write number `at` returns 0 and writes nothing
     FailOnward,  // write number `at` and every write after it return 0, as a disk that is full
-    Stop,        // at write number `at` the process ends at once (_exit, no destructors run)
+    Stop,        // at write number `at` the process ends at once (std::_Exit, no destructors run)
   };
   Kind kind = Kind::Count;
   std::uint64_t at = 0;            // the write struck, counted from 1 after arming
@@ -35,7 +37,7 @@ namespace detail {
 inline bool writeFaultArmed = false;
 // For FileWriteCount while armed: the result to return instead of writing (a failure), or
 // nothing to write as usual. A Stop does not return.
-std::optional<std::uint32_t> StrikeWrite(int fd, const void* source, std::uint32_t count);
+std::optional<std::uint32_t> StrikeWrite(FileHandle handle, const void* source, std::uint32_t count);
 }  // namespace detail
 
 }  // namespace pellorin

@@ -1,11 +1,10 @@
 #include "common/TempDir.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -13,9 +12,21 @@ namespace fs = std::filesystem;
 namespace pellorin::test {
 
 TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "pellorin-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  // A random name made anew until one is free: create_directory reports a name that exists.
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  const fs::path base = fs::temp_directory_path();
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    char name[32];
+    std::snprintf(name, sizeof name, "pellorin-test-%012llx", static_cast<unsigned long long>(random() >> 16));
+    std::error_code error;
+    if (fs::create_directory(base / name, error)) {
+      path_ = (base / name).string();
+      return;
+    }
+    if (error) throw std::runtime_error("cannot make a temporary folder: " + error.message());
+  }
+  throw std::runtime_error("cannot make a temporary folder: every name tried is taken");
 }
 
 TempDir::~TempDir() {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/TempDir.h"
-#include "platform/HostAttributes.h"
+#include "platform/posix/HostAttributes.h"
 #include "platform/Wildcard.h"
 
 namespace pellorin {

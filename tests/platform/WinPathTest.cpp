@@ -1,4 +1,5 @@
 #include "platform/WinPath.h"
+#include "platform/posix/WinePrefix.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

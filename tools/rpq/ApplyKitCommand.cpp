@@ -1,8 +1,6 @@
 // rpq apply-kit: the program's whole run without windows. The same kit walk and patch
 // application, hosted on the console: progress on standard error, message boxes as lines
 // there, Ctrl-C as the Cancel button.
-#include <unistd.h>
-
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -11,6 +9,7 @@
 #include "Commands.h"
 #include "ConsoleHost.h"
 #include "Errors.h"
+#include "HostFacts.h"
 #include "patch/KitWalk.h"
 #include "patch/Messages.h"
 #include "platform/WinPath.h"
@@ -29,7 +28,7 @@ int RunApplyKit(const ApplyKitOptions& options) {
   if (!std::filesystem::is_directory(ToHostPath(options.kit), error)) {
     throw Failure(options.kit, error ? "cannot read the kit folder: " + error.message() : "not a folder");
   }
-  ProgressDisplay display(std::cerr, ::isatty(STDERR_FILENO) == 1);
+  ProgressDisplay display(std::cerr, StandardErrorIsTerminal());
   // The installation folder text as the folder chooser leaves it: the folder and one
   // separator.
   ConsoleHost host(WithTrailingSeparator(options.kit), options.install + kPathSeparator, display);

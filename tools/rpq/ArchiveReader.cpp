@@ -1,7 +1,5 @@
 #include "ArchiveReader.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +8,7 @@
 #include <utility>
 
 #include "Errors.h"
+#include "HostFacts.h"
 #include "archive/JournalFormat.h"
 #include "archive/RPQVerify.h"
 #include "platform/FindFile.h"
@@ -29,9 +28,8 @@ std::string OpenRefusal(const std::string& path) {
   if (error) return "cannot open the archive: " + error.message();
   if (!std::filesystem::is_regular_file(status)) return "not a file";
   if (path.size() > kMaxNameLength) return "the path is longer than " + std::to_string(kMaxNameLength) + " bytes";
-  if (::access(host.c_str(), R_OK | W_OK) != 0) {
-    return std::string("cannot open the archive for reading and writing, as the archive library does: ") +
-           std::strerror(errno);
+  if (const std::optional<std::string> reason = ReadWriteRefusal(host)) {
+    return "cannot open the archive for reading and writing, as the archive library does: " + *reason;
   }
   if (std::optional<std::string> journal = JournalLeftBeside(path)) return *journal;
   const std::vector<std::string> problems = CheckArchiveFile(path);

@@ -1,13 +1,12 @@
 #pragma once
-// Writes files below one folder and nowhere else. Every part of a path is opened relative
-// to the folder before it without following symbolic links, so neither a member name nor a
-// link already lying in the folder can lead a write outside it.
+// Writes files below one folder and nowhere else. No link can lead a write outside it: on
+// Linux every part of a path is opened relative to the folder before it without following
+// symbolic links; on Windows a part that is a link (a reparse point) is refused.
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
-
-#include "platform/UniqueFd.h"
 
 namespace pellorin::rpq {
 
@@ -15,6 +14,9 @@ class OutputFolder {
 public:
   // Creates the folder (and its parents) when it is missing. Throws Failure.
   explicit OutputFolder(std::string path);
+  ~OutputFolder();
+  OutputFolder(const OutputFolder&) = delete;
+  OutputFolder& operator=(const OutputFolder&) = delete;
 
   // Writes bytes to the file at parts below the folder, creating the folders on the way and
   // replacing a file that is there. Throws Failure naming the file.
@@ -23,8 +25,9 @@ public:
   const std::string& Path() const { return path_; }
 
 private:
+  struct Handle;  // the host's open folder
   std::string path_;
-  UniqueFd fd_;
+  std::unique_ptr<Handle> handle_;
 };
 
 }  // namespace pellorin::rpq

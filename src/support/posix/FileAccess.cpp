@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/FileLock.h"
+#include "platform/posix/FileLock.h"
 #include "platform/WinPath.h"
 #include "support/FaultInjection.h"
-#include "support/HostFd.h"
+#include "support/posix/HostFd.h"
 
 namespace pellorin {
 namespace {
@@ -74,7 +74,7 @@ std::uint32_t FileWriteCount(FileHandle handle, const void* source, std::uint32_
   if (count > room) count = room;
   if (count == 0) return 0;
   if (detail::writeFaultArmed) [[unlikely]] {
-    if (const std::optional<std::uint32_t> struck = detail::StrikeWrite(Fd(handle), source, count)) return *struck;
+    if (const std::optional<std::uint32_t> struck = detail::StrikeWrite(handle, source, count)) return *struck;
   }
   ssize_t put;
   do {

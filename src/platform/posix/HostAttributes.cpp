@@ -1,4 +1,4 @@
-#include "platform/HostAttributes.h"
+#include "platform/posix/HostAttributes.h"
 
 #include <sys/xattr.h>
 

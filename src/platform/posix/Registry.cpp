@@ -1,10 +1,13 @@
 #include "platform/Registry.h"
 
+#include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/AsciiCase.h"
 #include "platform/FileStream.h"
-#include "platform/WinPath.h"
+#include "platform/RegistryFile.h"
+#include "platform/posix/WinePrefix.h"
 
 namespace pellorin {
 namespace {
@@ -74,28 +77,37 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 
 }  // namespace
 
-TRegistry::TRegistry() = default;
+struct TRegistry::State {
+  const std::optional<std::string>& FileText() {
+    if (!fileRead) {
+      fileText = ReadWholeFile(WinePrefix() + "/system.reg");
+      fileRead = true;
+    }
+    return fileText;
+  }
+
+  bool fileRead = false;
+  std::optional<std::string> fileText;
+  bool keyOpen = false;
+  std::string keyPath;  // normalized
+  std::map<std::string, RegistryValue> values;  // by upper-cased name
+};
+
+TRegistry::TRegistry() : state_(std::make_unique<State>()) {}
+TRegistry::~TRegistry() = default;
 
 void TRegistry::SetRootKey(std::uintptr_t root) {
   CloseKey();
   root_ = root;
 }
 
-const std::optional<std::string>& TRegistry::FileText() {
-  if (!fileRead_) {
-    fileText_ = ReadWholeFile(WinePrefix() + "/system.reg");
-    fileRead_ = true;
-  }
-  return fileText_;
-}
-
 bool TRegistry::OpenKeyReadOnly(const std::string& key) {
   if (root_ != HKEY_LOCAL_MACHINE) return false;
-  const std::optional<std::string>& text = FileText();
+  const std::optional<std::string>& text = state_->FileText();
   if (!text) return false;
 
   bool absolute = !key.empty() && key.front() == '\\';
-  std::string path = NormalizeKeyPath(absolute || !keyOpen_ ? key : keyPath_ + "\\" + key);
+  std::string path = NormalizeKeyPath(absolute || !state_->keyOpen ? key : state_->keyPath + "\\" + key);
   std::vector<std::string> candidates{path};
   bool software = IsAtOrBelow(path, kSoftware) && !IsAtOrBelow(path, kWow64);
   if (software) candidates.push_back(std::string(kWow64) + path.substr(kSoftware.size()));
@@ -106,27 +118,27 @@ bool TRegistry::OpenKeyReadOnly(const std::string& key) {
   if (software && collector.Win64() && collector.Exists(1)) chosen = 1;
   if (!collector.Exists(chosen)) return false;
 
-  keyOpen_ = true;
-  keyPath_ = candidates[chosen];
-  values_ = std::move(collector.Values(chosen));
+  state_->keyOpen = true;
+  state_->keyPath = candidates[chosen];
+  state_->values = std::move(collector.Values(chosen));
   return true;
 }
 
 bool TRegistry::OpenKey(const std::string& key, bool /*canCreate*/) { return OpenKeyReadOnly(key); }
 
 std::string TRegistry::ReadString(const std::string& name) {
-  if (!keyOpen_) return {};
-  auto it = values_.find(AsciiUpperCase(name));
-  if (it == values_.end()) return {};
+  if (!state_->keyOpen) return {};
+  auto it = state_->values.find(AsciiUpperCase(name));
+  if (it == state_->values.end()) return {};
   if (it->second.type != REG_SZ && it->second.type != REG_EXPAND_SZ)
     throw ERegistryException("Invalid data type for '" + name + "'");
   return RegistryText(it->second);
 }
 
 void TRegistry::CloseKey() {
-  keyOpen_ = false;
-  keyPath_.clear();
-  values_.clear();
+  state_->keyOpen = false;
+  state_->keyPath.clear();
+  state_->values.clear();
 }
 
 }  // namespace pellorin

@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/UniqueFd.h"
+#include "platform/posix/UniqueFd.h"
 #include "platform/WinPath.h"
 
 namespace pellorin {

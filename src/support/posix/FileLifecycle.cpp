@@ -5,8 +5,8 @@
 
 #include <cerrno>
 
-#include "platform/FileLock.h"
-#include "support/HostFd.h"
+#include "platform/posix/FileLock.h"
+#include "support/posix/HostFd.h"
 
 namespace pellorin {
 FileHandle FileCreateNew(const std::string& hostPath) {

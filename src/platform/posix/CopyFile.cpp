@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/FindFile.h"
-#include "platform/HostAttributes.h"
-#include "platform/UniqueFd.h"
+#include "platform/posix/HostAttributes.h"
+#include "platform/posix/UniqueFd.h"
 #include "platform/WinPath.h"
 
 namespace pellorin {

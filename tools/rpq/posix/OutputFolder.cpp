@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "Errors.h"
+#include "platform/posix/UniqueFd.h"
 
 namespace pellorin::rpq {
 
@@ -29,18 +30,24 @@ std::string Reason(int error, int folder, const std::string& name) {
 
 }  // namespace
 
-OutputFolder::OutputFolder(std::string path) : path_(std::move(path)) {
+struct OutputFolder::Handle {
+  UniqueFd fd;
+};
+
+OutputFolder::OutputFolder(std::string path) : path_(std::move(path)), handle_(std::make_unique<Handle>()) {
   std::error_code error;
   std::filesystem::create_directories(path_, error);
   if (error) throw Failure(path_, "cannot create the folder: " + error.message());
-  fd_ = UniqueFd(::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd_.Valid()) throw Failure(path_, std::string("cannot open the folder: ") + std::strerror(errno));
+  handle_->fd = UniqueFd(::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!handle_->fd.Valid()) throw Failure(path_, std::string("cannot open the folder: ") + std::strerror(errno));
 }
+
+OutputFolder::~OutputFolder() = default;
 
 void OutputFolder::WriteFile(const std::vector<std::string>& parts, std::span<const std::uint8_t> bytes) {
   std::string shown = path_;
   UniqueFd folder;
-  int at = fd_.Get();
+  int at = handle_->fd.Get();
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
     shown += "/" + parts[i];
     if (::mkdirat(at, parts[i].c_str(), 0777) != 0 && errno != EEXIST) {
