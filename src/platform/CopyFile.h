@@ -17,7 +17,9 @@ namespace pellorin {
 // The bytes go to a temporary hidden file in the destination's folder, which is flushed to
 // the disk and then renamed over the destination: the destination is at every moment either
 // the old file whole or the new one whole, also across a crash or a power loss. A new file
-// gets the source's permission bits (less the umask); a replaced one keeps its own.
+// gets the source's permission bits (less the umask), on Windows its read-only, hidden and
+// system attributes; a replaced one keeps its own, and its name's letter case. On Windows the
+// rename also fails while another program holds the destination open.
 bool CopyFileA(const std::string& source, const std::string& destination, bool failIfExists);
 
 }  // namespace pellorin

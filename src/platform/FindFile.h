@@ -4,10 +4,11 @@
 // A pattern is a Windows-style path (platform/WinPath) whose last part is a wildcard: "*"
 // stands for any run of bytes, "?" for any one byte, every other byte for itself without
 // regard to ASCII letter case. "*.*" matches every name, also names without a dot, as on
-// Windows. (Windows would also match the 8.3 short names; the host has none, so "*.rpq"
-// matches only names that really end in ".rpq".)
+// Windows. (Windows itself would also match the 8.3 short names; the search never does, so
+// "*.rpq" matches only names that really end in ".rpq".)
 //
-// Each entry carries a Win32 attribute word made from the host file:
+// On Windows each entry carries the attribute word the system keeps for it (a link's own, not
+// its target's). On Linux the word is made from the host file:
 //   faDirectory  for a folder (the host decides; a stored attribute never sets or clears it)
 //   faReadOnly   when the owner may not write it
 //   faHidden     for a name that starts with a dot ("." and ".." excepted)

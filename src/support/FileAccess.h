@@ -27,7 +27,8 @@ inline constexpr std::uint32_t kMaxFilePosition = 0x7FFFFFFFu;
 
 // Opens an existing file (never creates one). Bits 0-1 of mode select the access (0 read,
 // 1 write, 2 both; 3 is refused), bits 4-7 the sharing (0, 1 none; 2 read; 3 write; 4 both;
-// above 4 is refused). The path is a Windows-style or host path (platform/WinPath).
+// above 4 is refused). The path is a Windows-style or host path (platform/WinPath). Removing
+// the file is always shared (FileRemove while it is held, as on Linux).
 // FILE_FLAG_WRITE_THROUGH makes every write reach the disk before it returns.
 FileHandle FileOpenRW(const char* path, std::uint32_t mode, std::uint32_t flagsAndAttributes);
 

@@ -11,18 +11,20 @@ namespace pellorin {
 
 // Creates a new file for reading and writing; fails (INVALID_HANDLE_VALUE) when the path
 // exists already. The handle holds the file locked exclusively against the layer's other
-// openers (FileOpenRW sharing modes) until it is closed. Writes are not write-through: the
-// caller syncs with FileSync.
+// openers (FileOpenRW sharing modes) until it is closed; on Windows against every opener,
+// except that it can be removed. Writes are not write-through: the caller syncs with FileSync.
 FileHandle FileCreateNew(const std::string& hostPath);
 
 // Sets the file's length (cutting or extending it); the position is left where it was.
 bool FileTruncate(FileHandle handle, std::uint32_t length);
 
-// Waits until the file's data and length are on the disk.
+// Waits until the file's data and length are on the disk (on Windows only through a handle
+// opened for writing).
 bool FileSync(FileHandle handle);
 
 // Removes the file's name; the folder still has to be synced for that to survive a power cut
-// (SyncFolderOf, platform/FolderSync.h).
+// (SyncFolderOf, platform/FolderSync.h). On Windows a file that is still open goes when its
+// last handle is closed; until then its name can be neither opened nor made anew.
 bool FileRemove(const std::string& hostPath);
 
 }  // namespace pellorin

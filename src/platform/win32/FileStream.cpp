@@ -1,0 +1,71 @@
+// Read-only file streams on Windows: CreateFileW with the system's own sharing modes, and the
+// system's reason in the open and read errors.
+#include "platform/FileStream.h"
+
+#include <algorithm>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "platform/win32/FileInfo.h"
+#include "platform/win32/ShareMode.h"
+#include "platform/win32/UniqueHandle.h"
+#include "platform/win32/WideText.h"
+#include "platform/win32/Windows.h"
+
+namespace pellorin {
+namespace {
+
+// The system's text for an error code, in UTF-8, without the line end it comes with.
+std::string SystemReason(DWORD error) {
+  wchar_t text[512];
+  const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+                                        0, text, static_cast<DWORD>(std::size(text)), nullptr);
+  std::wstring_view reason(text, length);
+  while (!reason.empty() && (reason.back() == L'\r' || reason.back() == L'\n' || reason.back() == L' '))
+    reason.remove_suffix(1);
+  if (reason.empty()) return "System error " + std::to_string(error);
+  return Utf8Text(reason);
+}
+
+[[noreturn]] void ThrowOpenError(const std::string& path, const std::string& reason) {
+  throw EFOpenError("Cannot open file \"" + path + "\". " + reason);
+}
+
+}  // namespace
+
+struct TFileStream::Handle {
+  UniqueHandle file;
+};
+
+TFileStream::TFileStream(const std::string& path, unsigned mode) : path_(path), handle_(std::make_unique<Handle>()) {
+  if ((mode & 3u) != fmOpenRead) throw std::invalid_argument("TFileStream only opens files for reading");
+  const std::optional<DWORD> share = ShareModeFor(mode);
+  if (!share) ThrowOpenError(path, SystemReason(ERROR_INVALID_PARAMETER));
+
+  UniqueHandle& file = handle_->file;
+  file = UniqueHandle(::CreateFileW(WideText(path).c_str(), GENERIC_READ, *share, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!file.Valid()) ThrowOpenError(path, SystemReason(::GetLastError()));
+  const std::optional<BY_HANDLE_FILE_INFORMATION> info = RegularFileInfo(file.Get());
+  if (!info) ThrowOpenError(path, "Not a regular file");
+  size_ = (std::uint64_t{info->nFileSizeHigh} << 32) | info->nFileSizeLow;
+}
+
+TFileStream::~TFileStream() = default;
+
+std::size_t TFileStream::Read(void* buffer, std::size_t count) {
+  auto* out = static_cast<unsigned char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    const auto ask = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
+    DWORD got = 0;
+    if (!::ReadFile(handle_->file.Get(), out + done, ask, &got, nullptr))
+      throw EReadError("Cannot read file \"" + path_ + "\". " + SystemReason(::GetLastError()));
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
+}  // namespace pellorin

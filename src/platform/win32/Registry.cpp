@@ -1,0 +1,115 @@
+// The registry reader on Windows: the machine's own HKEY_LOCAL_MACHINE through
+// RegOpenKeyExW and RegQueryValueExW, opened for reading only.
+#include "platform/Registry.h"
+
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/RegistryFile.h"
+#include "platform/win32/WideText.h"
+#include "platform/win32/Windows.h"
+
+namespace pellorin {
+namespace {
+
+// Owner of an open key.
+class UniqueKey {
+public:
+  UniqueKey() = default;
+  explicit UniqueKey(HKEY key) : key_(key) {}
+  ~UniqueKey() { Reset(); }
+  UniqueKey(UniqueKey&& other) noexcept : key_(std::exchange(other.key_, nullptr)) {}
+  UniqueKey& operator=(UniqueKey&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      key_ = std::exchange(other.key_, nullptr);
+    }
+    return *this;
+  }
+  UniqueKey(const UniqueKey&) = delete;
+  UniqueKey& operator=(const UniqueKey&) = delete;
+
+  HKEY Get() const { return key_; }
+  void Reset() {
+    if (key_ != nullptr) ::RegCloseKey(key_);
+    key_ = nullptr;
+  }
+
+private:
+  HKEY key_ = nullptr;
+};
+
+// A normalized path under SOFTWARE, but not one that names the 32-bit view's own key: those are
+// the paths that a 32-bit program is redirected for.
+bool IsRedirected(std::string_view path) {
+  constexpr std::string_view kSoftware = "SOFTWARE", kWow64 = "SOFTWARE\\WOW6432NODE";
+  auto atOrBelow = [&](std::string_view key) {
+    return path.substr(0, key.size()) == key && (path.size() == key.size() || path[key.size()] == '\\');
+  };
+  return atOrBelow(kSoftware) && !atOrBelow(kWow64);
+}
+
+}  // namespace
+
+struct TRegistry::State {
+  UniqueKey key;
+  REGSAM view = 0;  // the view the open key was found in; keys below it are looked for there too
+};
+
+TRegistry::TRegistry() : state_(std::make_unique<State>()) {}
+TRegistry::~TRegistry() = default;
+
+void TRegistry::SetRootKey(std::uintptr_t root) {
+  CloseKey();
+  root_ = root;
+}
+
+bool TRegistry::OpenKeyReadOnly(const std::string& key) {
+  if (root_ != HKEY_LOCAL_MACHINE) return false;
+  const bool fromRoot = (!key.empty() && key.front() == '\\') || state_->key.Get() == nullptr;
+  // The system takes neither a leading separator nor empty parts.
+  const std::string path = NormalizeKeyPath(key);
+  const HKEY base = fromRoot ? win32::kLocalMachine : state_->key.Get();
+  std::vector<REGSAM> views{KEY_WOW64_64KEY};
+  if (!fromRoot) views = {state_->view};
+  else if (IsRedirected(path)) views = {KEY_WOW64_32KEY, KEY_WOW64_64KEY};
+  for (REGSAM view : views) {
+    HKEY opened = nullptr;
+    if (::RegOpenKeyExW(base, WideText(path).c_str(), 0, KEY_READ | view, &opened) != ERROR_SUCCESS) continue;
+    state_->key = UniqueKey(opened);
+    state_->view = view;
+    return true;
+  }
+  return false;
+}
+
+bool TRegistry::OpenKey(const std::string& key, bool /*canCreate*/) { return OpenKeyReadOnly(key); }
+
+std::string TRegistry::ReadString(const std::string& name) {
+  if (state_->key.Get() == nullptr) return {};
+  const std::wstring wideName = WideText(name);
+  RegistryValue value;
+  DWORD size = 0;
+  LSTATUS status = ERROR_MORE_DATA;
+  // Asked again while the value grows between the call that sizes it and the one that reads it.
+  while (status == ERROR_MORE_DATA) {
+    value.data.resize(size);
+    DWORD type = 0;
+    status = ::RegQueryValueExW(state_->key.Get(), wideName.c_str(), nullptr, &type,
+                                size == 0 ? nullptr : value.data.data(), &size);
+    value.type = type;
+    if (status == ERROR_SUCCESS && value.data.size() < size) status = ERROR_MORE_DATA;  // it was only sized
+  }
+  if (status != ERROR_SUCCESS) return {};
+  if (value.type != REG_SZ && value.type != REG_EXPAND_SZ) throw ERegistryException("Invalid data type for '" + name + "'");
+  value.data.resize(size);
+  return RegistryText(value);
+}
+
+void TRegistry::CloseKey() {
+  state_->key.Reset();
+  state_->view = 0;
+}
+
+}  // namespace pellorin
