@@ -1,6 +1,6 @@
 #include "support/Checksum.h"
 
-#include <lzo/lzoconf.h>
+#include <lzoconf.h>
 
 namespace pellorin {
 

@@ -1,6 +1,6 @@
 #include "support/Lzo.h"
 
-#include <lzo/lzo1x.h>
+#include <lzo1x.h>
 
 #include <cstring>
 
