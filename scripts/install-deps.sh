@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, testing and running Pellorin needs.
-# Safe to run again: packages already present are left as they are.
+# Installs every Debian package that building, testing and running Pellorin needs, on Linux
+# and for the Windows build (MinGW-w64, wine64), and fetches LZO's source for MinGW into the
+# cache outside the checkout (scripts/windows-cache.sh).
+# Safe to run again: what is present already is left as it is.
 set -euo pipefail
 
 packages=(
@@ -9,16 +11,23 @@ packages=(
   liblzo2-dev libcli11-dev
   qt6-base-dev qt6-translations-l10n fonts-arphic-uming
   fonts-dejavu-core xvfb xdotool attr
+  # The Windows build: the compilers (posix threads), Wine to run the tests, dpkg-dev for
+  # apt-get source.
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 dpkg-dev
 )
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
 
-sudo=()
-[ "$(id -u)" -ne 0 ] && sudo=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+cd "$(dirname "$0")/.."
+. scripts/windows-cache.sh
+scripts/debian-source.sh lzo2 "$pellorin_cache/sources" >/dev/null
