@@ -11,8 +11,9 @@ namespace pellorin {
 
 // Creates a new file for reading and writing; fails (INVALID_HANDLE_VALUE) when the path
 // exists already. The handle holds the file locked exclusively against the layer's other
-// openers (FileOpenRW sharing modes) until it is closed; on Windows against every opener,
-// except that it can be removed. Writes are not write-through: the caller syncs with FileSync.
+// openers (FileOpenRW sharing modes) until it is closed; on Windows against every opener
+// but one that only reads and lets others write (mode 0x40), and it can be removed. Writes
+// are not write-through: the caller syncs with FileSync.
 FileHandle FileCreateNew(const std::string& hostPath);
 
 // Sets the file's length (cutting or extending it); the position is left where it was.

@@ -9,9 +9,11 @@
 namespace pellorin {
 
 FileHandle FileCreateNew(const std::string& hostPath) {
-  // Shared with no other opener, removal aside: the journal is removed while it is held.
-  return Adopt(::CreateFileW(WideText(hostPath).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
-                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  // Every opener that would write, or that would not let this handle write, is refused, as
+  // every opener of the layer is on Linux; a reader that lets others write may look, as any
+  // reader may on Linux. Removal is shared: a journal is removed while it is held.
+  return Adopt(::CreateFileW(WideText(hostPath).c_str(), GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 bool FileTruncate(FileHandle handle, std::uint32_t length) {
