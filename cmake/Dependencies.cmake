@@ -1,8 +1,9 @@
 # The libraries the project builds on, as targets that the rest of the tree links alike on
 # both hosts: pellorin::lzo2, CLI11::CLI11 and GoogleTest's GTest::gtest, gtest_main, gmock.
 # On Linux they are Debian's packages; for Windows, LZO is built here from Debian's source
-# (PELLORIN_LZO_SOURCE, fetched into the cache at the first configure), GoogleTest from /usr/src, and
-# CLI11's headers are taken from the host, being headers only.
+# (PELLORIN_LZO_SOURCE, fetched into the cache at the first configure), Qt from Debian's
+# source as well (PELLORIN_QT_PREFIX, built into the cache at the first configure), GoogleTest
+# from /usr/src, and CLI11's headers are taken from the host, being headers only.
 if(NOT WIN32)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(LZO2 REQUIRED IMPORTED_TARGET lzo2)
@@ -37,6 +38,21 @@ target_include_directories(pellorin_lzo2 SYSTEM PUBLIC ${PELLORIN_LZO_SOURCE}/in
 target_include_directories(pellorin_lzo2 PRIVATE ${PELLORIN_LZO_SOURCE})
 set_target_properties(pellorin_lzo2 PROPERTIES C_STANDARD 99 COMPILE_OPTIONS -w)
 add_library(pellorin::lzo2 ALIAS pellorin_lzo2)
+
+if(PELLORIN_BUILD_APP)
+  # Qt for MinGW, static, built once per machine into the cache (scripts/build-qt-mingw.sh);
+  # its moc and rcc are the host's.
+  set(PELLORIN_QT_PREFIX "" CACHE PATH "The static Qt for MinGW (scripts/build-qt-mingw.sh)")
+  if(NOT PELLORIN_QT_PREFIX)
+    execute_process(COMMAND scripts/build-qt-mingw.sh WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                    OUTPUT_VARIABLE qt_prefix OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    set(PELLORIN_QT_PREFIX ${qt_prefix} CACHE PATH "The static Qt for MinGW (scripts/build-qt-mingw.sh)" FORCE)
+  endif()
+  list(APPEND CMAKE_FIND_ROOT_PATH ${PELLORIN_QT_PREFIX})
+  list(APPEND CMAKE_PREFIX_PATH ${PELLORIN_QT_PREFIX})
+  set(QT_HOST_PATH /usr)
+  set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake)
+endif()
 
 if(PELLORIN_BUILD_TOOLS)
   # Only CLI/ of the host's include folder, so that no other host header can leak in.

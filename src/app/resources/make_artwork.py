@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Draws the program's icon (MAINICON.png, 48 x 48) and the main window's logo (logo.bmp,
-59 x 37 at 24 bits per pixel). Run once by hand; the files it writes are committed."""
+"""Draws the program's icon (MAINICON.png, 48 x 48, and the same picture as MAINICON.ico for
+the Windows program's resource) and the main window's logo (logo.bmp, 59 x 37 at 24 bits per
+pixel). Run once by hand; the files it writes are committed."""
 import struct
 import zlib
 from pathlib import Path
@@ -96,10 +97,17 @@ def write_bmp24(path, pixels, background):
     path.write_bytes(b"BM" + struct.pack("<IHHI", 14 + len(info) + len(body), 0, 0, 14 + len(info)) + info + body)
 
 
+def write_ico(path, png):
+    # One 48 x 48 image, stored as the PNG itself, which icon files may hold.
+    entry = struct.pack("<BBBBHHII", 48, 48, 0, 0, 1, 32, len(png), 6 + 16)
+    path.write_bytes(struct.pack("<HHH", 0, 1, 1) + entry + png)
+
+
 def main():
     here = Path(__file__).resolve().parent
     icon = emblem(48, 48, 9, arrow(24, 7, 31, 13, 5, 12), [(10, 35, 28, 3), (14, 40, 20, 3)])
     write_png(here / "MAINICON.png", render(48, 48, icon))
+    write_ico(here / "MAINICON.ico", (here / "MAINICON.png").read_bytes())
     logo = emblem(59, 37, 7, arrow(18, 5, 32, 10, 4, 10), [(33, 9, 19, 3), (33, 17, 19, 3), (33, 25, 19, 3)])
     write_bmp24(here / "logo.bmp", render(59, 37, logo), WHITE)
 

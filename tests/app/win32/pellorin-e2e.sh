@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Pellorin.exe under Wine and Xvfb, run from a kit as a player runs it, against the Linux
+# build's run (rpq apply-kit, the same run without windows) on the same scenario:
+#   - a fresh Wine prefix whose registry names the installation under Wow6432Node, as a
+#     32-bit installer writes it;
+#   - a kit with a loose file, a plain folder, a patch folder and Pellorin.exe inside it;
+#   - the program started, OK clicked (MODE=ok) or the folder chosen in the chooser's drive
+#     tree first (MODE=browse), the completion box answered;
+#   - the installation and the archive compared byte for byte with the Linux run's.
+#   pellorin-e2e.sh LINUX_RPQ PELLORIN_EXE WORK_FOLDER MODE
+set -euo pipefail
+linux_rpq=$1 program=$2 work=$3 mode=$4
+scripts=$(cd "$(dirname "$0")/../../../scripts" && pwd)
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"
+
+export PELLORIN_WINEPREFIX=$work/prefix
+. "$scripts/wine/env.sh"
+cleanup() {
+  "$wineserver" -k </dev/null >/dev/null 2>&1 || true
+  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
+}
+trap cleanup EXIT
+fail() { echo "FAILED: $*"; exit 1; }
+
+# Waits up to the given seconds for a visible window whose name is exactly the text; prints its id.
+window_named() {
+  local name=$1 seconds=$2 id
+  for _ in $(seq $((seconds * 10))); do
+    id=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | head -n 1) || true
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+# Clicks at a point of the window's client area, given in the layout's pixels.
+click_in() {
+  local id=$1 x=$2 y=$3
+  xdotool mousemove --window "$id" "$x" "$y" click 1
+}
+
+# The display, and the prefix with its server.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display 2>xvfb.log &
+xvfb=$!
+for _ in $(seq 100); do [ -s display ] && break; sleep 0.1; done
+[ -s display ] || fail "Xvfb did not start"
+export DISPLAY=:$(head -n 1 display)
+ensure_server
+
+# The installation at C:\Games\Quiveran\ and the registry value that names it.
+install=$WINEPREFIX/drive_c/Games/Quiveran
+mkdir -p "$install/sollowen/data" base/data step2/data step3/data
+printf 'Sword of the first season\n' >base/data/sword.txt
+printf 'Shield that no patch touches\n' >base/data/shield.txt
+head -c 40000 /dev/urandom >base/data/noise.bin
+"$linux_rpq" create --version 1.1 -C base "$install/sollowen/data/items.rpq" data >/dev/null
+printf '[graphics]\nquality=low\n' >"$install/sollowen/config.ini"
+printf 'Quiveran, first season\n' >"$install/readme.txt"
+setsid -w "$wine" reg add 'HKLM\Software\Wow6432Node\Morvessa\Quiveran' /v workpath /t REG_SZ \
+  /d 'C:\Games\Quiveran\' /f </dev/null >/dev/null 2>&1 9>&- || fail "reg add"
+
+# The kit, with the program inside it.
+kit=$work/kit
+mkdir -p "$kit/sollowen"
+cp "$program" "$kit/Pellorin.exe"
+printf 'Quiveran, second season\n' >"$kit/readme.txt"
+printf '[graphics]\nquality=high\n' >"$kit/sollowen/config.ini"
+printf 'Sword of the second season, sharper\n' >step2/data/sword.txt
+printf 'A potion new in the second season\n' >step3/data/potion.txt
+head -c 20000 /dev/urandom >step3/data/map.bin
+"$linux_rpq" pack --target items.rpq --version 1.3 --step 2=step2 --step 3=step3 "$kit/itemspatch" >/dev/null
+
+# The Linux run on a copy of the installation.
+cp -r "$install" expected
+"$linux_rpq" apply-kit "$kit" expected 2>/dev/null || fail "the Linux run"
+
+# The program's run, from the kit's own folder as Explorer starts it.
+(cd "$kit" && exec setsid "$wine" "Z:${kit//\//\\}\\Pellorin.exe" </dev/null >"$work/program.log" 2>&1 9>&-) &
+main=$(window_named "Quiveran PatchKit" 60) || fail "the main window did not appear"
+if [ "$mode" = browse ]; then
+  click_in "$main" 380 205  # the browse button
+  chooser=$(window_named "選擇資料夾" 30) || fail "the folder chooser did not appear"
+  fail "browse mode is not written yet"
+fi
+# OK sits at (328, 240) and is 73 x 25 pixels.
+click_in "$main" 364 252
+box=$(window_named "Quiveran更新" 120) || fail "no completion box"
+xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
+xdotool key --window "$box" Return
+for _ in $(seq 300); do xdotool search --name "^Quiveran PatchKit\$" >/dev/null 2>&1 || break; sleep 0.1; done
+xdotool search --onlyvisible --name "^Quiveran PatchKit\$" >/dev/null 2>&1 && fail "the program did not end"
+
+diff -r expected "$install" || fail "the installation differs from the Linux run's"
+cmp expected/sollowen/data/items.rpq "$install/sollowen/data/items.rpq" || fail "the archive differs"
+[ -e "$install/Pellorin.exe" ] && fail "the program copied itself into the installation"
+echo "end-to-end run passed ($mode)"
