@@ -13,9 +13,11 @@ std::optional<BY_HANDLE_FILE_INFORMATION> RegularFileInfo(HANDLE file) {
 }
 
 std::optional<BY_HANDLE_FILE_INFORMATION> RegularFileInfo(const std::wstring& path) {
-  // Backup semantics, so that a folder opens too and is told apart here rather than by an error.
-  const UniqueHandle file(::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  // Attributes only, which no sharing mode guards; backup semantics, so that a folder opens too
+  // and is told apart here rather than by an error.
+  const UniqueHandle file(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!file.Valid()) return std::nullopt;
   return RegularFileInfo(file.Get());
 }

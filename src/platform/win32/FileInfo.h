@@ -11,8 +11,8 @@ namespace pellorin {
 // The information of an open handle; nothing when it is no regular file.
 std::optional<BY_HANDLE_FILE_INFORMATION> RegularFileInfo(HANDLE file);
 
-// The same for the file the path leads to (links followed). The file is opened for no
-// access to its data, so that no other opener's sharing mode stands in the way.
+// The same for the file the path leads to (links followed). The file is opened for its
+// attributes alone, so that no other opener's sharing mode stands in the way.
 std::optional<BY_HANDLE_FILE_INFORMATION> RegularFileInfo(const std::wstring& path);
 
 // True when both describe the same file.

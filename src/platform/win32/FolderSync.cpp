@@ -10,16 +10,16 @@ namespace pellorin {
 
 bool SyncFolderOf(const std::string& hostPath) {
   const std::string folder = ExtractFilePath(hostPath);
-  // A folder opens only with backup semantics, and flushes only with a right to write; the
-  // right to add files is the one the caller needed to make the entry at all.
-  const UniqueHandle handle(::CreateFileW(WideText(folder.empty() ? "." : folder).c_str(), FILE_ADD_FILE,
+  // A folder opens only with backup semantics, and flushes only with write access.
+  const UniqueHandle handle(::CreateFileW(WideText(folder.empty() ? "." : folder).c_str(), GENERIC_WRITE,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!handle.Valid()) return false;
   if (::FlushFileBuffers(handle.Get())) return true;
   // A file system that cannot flush a folder at all (FAT, some network shares) makes a file's
   // entry durable when the file itself is flushed; what it leaves open is only whether a
-  // removal survives a power cut, and a journal that comes back is rolled back once more.
+  // removal survives a power cut, and a journal that comes back only rolls its archive back
+  // to the whole state it guarded.
   const DWORD error = ::GetLastError();
   return error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED;
 }
