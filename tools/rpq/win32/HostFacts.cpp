@@ -1,0 +1,24 @@
+#include "HostFacts.h"
+
+#include "SystemReason.h"
+#include "platform/win32/UniqueHandle.h"
+#include "platform/win32/WideText.h"
+
+namespace pellorin::rpq {
+
+bool StandardErrorIsTerminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+std::optional<std::string> ReadWriteRefusal(const std::string& hostPath) {
+  // A trial open with the archive library's access and sharing: another program holding the
+  // file without sharing it is a refusal too.
+  const UniqueHandle file(CreateFileW(WideText(hostPath).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                      0, nullptr));
+  if (file.Valid()) return std::nullopt;
+  return SystemReason(GetLastError());
+}
+
+}  // namespace pellorin::rpq
