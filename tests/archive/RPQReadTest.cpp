@@ -1,6 +1,7 @@
 // Lookups and ReadFile on an open archive.
 #include <gtest/gtest.h>
-#include <unistd.h>
+
+#include <filesystem>
 
 #include "ArchiveTestUtil.h"
 #include "archive/RPQ.h"
@@ -98,7 +99,7 @@ TEST_F(RPQRead, StreamsThatDoNotYieldFileSizeAreReported) {
 
 TEST_F(RPQRead, DataCutOffAfterOpenIsReported) {
   const RPQBlockEntry* packed = rpq.FindBlock("packed.dat");
-  ASSERT_EQ(::truncate(path.c_str(), packed->fileOffset + packed->storedSize / 2), 0);
+  std::filesystem::resize_file(path, packed->fileOffset + packed->storedSize / 2);
   Bytes out;
   EXPECT_EQ(Read("packed.dat", 70000, out), RPQ_READ_FAILED);
   EXPECT_EQ(Read("plain.txt", 5, out), 5);  // lies before the cut

@@ -1,33 +1,18 @@
-// Updates that must not go ahead, and writes that fail: refusals change nothing, and once a
-// write has failed the archive is rolled back and nothing reports success.
+// Updates that must not go ahead: refusals change nothing, whether the list file, the
+// call order, the name or the size is the reason.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <fstream>
 
 #include "ArchiveTestUtil.h"
 #include "RPQTestAccess.h"
+#include "UpdateFaultPlan.h"
 #include "archive/RPQVerify.h"
 
 namespace pellorin {
 namespace {
 
 using namespace test;
-
-std::int32_t Offer(RPQ& rpq, std::string_view name, const Bytes& stored, std::uint32_t major = 1,
-                   std::uint32_t minor = 0) {
-  return rpq.UpdateFile(name, stored.data(), static_cast<std::uint32_t>(stored.size()),
-                        static_cast<std::uint32_t>(stored.size()), 0, major, minor);
-}
-
-ArchivePlan Plan() {
-  ArchivePlan plan;
-  plan.hashTableSize = 16;
-  plan.members = {Member("a.txt", B("aaaa")), Member("b.bin", Pattern(300, 1), true, 1, 1)};
-  return plan;
-}
 
 TEST(UpdateRefusal, ListFilesThatCannotCarryAnUpdate) {
   struct Case {
@@ -129,70 +114,6 @@ TEST(UpdateRefusal, NamesTheArchiveCannotTake) {
   EXPECT_EQ(Offer(rpq, std::string(259, 'n'), B("data")), RPQ_OK);
   ASSERT_EQ(rpq.Commit(), RPQ_OK);
   EXPECT_TRUE(CheckArchiveFile(path, ArchiveUse::Updating).empty());
-}
-
-// Writes beyond a byte limit fail (EFBIG), as on a full disk.
-class FileSizeLimit {
-public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    previousHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &previous_);
-    rlimit limit = previous_;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &previous_);
-    ::signal(SIGXFSZ, previousHandler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-  rlimit previous_{};
-  sighandler_t previousHandler_;
-};
-
-TEST(UpdateWriteFailure, TheArchiveIsRolledBackAtOnceAndNothingReportsSuccess) {
-  TempDir dir;
-  struct Case {
-    const char* what;
-    std::size_t room;  // bytes the file may grow by
-  };
-  for (const Case& c : {Case{"no room", 0}, Case{"short write", 100}}) {
-    SCOPED_TRACE(c.what);
-    const std::string path = BuildFile(dir, Plan());
-    const Bytes original = ReadFile(path);
-    RPQ rpq;
-    ASSERT_EQ(rpq.Open(path), RPQ_OK);
-    ASSERT_GT(rpq.BeginUpdate(), 0);
-    ASSERT_EQ(Offer(rpq, "first.bin", B("before the failure")), RPQ_OK);
-    const RPQHeader header = *rpq.Header();
-    {
-      FileSizeLimit limit(original.size() + c.room);
-      // Far larger than the list file and the tables behind it: runs past the limit.
-      EXPECT_EQ(Offer(rpq, "big.bin", Pattern(4000, 2)), RPQ_WRITE_FAILED);
-      EXPECT_EQ(ReadFile(path), original);
-      EXPECT_FALSE(FileExists(path + ".journal"));
-      EXPECT_EQ(Offer(rpq, "small.bin", B("s")), RPQ_WRITE_FAILED);
-      EXPECT_EQ(Offer(rpq, "a.txt", B("aa"), 5, 5), RPQ_WRITE_FAILED);
-    }
-    EXPECT_EQ(rpq.Commit(), RPQ_WRITE_FAILED);
-    EXPECT_EQ(rpq.SetVersion(9, 9), RPQ_WRITE_FAILED);
-    EXPECT_EQ(rpq.BeginUpdate(), RPQ_WRITE_FAILED);
-    EXPECT_EQ(ReadFile(path), original);
-    // The object describes the file again, as it was before the update.
-    EXPECT_NE(*rpq.Header(), header);
-    EXPECT_EQ(rpq.FindBlock("first.bin"), nullptr);
-    EXPECT_EQ(rpq.Header()->blockCount, HeaderOf(original).blockCount);
-    rpq.Close();
-    EXPECT_EQ(ReadFile(path), original);
-    // Another archive opened on the object starts clean.
-    ASSERT_EQ(rpq.Open(BuildFile(dir, Plan(), "sound.rpq")), RPQ_OK);
-    EXPECT_GT(rpq.BeginUpdate(), 0);
-    EXPECT_EQ(Offer(rpq, "small.bin", B("s")), RPQ_OK);
-    EXPECT_EQ(rpq.Commit(), RPQ_OK);
-  }
 }
 
 TEST(UpdateLimit, DataThatWouldReachTwoGiBIsRefusedBeforeAnythingIsWritten) {

@@ -3,15 +3,13 @@
 // archive, once opened, is byte for byte the archive from before or the one from after, and
 // a failure is reported.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "archive/ArchiveBuilder.h"
 #include "archive/RPQ.h"
+#include "common/ChildRun.h"
 #include "common/Compressed.h"
 #include "common/TempDir.h"
 #include "patch/ApplyPatch.h"
@@ -78,6 +76,14 @@ public:
   std::string ArchivePath() const { return dir / "install/sollowen/data/items.rpq"; }
   std::string JournalPath() const { return ArchivePath() + ".journal"; }
   void Apply() { ApplyArchivePatch(host, "itemspatch"); }
+  // The application, or the next Open of the archive, in a child that the fault ends.
+  void ApplyInChildStoppedAt(const WriteFault& fault) const {
+    EXPECT_EQ(test::ExitCodeOfArmedChild(fault, "ApplyPatchCrash.Apply", {host.kitDir, host.installDir}),
+              kWriteFaultExitCode);
+  }
+  void OpenInChildStoppedAt(const WriteFault& fault) const {
+    EXPECT_EQ(test::ExitCodeOfArmedChild(fault, "ApplyPatchCrash.Open", {ArchivePath()}), kWriteFaultExitCode);
+  }
   void PutBack() const { test::WriteFile(ArchivePath(), before); }
 
   // The archive as the next Open leaves it (rolled back from a journal, if one is there).
@@ -95,20 +101,18 @@ public:
   std::vector<Bytes> stored;
 };
 
-// Runs body in a child process with the write fault armed; the child must end at the fault.
-void InChildStoppedAt(const WriteFault& fault, const std::function<void()>& body) {
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ArmWriteFault(fault);
-    body();
-    ::_exit(0);  // the fault never struck
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), kWriteFaultExitCode);
-}
+// What a child runs: the application from the kit folder args[0] into the installation
+// folder args[1], or an Open of the archive args[0].
+const test::ChildBodyRegistration applyInChild("ApplyPatchCrash.Apply", [](const std::vector<std::string>& args) {
+  RecordingHost host;
+  host.kitDir = args[0];
+  host.installDir = args[1];
+  ApplyArchivePatch(host, "itemspatch");
+});
+const test::ChildBodyRegistration openInChild("ApplyPatchCrash.Open", [](const std::vector<std::string>& args) {
+  RPQ archive;
+  archive.Open(args[0]);
+});
 
 // The whole application once, counting its writes; leaves the archive as it was.
 struct Outcome {
@@ -139,7 +143,7 @@ TEST(ApplyPatchCrash, StoppedDeadAtAnyWriteTheArchiveOpensAsBeforeOrAfter) {
     for (std::uint64_t n = 1; n <= complete.writes; ++n) {
       SCOPED_TRACE(std::string(tear.what) + ", write " + std::to_string(n));
       scene.PutBack();
-      InChildStoppedAt({WriteFault::Kind::Stop, n, tear.bytes}, [&] { scene.Apply(); });
+      scene.ApplyInChildStoppedAt({WriteFault::Kind::Stop, n, tear.bytes});
       const Bytes opened = scene.Opened();
       EXPECT_TRUE(opened == scene.before || opened == complete.after);
       // Not stamped, so the next run applies the package again.
@@ -156,7 +160,7 @@ TEST(ApplyPatchCrash, StoppedDeadWhileRollingBackTheNextOpenRollsBack) {
   const Outcome complete = Complete(scene);
   // Cut short in Commit, when every kind of record is in the journal.
   const WriteFault inCommit{WriteFault::Kind::Stop, complete.writes - 2, 0};
-  InChildStoppedAt(inCommit, [&] { scene.Apply(); });
+  scene.ApplyInChildStoppedAt(inCommit);
   ASSERT_TRUE(test::FileExists(scene.JournalPath()));
   const Bytes crashed = test::ReadFile(scene.ArchivePath());
   const Bytes journal = test::ReadFile(scene.JournalPath());
@@ -171,10 +175,7 @@ TEST(ApplyPatchCrash, StoppedDeadWhileRollingBackTheNextOpenRollsBack) {
     SCOPED_TRACE("recovery write " + std::to_string(n));
     test::WriteFile(scene.ArchivePath(), crashed);
     test::WriteFile(scene.JournalPath(), journal);
-    InChildStoppedAt({WriteFault::Kind::Stop, n, 7}, [&] {
-      RPQ archive;
-      archive.Open(scene.ArchivePath());
-    });
+    scene.OpenInChildStoppedAt({WriteFault::Kind::Stop, n, 7});
     EXPECT_EQ(scene.Opened(), scene.before);
   }
 }

@@ -1,9 +1,6 @@
 #include "patch/ApplyPatch.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ApplyPatchScene.h"
 #include "archive/ArchiveBuilder.h"
 #include "archive/RPQ.h"
 #include "archive/RPQVerify.h"
@@ -28,94 +26,10 @@ namespace pellorin {
 namespace {
 
 using test::Bytes;
-
-std::string Message(std::string_view text) {
-  return "message " + std::string(messages::kNoticeCaption) + " " + std::string(text) + " " + std::to_string(MB_OK);
-}
-
-// A member as the package carries it: compressed items are stored as LZO1X streams.
-struct Item {
-  std::string name;
-  std::string text;
-  std::uint32_t major = 1;
-  std::uint32_t minor = 0;
-  bool compressed = true;
-
-  Bytes Stored() const {
-    const Bytes plain(text.begin(), text.end());
-    return compressed ? test::Compressed(plain) : plain;
-  }
-  std::uint32_t Flags() const { return compressed ? 1u : 0u; }
-  std::uint32_t Size() const { return static_cast<std::uint32_t>(text.size()); }
-};
-
-ArchiveMember Member(const std::string& name, const std::string& text, std::uint32_t major, std::uint32_t minor) {
-  ArchiveMember member;
-  member.name = name;
-  member.content = Bytes(text.begin(), text.end());
-  member.compressed = true;
-  member.versionMajor = major;
-  member.versionMinor = minor;
-  return member;
-}
-
-// A kit with one patch folder "itemspatch" and an installation folder, in a fresh folder.
-class Scene {
-public:
-  Scene() {
-    host.kitDir = dir / "kit" + "/";
-    host.installDir = dir / "install" + "/";
-    test::MakeDirs(patchDir());
-    test::MakeDirs(dir / "install/sollowen/data");
-  }
-
-  std::string patchDir() const { return dir / "kit/itemspatch" + "/"; }
-  std::string archivePath() const { return dir / "install/sollowen/data/items.rpq"; }
-  // The archive path as the application builds and shows it.
-  std::string shownArchivePath() const { return host.installDir + "sollowen\\data\\items.rpq"; }
-
-  void WriteArchive(const ArchivePlan& plan) {
-    std::string error;
-    const auto image = BuildArchive(plan, &error);
-    ASSERT_TRUE(image) << error;
-    ASSERT_TRUE(image->WriteFile(archivePath()));
-  }
-  void WriteArchive(std::uint32_t major, std::uint32_t minor, std::vector<ArchiveMember> members = {},
-                    std::uint32_t hashTableSize = 64) {
-    ArchivePlan plan;
-    plan.members = std::move(members);
-    plan.versionMajor = major;
-    plan.versionMinor = minor;
-    plan.hashTableSize = hashTableSize;
-    WriteArchive(plan);
-  }
-
-  void WritePackage(std::uint32_t major, std::uint32_t minor, const std::vector<Item>& items,
-                    std::string_view indexName = "items.rpq") {
-    std::vector<Bytes> stored;
-    for (const Item& item : items) stored.push_back(item.Stored());
-    std::vector<PackageEntry> entries;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      entries.push_back({items[i].name, stored[i], items[i].Flags(), items[i].Size(), items[i].major, items[i].minor});
-    }
-    WritePatchPackage(patchDir(), indexName, major, minor, entries);
-  }
-
-  Bytes ArchiveBytes() const { return test::ReadFile(archivePath()); }
-
-  std::pair<std::uint32_t, std::uint32_t> ArchiveVersion() const {
-    RPQ archive;
-    EXPECT_EQ(archive.Open(archivePath()), RPQ_OK);
-    std::uint32_t major = 0, minor = 0;
-    archive.GetVersion(major, minor);
-    return {major, minor};
-  }
-
-  void Apply() { ApplyArchivePatch(host, "itemspatch"); }
-
-  test::TempDir dir;
-  RecordingHost host;
-};
+using test::Item;
+using test::Member;
+using test::Message;
+using test::Scene;
 
 std::string ReadMember(RPQ& archive, const std::string& name) {
   const RPQBlockEntry* block = archive.FindBlock(name);
@@ -473,33 +387,6 @@ TEST(ApplyPatchTest, IndexThatCannotBeOpenedRaisesTheStreamErrorAndWritesNothing
   EXPECT_EQ(scene.ArchiveBytes(), before);
   // The archive was released: it can be opened exclusively again.
   EXPECT_NO_THROW(TFileStream(scene.archivePath(), fmShareExclusive));
-}
-
-// A write that the system refuses part way (here: the process may not grow files beyond a
-// limit) stops the run with a message, and the archive keeps its old version pair.
-TEST(ApplyPatchTest, FailedWriteIsReportedAndTheArchiveIsPutBack) {
-  Scene scene;
-  scene.WriteArchive(1, 1, {Member("old.txt", "o", 1, 1)});
-  std::string big(300000, '\0');
-  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 7919) >> 3);
-  scene.WritePackage(1, 5, {{"a.txt", "alpha", 1, 3}, {"big.bin", big, 1, 5, false}});
-  const Bytes before = scene.ArchiveBytes();
-  const auto limit = static_cast<rlim_t>(before.size() + 1000);
-
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  void (*savedSignal)(int) = signal(SIGXFSZ, SIG_IGN);
-  rlimit lowered = saved;
-  lowered.rlim_cur = limit;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
-  scene.Apply();
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, savedSignal);
-
-  EXPECT_EQ(scene.host.events, (std::vector<std::string>{"progress " + scene.shownArchivePath(),
-                                                         Message(messages::kArchiveWriteFailed)}));
-  EXPECT_TRUE(scene.host.abort);
-  EXPECT_EQ(scene.ArchiveBytes(), before);
 }
 
 // A member refused after others were written (here: it would carry the file to 2 GiB): the

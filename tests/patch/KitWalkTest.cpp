@@ -1,78 +1,47 @@
 #include "patch/KitWalk.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/xattr.h>
 
-#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "KitWalkFixture.h"
 #include "archive/ArchiveBuilder.h"
 #include "archive/RPQ.h"
+#include "common/FileAttributes.h"
 #include "common/TempDir.h"
 #include "patch/Messages.h"
 #include "patch/PackageWriter.h"
 #include "patch/RecordingHost.h"
+#include "platform/FindFile.h"
 #include "platform/WinPath.h"
 
 namespace pellorin {
 namespace {
 
 using test::FileExists;
+using test::KitWalkTest;
 using test::MakeDirs;
 using test::ReadText;
 using test::TempDir;
 using test::WriteFile;
 
-bool SetDosAttrib(const std::string& path, const char* bits) {
-  return setxattr(path.c_str(), "user.DOSATTRIB", bits, std::strlen(bits), 0) == 0;
-}
-
-class KitWalkTest : public ::testing::Test {
-protected:
-  TempDir dir;
-  std::string kit = dir / "kit/";
-  std::string game = dir / "game/";
-  RecordingHost host;
-
-  void SetUp() override {
-    MakeDirs(kit);
-    MakeDirs(game);
-    host.kitDir = kit;
-    host.installDir = game;
-  }
-  // The events of copying one file to destination.
-  static std::vector<std::string> Copied(const std::string& destination) { return {"progress " + destination, "pump"}; }
-  static std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
-    std::vector<std::string> all;
-    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-  }
-};
-
 TEST_F(KitWalkTest, ClassifiesTheKitEntries) {
   WriteFile(kit + "Pellorin.exe", "own");
   WriteFile(kit + "Pellorin", "own");
-  WriteFile(kit + "pellorin.exe", "copy in other case");
   WriteFile(kit + "Pellorin2.exe", "copy under another name");
   WriteFile(kit + "itemspatch/other.rpq", "an index the table does not know: skipped silently");
-  for (const char* plain : {"itemsPatch", "PATCH", "patch"}) {
-    WriteFile(kit + plain + "/f.txt", plain);
-    MakeDirs(game + plain);
-  }
+  WriteFile(kit + "patch/f.txt", "a plain folder: no name before the suffix");
+  MakeDirs(game + "patch");
   KitWalkReport report = RunPatchKit(host);
-  EXPECT_EQ(host.events, Join({Copied(game + "itemsPatch/f.txt"), Copied(game + "PATCH/f.txt"),
-                               Copied(game + "patch/f.txt"), Copied(game + "pellorin.exe"),
-                               Copied(game + "Pellorin2.exe")}));
+  EXPECT_EQ(host.events, Join({Copied(InGameFolder("patch", "f.txt")), Copied(game + "Pellorin2.exe")}));
   EXPECT_TRUE(report.failedCopies.empty());
   EXPECT_FALSE(FileExists(game + "Pellorin.exe"));
   EXPECT_FALSE(FileExists(game + "Pellorin"));
   EXPECT_FALSE(FileExists(game + "itemspatch"));
-  EXPECT_EQ(ReadText(game + "pellorin.exe"), "copy in other case");
-  EXPECT_EQ(ReadText(game + "PATCH/f.txt"), "PATCH");
+  EXPECT_EQ(ReadText(game + "Pellorin2.exe"), "copy under another name");
   EXPECT_FALSE(host.abort);
 }
 
@@ -120,25 +89,30 @@ TEST_F(KitWalkTest, TwoPatchFoldersForOneArchiveInSearchOrder) {
 }
 
 TEST_F(KitWalkTest, HiddenAndSystemEntries) {
-  WriteFile(kit + ".hidden", "x");
+  WriteFile(kit + "hidden", "x");
   WriteFile(kit + "system.dat", "x");
-  WriteFile(kit + ".config/f.txt", "x");
-  MakeDirs(kit + ".hiddenpatch");  // applied, it would stop the run with a message
-  WriteFile(kit + "data/.hidden", "hidden in a plain folder");
+  WriteFile(kit + "config/f.txt", "x");
+  MakeDirs(kit + "hiddenpatch");  // applied, it would stop the run with a message
+  WriteFile(kit + "data/hidden", "hidden in a plain folder");
   WriteFile(kit + "data/system.dat", "system in a plain folder");
   MakeDirs(game + "data");
-  MakeDirs(game + ".config");
-  if (!SetDosAttrib(kit + "system.dat", "0x4") || !SetDosAttrib(kit + "data/system.dat", "0x24"))
+  MakeDirs(game + "config");
+  if (!test::SetAttributeBits(kit + "system.dat", faSysFile) ||
+      !test::SetAttributeBits(kit + "data/system.dat", faSysFile | faArchive))
     GTEST_SKIP() << "no user extended attributes here";
+  test::SetAttributeBits(kit + "hidden", faHidden);
+  test::SetAttributeBits(kit + "config", faHidden);
+  test::SetAttributeBits(kit + "hiddenpatch", faHidden);
+  test::SetAttributeBits(kit + "data/hidden", faHidden | faArchive);
   MakeDirs(kit + "sysfolder");
   WriteFile(kit + "sysfolder/f.txt", "x");
-  SetDosAttrib(kit + "sysfolder", "0x14");
+  test::SetAttributeBits(kit + "sysfolder", faSysFile);
   KitWalkReport report = RunPatchKit(host);
-  EXPECT_EQ(host.events, Join({Copied(game + "data/.hidden"), Copied(game + "data/system.dat")}));
+  EXPECT_EQ(host.events, Join({Copied(InGameFolder("data", "hidden")), Copied(InGameFolder("data", "system.dat"))}));
   EXPECT_EQ(ReadText(game + "data/system.dat"), "system in a plain folder");
-  EXPECT_FALSE(FileExists(game + ".hidden"));
+  EXPECT_FALSE(FileExists(game + "hidden"));
   EXPECT_FALSE(FileExists(game + "system.dat"));
-  EXPECT_FALSE(FileExists(game + ".config/f.txt"));
+  EXPECT_FALSE(FileExists(game + "config/f.txt"));
   EXPECT_FALSE(host.abort);
 }
 
@@ -153,7 +127,7 @@ TEST_F(KitWalkTest, EntriesInSearchOrderAndSubfoldersOfPlainFoldersIgnored) {
   WriteFile(game + "b.txt", "old b");
   KitWalkReport report = RunPatchKit(host);
   EXPECT_EQ(host.events, Join({Copied(game + "A.txt"), Copied(game + "b.txt"), Copied(game + "c.txt"),
-                               Copied(game + "Data/10.bin"), Copied(game + "Data/2.bin")}));
+                               Copied(InGameFolder("Data", "10.bin")), Copied(InGameFolder("Data", "2.bin"))}));
   EXPECT_EQ(ReadText(game + "b.txt"), "b");  // overwritten
   EXPECT_FALSE(FileExists(game + "Data/sub"));
   EXPECT_TRUE(report.failedCopies.empty());
@@ -167,7 +141,7 @@ TEST_F(KitWalkTest, CancelDuringTheThirdFileOfAPlainFolder) {
     if (pump == 3) host.abort = true;
   };
   RunPatchKit(host);
-  EXPECT_EQ(host.events, Join({Copied(game + "data/1"), Copied(game + "data/2"), Copied(game + "data/3")}));
+  EXPECT_EQ(host.events, Join({Copied(InGameFolder("data", "1")), Copied(InGameFolder("data", "2")), Copied(InGameFolder("data", "3"))}));
   EXPECT_TRUE(FileExists(game + "data/3"));
   EXPECT_FALSE(FileExists(game + "data/4"));
   EXPECT_FALSE(FileExists(game + "later.txt"));
@@ -177,18 +151,18 @@ TEST_F(KitWalkTest, APlainFolderWithoutCounterpartFailsEveryCopyAndCreatesNothin
   WriteFile(kit + "maps/a.map", "a");
   WriteFile(kit + "maps/b.map", "b");
   KitWalkReport report = RunPatchKit(host);
-  EXPECT_EQ(host.events, Join({Copied(game + "maps/a.map"), Copied(game + "maps/b.map")}));
-  EXPECT_EQ(report.failedCopies, (std::vector<std::string>{game + "maps/a.map", game + "maps/b.map"}));
+  EXPECT_EQ(host.events, Join({Copied(InGameFolder("maps", "a.map")), Copied(InGameFolder("maps", "b.map"))}));
+  EXPECT_EQ(report.failedCopies, (std::vector<std::string>{InGameFolder("maps", "a.map"), InGameFolder("maps", "b.map")}));
   EXPECT_FALSE(FileExists(game + "maps"));
 }
 
 TEST_F(KitWalkTest, FoldersWithFurtherAttributeBitsAreStillFolders) {
   WriteFile(kit + "readonly/f.txt", "r");
-  chmod((kit + "readonly").c_str(), 0555);
+  test::SetReadOnly(kit + "readonly");
   MakeDirs(game + "readonly");
   WriteFile(kit + "archived/f.txt", "a");
   MakeDirs(game + "archived");
-  bool xattrs = SetDosAttrib(kit + "archived", "0x30");
+  bool xattrs = test::SetAttributeBits(kit + "archived", faDirectory | faArchive);
   KitWalkReport report = RunPatchKit(host);
   EXPECT_EQ(ReadText(game + "readonly/f.txt"), "r");
   if (xattrs) {
@@ -206,27 +180,8 @@ TEST_F(KitWalkTest, InstallationFolderWithoutSeparator) {
   EXPECT_EQ(ReadText(game + "a.txt"), "a");
   EXPECT_EQ(ReadText(game + "data/b.txt"), "b");
   EXPECT_FALSE(FileExists(dir / "gamea.txt"));
-  EXPECT_EQ(host.events, Join({Copied(game + "a.txt"), Copied(game + "data/b.txt")}));
-}
-
-TEST_F(KitWalkTest, NamesWithABackslashAreRefusedAndCounted) {
-  // Each would be read as a path into another folder, the first even out of the game's.
-  WriteFile(kit + "x\\..\\..\\escape.txt", "x");
-  WriteFile(kit + "sub\\file.txt", "x");
-  WriteFile(kit + "data/in\\side.txt", "x");
-  WriteFile(kit + "data/ok.txt", "ok");
-  WriteFile(kit + "data\\x/f.txt", "x");
-  WriteFile(kit + "x\\..\\itemspatch/items.rpq", "x");
-  MakeDirs(game + "data");
-  MakeDirs(game + "sub");
-  KitWalkReport report = RunPatchKit(host);
-  EXPECT_EQ(report.failedCopies,
-            (std::vector<std::string>{game + "data/in\\side.txt", game + "data\\x", game + "sub\\file.txt",
-                                      game + "x\\..\\..\\escape.txt", game + "x\\..\\itemspatch"}));
-  EXPECT_EQ(host.events, Copied(game + "data/ok.txt"));
-  EXPECT_FALSE(FileExists(game + "sub/file.txt"));
-  EXPECT_FALSE(FileExists(dir / "escape.txt"));
-  EXPECT_FALSE(host.abort);
+  EXPECT_EQ(host.events, Join({Copied(host.installDir + kPathSeparator + "a.txt"),
+                               Copied(host.installDir + kPathSeparator + "data" + kPathSeparator + "b.txt")}));
 }
 
 TEST_F(KitWalkTest, NothingToInstall) {

@@ -1,30 +1,20 @@
 #include "platform/FileStream.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "OpenErrorMessage.h"
 #include "common/TempDir.h"
 #include "support/FileAccess.h"
 
 namespace pellorin {
 namespace {
 
-using test::MakeDirs;
+using test::OpenErrorMessage;
 using test::TempDir;
 using test::WriteFile;
-
-std::string OpenErrorMessage(const std::string& path, unsigned mode) {
-  try {
-    TFileStream stream(path, mode);
-  } catch (const EFOpenError& error) {
-    return error.what();
-  }
-  return "opened";
-}
 
 TEST(FileStream, ReadsTheWholeFileAndStopsAtItsEnd) {
   TempDir dir;
@@ -39,23 +29,6 @@ TEST(FileStream, ReadsTheWholeFileAndStopsAtItsEnd) {
   EXPECT_EQ(stream.Read(rest.data(), rest.size()), text.size() - 16);
   EXPECT_EQ(head + std::string(rest.data(), text.size() - 16), text);
   EXPECT_EQ(stream.Read(rest.data(), 1), 0u);
-}
-
-TEST(FileStream, OpenErrorNamesTheFileAndTheReason) {
-  TempDir dir;
-  MakeDirs(dir / "folder");
-  EXPECT_EQ(OpenErrorMessage(dir / "missing.rpq", fmOpenRead),
-            "Cannot open file \"" + dir / "missing.rpq" + "\". No such file or directory");
-  EXPECT_EQ(OpenErrorMessage(dir / "folder", fmOpenRead),
-            "Cannot open file \"" + dir / "folder" + "\". Is a directory");
-  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
-  EXPECT_EQ(OpenErrorMessage(dir / "fifo", fmOpenRead), "Cannot open file \"" + dir / "fifo" + "\". Not a regular file");
-  if (geteuid() != 0) {
-    WriteFile(dir / "secret", "x");
-    chmod((dir / "secret").c_str(), 0);
-    EXPECT_EQ(OpenErrorMessage(dir / "secret", fmOpenRead),
-              "Cannot open file \"" + dir / "secret" + "\". Permission denied");
-  }
 }
 
 TEST(FileStream, RefusesWritingModes) {

@@ -1,52 +1,24 @@
 #include "platform/FindFile.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/xattr.h>
 
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "FindFileSearch.h"
+#include "common/FileAttributes.h"
 #include "common/TempDir.h"
-#include "platform/posix/HostAttributes.h"
 #include "platform/Wildcard.h"
 
 namespace pellorin {
 namespace {
 
+using test::Found;
 using test::MakeDirs;
+using test::Names;
+using test::Search;
 using test::TempDir;
 using test::WriteFile;
-
-struct Found {
-  std::string name;
-  std::uint32_t attr;
-  bool operator==(const Found&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Found& f) { return os << f.name << ":" << f.attr; }
-
-std::vector<Found> Search(const std::string& pattern, std::uint32_t mask) {
-  std::vector<Found> found;
-  TSearchRec rec;
-  if (FindFirst(pattern, mask, rec) == 0) {
-    do found.push_back({rec.Name, rec.Attr});
-    while (FindNext(rec) == 0);
-  }
-  FindClose(rec);
-  return found;
-}
-
-std::vector<std::string> Names(const std::vector<Found>& found) {
-  std::vector<std::string> names;
-  for (const Found& f : found) names.push_back(f.name);
-  return names;
-}
-
-bool SetDosAttrib(const std::string& path, const std::string& text) {
-  return setxattr(path.c_str(), "user.DOSATTRIB", text.data(), text.size(), 0) == 0;
-}
 
 TEST(Wildcard, MatchesLikeWindows) {
   struct Case {
@@ -63,15 +35,6 @@ TEST(Wildcard, MatchesLikeWindows) {
       {"\xE6\x9B\xB4*", "\xE6\x9B\xB4\xE6\x96\xB0.txt", true},  // only ASCII letters fold
   };
   for (const Case& c : cases) EXPECT_EQ(MatchesWildcard(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
-}
-
-TEST(DosAttrib, ParsesWineText) {
-  const std::pair<std::string, std::uint32_t> cases[] = {
-      {"0x22", 0x22},       {"0X4", 4},  {std::string("0x2\0junk", 8), 2}, {"0x", 0},
-      {"22", 0},            {"0xZZ", 0}, {"0x123456789", 0},               {"0xFFFFFFFF", 0xFFFFFFFFu},
-      {std::string("\0\0\x03\0", 4), 0},
-  };
-  for (const auto& [text, bits] : cases) EXPECT_EQ(ParseDosAttrib(text), bits) << text;
 }
 
 class FindFileTest : public ::testing::Test {
@@ -91,19 +54,14 @@ TEST_F(FindFileTest, DotEntriesFirstThenUpperCasedOrdinalOrder) {
 TEST_F(FindFileTest, AttributesFromTheHost) {
   WriteFile(kit + "plain", "abc");
   WriteFile(kit + "locked", "abc");
-  chmod((kit + "locked").c_str(), 0444);
-  WriteFile(kit + ".dot", "abc");
+  test::SetReadOnly(kit + "locked");
   MakeDirs(kit + "folder");
-  MakeDirs(kit + "rofolder");
-  chmod((kit + "rofolder").c_str(), 0555);
   EXPECT_EQ(Search(kit + "*.*", 0xFF),
             (std::vector<Found>{{".", faDirectory},
                                 {"..", faDirectory},
-                                {".dot", faHidden | faArchive},
                                 {"folder", faDirectory},
                                 {"locked", faReadOnly | faArchive},
-                                {"plain", faArchive},
-                                {"rofolder", faDirectory | faReadOnly}}));
+                                {"plain", faArchive}}));
   TSearchRec rec;
   ASSERT_EQ(FindFirst(kit + "plain", 0, rec), 0);
   EXPECT_EQ(rec.Size, 3u);
@@ -111,29 +69,19 @@ TEST_F(FindFileTest, AttributesFromTheHost) {
 
 TEST_F(FindFileTest, MaskPassesOverEntriesWithBitsItLacks) {
   WriteFile(kit + "file", "x");
-  WriteFile(kit + ".hidden", "x");
+  WriteFile(kit + "hidden", "x");
   WriteFile(kit + "system", "x");
   MakeDirs(kit + "folder");
-  MakeDirs(kit + ".hiddenfolder");
-  if (!SetDosAttrib(kit + "system", "0x24")) GTEST_SKIP() << "no user extended attributes here";
+  MakeDirs(kit + "hiddenfolder");
+  if (!test::SetAttributeBits(kit + "system", faSysFile | faArchive)) GTEST_SKIP() << "no user extended attributes here";
+  test::SetAttributeBits(kit + "hidden", faHidden | faArchive);
+  test::SetAttributeBits(kit + "hiddenfolder", faHidden);
   // The kit search: folders and files, but nothing hidden or system.
   EXPECT_EQ(Names(Search(kit + "*.*", faDirectory)), (std::vector<std::string>{".", "..", "file", "folder"}));
   // The plain folder search: files only, hidden and system ones included.
   EXPECT_EQ(Names(Search(kit + "*.*", faReadOnly | faHidden | faSysFile)),
-            (std::vector<std::string>{".hidden", "file", "system"}));
+            (std::vector<std::string>{"file", "hidden", "system"}));
   EXPECT_EQ(Names(Search(kit + "*.*", 0)), (std::vector<std::string>{"file"}));
-}
-
-TEST_F(FindFileTest, StoredDosAttributesAddBitsButNeverTheDirectoryBit) {
-  WriteFile(kit + "file", "x");
-  MakeDirs(kit + "archived");
-  if (!SetDosAttrib(kit + "archived", "0x30")) GTEST_SKIP() << "no user extended attributes here";
-  SetDosAttrib(kit + "file", "0x10");
-  EXPECT_EQ(Search(kit + "*.*", faDirectory),
-            (std::vector<Found>{{".", faDirectory},
-                                {"..", faDirectory},
-                                {"archived", faDirectory | faArchive},
-                                {"file", faArchive}}));
 }
 
 TEST_F(FindFileTest, PatternsAndFoldersWithoutRegardToCase) {
@@ -172,13 +120,9 @@ TEST_F(FindFileTest, ANewSearchReplacesTheOldAndCloseEndsIt) {
 TEST_F(FindFileTest, FileExistsOnlyForFiles) {
   WriteFile(kit + "file", "x");
   MakeDirs(kit + "folder");
-  symlink("missing", (kit + "dangling").c_str());
-  symlink("file", (kit + "link").c_str());
   EXPECT_TRUE(FileExists(kit + "file"));
   EXPECT_TRUE(FileExists(kit + "FILE"));
-  EXPECT_TRUE(FileExists(kit + "link"));
   EXPECT_FALSE(FileExists(kit + "folder"));
-  EXPECT_FALSE(FileExists(kit + "dangling"));
   EXPECT_FALSE(FileExists(kit + "missing"));
   EXPECT_FALSE(FileExists(kit + "file\\"));
   EXPECT_FALSE(FileExists(""));

@@ -3,11 +3,11 @@
 #include "support/FaultInjection.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
+#include <vector>
 
+#include "common/ChildRun.h"
 #include "common/TempDir.h"
 #include "support/FileAccess.h"
 
@@ -15,6 +15,18 @@ namespace pellorin {
 namespace {
 
 using test::Bytes;
+
+// Five writes of "abcd"; what each returned.
+std::vector<std::uint32_t> WriteFive(FileHandle handle) {
+  std::vector<std::uint32_t> results;
+  for (int i = 0; i < 5; ++i) results.push_back(FileWriteCount(handle, "abcd", 4));
+  return results;
+}
+
+// In a child: the five writes to the file at args[0], from its start.
+const test::ChildBodyRegistration writeFive("FaultInjection.WriteFive", [](const std::vector<std::string>& args) {
+  WriteFive(FileOpenRW(args[0].c_str(), FILE_MODE_READ_WRITE_SHARED, FILE_ATTRIBUTE_NORMAL));
+});
 
 class FaultInjection : public ::testing::Test {
 protected:
@@ -28,13 +40,6 @@ protected:
     DisarmWriteFault();
     FileCloseHandle(handle);
   }
-  // Five writes of "abcd"; what each returned.
-  std::vector<std::uint32_t> WriteFive() {
-    std::vector<std::uint32_t> results;
-    for (int i = 0; i < 5; ++i) results.push_back(FileWriteCount(handle, "abcd", 4));
-    return results;
-  }
-
   test::TempDir dir;
   std::string path;
   FileHandle handle = 0;
@@ -55,7 +60,7 @@ TEST_F(FaultInjection, FailsTheWriteItIsArmedForOrEveryOneFromThere) {
     ASSERT_NE(FileSeekTo(handle, 0, FILE_BEGIN), INVALID_SET_FILE_POINTER);
     test::WriteFile(path, Bytes{});
     ArmWriteFault(c.fault);
-    const std::vector<std::uint32_t> results = WriteFive();
+    const std::vector<std::uint32_t> results = WriteFive(handle);
     EXPECT_EQ(WritesSinceArmed(), 5u);
     DisarmWriteFault();
     EXPECT_EQ(results, c.results);
@@ -76,18 +81,8 @@ TEST_F(FaultInjection, StopEndsTheProcessAtTheWriteWithPartOfItWritten) {
   for (const Case& c : {Case{0, "abcdabcd"}, Case{3, "abcdabcdabc"}, Case{100, "abcdabcdabc"}}) {
     SCOPED_TRACE(c.partialBytes);
     test::WriteFile(path, Bytes{});
-    ASSERT_NE(FileSeekTo(handle, 0, FILE_BEGIN), INVALID_SET_FILE_POINTER);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ArmWriteFault({WriteFault::Kind::Stop, 3, c.partialBytes});
-      WriteFive();
-      ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), kWriteFaultExitCode);
+    EXPECT_EQ(test::ExitCodeOfArmedChild({WriteFault::Kind::Stop, 3, c.partialBytes}, "FaultInjection.WriteFive", {path}),
+              kWriteFaultExitCode);
     const Bytes left = test::ReadFile(path);
     EXPECT_EQ(std::string(left.begin(), left.end()), c.left);
   }

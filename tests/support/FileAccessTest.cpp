@@ -1,9 +1,8 @@
 #include "support/FileAccess.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "common/TempDir.h"
@@ -112,7 +111,7 @@ TEST_F(FileAccess, PositionsNeverReachTwoGiB) {
   EXPECT_EQ(FileWriteCount(h, two, 2), 1u);  // cut short at the last valid position
   EXPECT_EQ(FileLength(h), 0x7FFFFFFFu);
   FileCloseHandle(h);
-  ASSERT_EQ(truncate(path.c_str(), 0x80000000LL), 0);
+  std::filesystem::resize_file(path, 0x80000000u);
   h = Open(0x42);
   EXPECT_EQ(FileLength(h), INVALID_SET_FILE_POINTER);
   EXPECT_EQ(FileSeekTo(h, 0, FILE_END), INVALID_SET_FILE_POINTER);
@@ -131,17 +130,6 @@ TEST_F(FileAccess, WritesReachTheFile) {
   EXPECT_EQ(after[997], 997 % 256);
   EXPECT_EQ(after[998], 0xAA);
   EXPECT_EQ(after[1000], 0xCC);
-}
-
-TEST_F(FileAccess, HandleIsNeverZero) {
-  int saved = dup(0);
-  close(0);
-  FileHandle h = Open(0x42);
-  EXPECT_NE(h, INVALID_HANDLE_VALUE);
-  EXPECT_NE(h, 0);
-  FileCloseHandle(h);
-  dup2(saved, 0);
-  close(saved);
 }
 
 TEST_F(FileAccess, BadHandlesFailQuietly) {

@@ -13,8 +13,6 @@
 namespace pellorin::test {
 namespace {
 
-Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
-
 Bytes Noise(std::size_t size) {
   std::mt19937 random(7);
   Bytes bytes(size);

@@ -12,8 +12,6 @@
 namespace pellorin::test {
 namespace {
 
-Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
-
 ArchivePlan SoundPlan() {
   ArchivePlan plan;
   plan.hashTableSize = 16;

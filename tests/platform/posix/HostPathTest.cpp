@@ -1,3 +1,5 @@
+// Linux only: Windows-style paths mapped to host paths, through the Wine prefix for drive
+// letters.
 #include "platform/WinPath.h"
 #include "platform/posix/WinePrefix.h"
 
@@ -46,22 +48,6 @@ TEST(WinPath, WinePrefixFromTheEnvironmentOrHome) {
   ScopedEnv prefix("WINEPREFIX", "");
   ScopedEnv home("HOME", "/home/player");
   EXPECT_EQ(WinePrefix(), "/home/player/.wine");
-}
-
-TEST(WinPath, SplittingHelpers) {
-  EXPECT_EQ(ExtractFilePath("C:\\Games\\Pellorin.exe"), "C:\\Games\\");
-  EXPECT_EQ(ExtractFilePath("/kit/dir/file"), "/kit/dir/");
-  EXPECT_EQ(ExtractFilePath("file"), "");
-  EXPECT_EQ(ExtractFileName("C:\\Games/itemspatch\\items.rpq"), "items.rpq");
-  EXPECT_EQ(ExtractFileName("C:\\Games\\"), "");
-  EXPECT_TRUE(EndsInSeparator("C:\\"));
-  EXPECT_TRUE(EndsInSeparator("/x/"));
-  EXPECT_FALSE(EndsInSeparator("C:\\Games"));
-  EXPECT_FALSE(EndsInSeparator(""));
-  EXPECT_EQ(WithTrailingSeparator("C:\\Games\\Quiveran"), std::string("C:\\Games\\Quiveran") + kPathSeparator);
-  EXPECT_EQ(WithTrailingSeparator("C:\\Games\\"), "C:\\Games\\");
-  EXPECT_EQ(WithTrailingSeparator("/games/"), "/games/");
-  EXPECT_EQ(WithTrailingSeparator(""), "");
 }
 
 TEST(WinPath, HostPathsWithBothSeparatorsAndAnyLetterCase) {

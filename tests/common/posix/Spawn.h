@@ -1,0 +1,19 @@
+#pragma once
+// Linux only: a program started with a standard error of the test's choosing (a pipe, a
+// terminal), for tests that talk to it while it runs.
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace pellorin::test {
+
+// Starts program with args, standard input empty, standard output on the file outPath and
+// standard error on errFd; the caller waits for it.
+pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& args, int errFd,
+                   const std::string& outPath);
+
+// The exit code once the process has ended; -1 when it did not exit normally.
+int WaitForExit(pid_t pid);
+
+}  // namespace pellorin::test

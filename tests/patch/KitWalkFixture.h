@@ -1,0 +1,42 @@
+#pragma once
+// A kit folder and a game folder for the kit walk tests, and the events they expect.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "common/TempDir.h"
+#include "patch/RecordingHost.h"
+#include "platform/WinPath.h"
+
+namespace pellorin::test {
+
+class KitWalkTest : public ::testing::Test {
+protected:
+  TempDir dir;
+  std::string kit = dir / "kit/";
+  std::string game = dir / "game/";
+  RecordingHost host;
+
+  void SetUp() override {
+    MakeDirs(kit);
+    MakeDirs(game);
+    host.kitDir = kit;
+    host.installDir = game;
+  }
+  // The destination of a file of a plain folder, as the walk joins it: with the host's
+  // separator.
+  std::string InGameFolder(const std::string& folder, const std::string& name) const {
+    return game + folder + kPathSeparator + name;
+  }
+  // The events of copying one file to destination.
+  static std::vector<std::string> Copied(const std::string& destination) { return {"progress " + destination, "pump"}; }
+  static std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+  }
+};
+
+}  // namespace pellorin::test

@@ -1,0 +1,99 @@
+// Linux only: rpq apply-kit as a terminal and a shell see it: Ctrl-C (SIGINT) as the Cancel
+// button, and progress on a terminal.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/posix/Spawn.h"
+#include "tools/KitFixture.h"
+#include "tools/RunRpq.h"
+
+namespace pellorin::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
+// The folder names of a long installation path, so that few progress lines fill a pipe.
+std::string LongFolder(const TempDir& dir) {
+  std::string path = dir / "game";
+  for (int i = 0; i < 4; ++i) path += "/" + std::string(50, static_cast<char>('a' + i));
+  return path;
+}
+
+TEST(RpqKit, CtrlCStopsTheRunAfterTheFileBeingCopied) {
+  TempDir dir;
+  const std::string kit = dir / "kit";
+  const std::string install = LongFolder(dir);
+  constexpr int kFiles = 200;
+  for (int i = 0; i < kFiles; ++i) WriteFile(kit + "/many/file" + std::to_string(1000 + i), Text("x"));
+  MakeDirs(install + "/many");
+
+  // A small pipe that the test does not drain: the run blocks on its progress lines long
+  // before the last file, so the interrupt always arrives in the middle of the run.
+  int pipeFds[2];
+  ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+  ASSERT_GT(fcntl(pipeFds[0], F_SETPIPE_SZ, 4096), 0);
+  const pid_t pid = SpawnProgram(RpqPath(), {"apply-kit", kit, install}, pipeFds[1], dir / "out");
+  close(pipeFds[1]);
+  std::string err;
+  char c = 0;
+  while (read(pipeFds[0], &c, 1) == 1) {  // up to the end of the first progress line
+    err += c;
+    if (c == '\n') break;
+  }
+  ASSERT_EQ(kill(pid, SIGINT), 0);
+  char buffer[4096];
+  for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof buffer)) > 0;) err.append(buffer, static_cast<std::size_t>(got));
+  close(pipeFds[0]);
+
+  EXPECT_EQ(WaitForExit(pid), 1);
+  const std::vector<std::string> lines = Lines(err);
+  ASSERT_GE(lines.size(), 2u) << err;
+  EXPECT_EQ(lines.back(), "rpq: interrupted; the run stops here");
+  std::size_t copied = 0;
+  for (const auto& entry : fs::directory_iterator(install + "/many")) copied += entry.is_regular_file();
+  EXPECT_GE(copied, 1u);
+  EXPECT_LT(copied, static_cast<std::size_t>(kFiles));
+  // The copy under way when Ctrl-C came was finished: the last file shown is there.
+  EXPECT_TRUE(FileExists(lines[lines.size() - 2])) << err;
+}
+
+TEST(RpqKit, ProgressOnATerminalIsOneLineRewrittenInPlace) {
+  KitFixture f;
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(terminal, 0);
+  const pid_t pid = SpawnProgram(RpqPath(), {"apply-kit", f.kit, f.install}, terminal, f.dir / "out");
+  close(terminal);
+  std::string shown;
+  char buffer[4096];
+  // The terminal side reports an error once the program has closed its end.
+  for (ssize_t got; (got = read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, static_cast<std::size_t>(got));
+  close(master);
+  EXPECT_EQ(WaitForExit(pid), 0);
+
+  // Each text replaces the one before on the same line; the bar ends before the message.
+  const std::string bar = "\r\x1b[K\x1b[?7l[ ===        ] 1 " + f.install + "/music/theme.ogg" +
+                          "\r\x1b[K[  ===       ] 2 " + f.install + "/readme.txt" +
+                          "\r\n\x1b[?7hrpq: Quiveran更新: 檔案更新完成!\r\n";
+  EXPECT_EQ(shown, bar);
+}
+
+}  // namespace
+}  // namespace pellorin::test
