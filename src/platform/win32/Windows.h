@@ -5,12 +5,11 @@
 // namespace pellorin: the file access constants (support/FileAccess.h), the registry's root
 // keys and value types (platform/Registry.h, platform/RegistryFile.h), CopyFile
 // (platform/CopyFile.h), MessageBox and MB_* (patch/RunHost.h). So that every file sees one
-// spelling, only the .cpp files under win32/ include this header (never <windows.h> itself,
-// and never from a header outside win32/), and it undefines each of those macros right after
-// <windows.h>: from here on the names mean ours, in every order of includes, since the Win32
-// headers are guarded and do not define them again. Where a Win32 call needs its own value
-// that is not the same plain number as ours, it is kept below under a name of its own
-// before the macro goes.
+// spelling, no file includes <windows.h> itself and only files in win32/ folders include this
+// header, which undefines each of those macros right after <windows.h>: from there on the
+// names mean ours, in every order of includes, since the Win32 headers are guarded and do not
+// define them again. Where a Win32 call needs one of those values and ours is not at hand or
+// not of the system's type, it is kept below under a name of its own before the macro goes.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif

@@ -15,9 +15,8 @@ inline FileHandle Adopt(HANDLE file) {
   return file == nullptr || file == win32::kInvalidHandle ? INVALID_HANDLE_VALUE : reinterpret_cast<FileHandle>(file);
 }
 
-// FILE_BEGIN and FILE_CURRENT below are ours (support/FileAccess.h), which are the system's values.
-
-// The position from the start; nothing when the system cannot tell it.
+// The position from the start; nothing when the system cannot tell it. (FILE_CURRENT and
+// FILE_BEGIN here are ours, support/FileAccess.h, which are the system's values.)
 inline std::optional<std::int64_t> CurrentPosition(HANDLE file) {
   LARGE_INTEGER position{};
   if (!::SetFilePointerEx(file, LARGE_INTEGER{}, &position, FILE_CURRENT)) return std::nullopt;
