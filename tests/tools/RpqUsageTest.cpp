@@ -12,7 +12,11 @@
 namespace pellorin::test {
 namespace {
 
-TEST(RpqUsage, HelpForTheProgramAndEachCommand) {
+TEST(RpqUsage, HelpForTheProgramAndEachCommandAndTheVersion) {
+  const RpqResult version = RunRpq({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_TRUE(version.out.starts_with("rpq ") && version.out.ends_with("\n")) << version.out;
+  EXPECT_EQ(version.err, "");
   const RpqResult program = RunRpq({"--help"});
   EXPECT_EQ(program.exitCode, 0);
   for (const char* command : {"info", "list", "extract", "verify", "create", "pack", "apply-kit"}) {

@@ -29,20 +29,25 @@ std::string Reason(int error, int folder, const std::string& name) {
 
 }  // namespace
 
-OutputFolder::OutputFolder(std::string path) : path_(std::move(path)) {
+OutputFolder::OutputFolder(std::string path) : path_(std::move(path)) {}
+
+void OutputFolder::Open() {
+  const std::string folder = path_.empty() ? "." : path_;
   std::error_code error;
-  std::filesystem::create_directories(path_, error);
-  if (error) throw Failure(path_, "cannot create the folder: " + error.message());
-  fd_ = UniqueFd(::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd_.Valid()) throw Failure(path_, std::string("cannot open the folder: ") + std::strerror(errno));
+  std::filesystem::create_directories(folder, error);
+  if (error) throw Failure(folder, "cannot create the folder: " + error.message());
+  fd_ = UniqueFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd_.Valid()) throw Failure(folder, std::string("cannot open the folder: ") + std::strerror(errno));
 }
 
 void OutputFolder::WriteFile(const std::vector<std::string>& parts, std::span<const std::uint8_t> bytes) {
-  std::string shown = path_;
+  if (!fd_.Valid()) Open();
+  // Paths are shown as the user typed the folder: no "./" before a member of the current one.
+  std::string shown = path_.empty() ? "" : path_ + "/";
   UniqueFd folder;
   int at = fd_.Get();
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-    shown += "/" + parts[i];
+    shown += parts[i];
     if (::mkdirat(at, parts[i].c_str(), 0777) != 0 && errno != EEXIST) {
       throw Failure(shown, "cannot create the folder: " + Reason(errno, at, parts[i]));
     }
@@ -50,8 +55,9 @@ void OutputFolder::WriteFile(const std::vector<std::string>& parts, std::span<co
     if (!next.Valid()) throw Failure(shown, "cannot enter the folder: " + Reason(errno, at, parts[i]));
     folder = std::move(next);
     at = folder.Get();
+    shown += "/";
   }
-  shown += "/" + parts.back();
+  shown += parts.back();
   // The bytes go to a new file beside the target, renamed over it at the end: a link lying
   // at the target (symbolic or hard) is replaced, never written through.
   const std::string partial = "." + parts.back() + "." + std::to_string(::getpid()) + ".rpq-partial";
