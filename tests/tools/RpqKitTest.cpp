@@ -6,6 +6,8 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,95 @@ struct KitFixture {
             "1=" + (dir / "step1"), "--step", "2=" + (dir / "step2")});
   }
 };
+
+// Every file (with its bytes) and folder below root.
+std::map<std::string, Bytes> Snapshot(const std::string& root) {
+  std::map<std::string, Bytes> found;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    found[entry.path().string()] = entry.is_regular_file() ? ReadFile(entry.path().string()) : Bytes{};
+  }
+  return found;
+}
+
+TEST(RpqKit, ApplyKitRefusesAKitOrInstallationThatIsNoneAndWritesNothing) {
+  struct Case {
+    const char* what;
+    std::function<std::vector<std::string>(const KitFixture&)> args;
+    std::string said;
+  };
+  const std::vector<Case> cases{
+      {"installation missing", [](const KitFixture& f) { return std::vector<std::string>{f.kit, f.dir / "nowhere"}; },
+       "/nowhere\": the installation folder does not exist\n"},
+      {"installation is a file", [](const KitFixture& f) { return std::vector<std::string>{f.kit, f.archive}; },
+       "items.rpq\": the installation folder is not a folder\n"},
+      {"kit missing", [](const KitFixture& f) { return std::vector<std::string>{f.dir / "nokit", f.install}; },
+       "/nokit\": the kit does not exist\n"},
+      {"arguments swapped", [](const KitFixture& f) { return std::vector<std::string>{f.install, f.kit}; },
+       "/kit\": does not look like an installation of Quiveran: it has no sollowen folder"},
+      {"the kit itself", [](const KitFixture& f) { return std::vector<std::string>{f.kit, f.kit + "/"}; },
+       "/kit/\": the installation folder is the kit \"" },
+      {"inside the kit, even forced",
+       [](const KitFixture& f) { return std::vector<std::string>{f.kit, f.kit + "/music/../music", "--force"}; },
+       "or lies inside it (are KIT and INSTALL the wrong way round?)\n"},
+      {"no sollowen folder", [](const KitFixture& f) { return std::vector<std::string>{f.kit, f.install + "/music"}; },
+       "/music\": does not look like an installation of Quiveran"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KitFixture f;
+    f.Pack();
+    const auto before = Snapshot(f.dir.path());
+    std::vector<std::string> args{"apply-kit"};
+    for (const std::string& arg : c.args(f)) args.push_back(arg);
+    const RpqResult run = RunRpq(args);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.starts_with("rpq: \"")) << run.err;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    EXPECT_EQ(Snapshot(f.dir.path()), before);
+  }
+
+  // --force lifts the last check only.
+  KitFixture f;
+  const RpqResult forced = RunRpq({"apply-kit", f.kit, f.install + "/music", "--force"});
+  EXPECT_EQ(ReadFile(f.install + "/music/readme.txt"), Text("loose"));
+  EXPECT_EQ(forced.exitCode, 1) << forced.err;  // music/music is missing there
+}
+
+TEST(RpqKit, WithoutInstallTheFolderComesFromTheRegistryOfTheWinePrefix) {
+  KitFixture f;
+  const std::string prefix = f.dir / "prefix";
+  MakeDirs(prefix + "/dosdevices");
+  fs::create_directory_symlink(f.dir.path(), prefix + "/dosdevices/c:");
+  const std::string head = "WINE REGISTRY Version 2\n\n[Software\\\\Morvessa\\\\Quiveran] 1700000000\n";
+  WriteFile(prefix + "/system.reg", head + "\"workpath\"=\"C:\\\\game\\\\\"\n");
+
+  const RpqResult run = RunRpq({"apply-kit", f.kit}, {"WINEPREFIX=" + prefix});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(run.err.starts_with("installation folder from the registry: C:\\game\\\n")) << run.err;
+  EXPECT_NE(run.err.find("C:\\game\\readme.txt\n"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadFile(f.install + "/readme.txt"), Text("loose"));
+
+  struct Case {
+    const char* what;
+    std::string prefix;
+    std::string registry;
+    std::string said;
+  };
+  const std::vector<Case> cases{
+      {"no prefix", f.dir / "noprefix", "", "there is no registry to take it from"},
+      {"no key", prefix, "WINE REGISTRY Version 2\n\n[Software\\\\Other] 1700000000\n",
+       "the registry has no key HKEY_LOCAL_MACHINE\\SOFTWARE\\Morvessa\\Quiveran"},
+      {"no value", prefix, head + "\"other\"=\"C:\\\\game\\\\\"\n", "has no \"workpath\" value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.registry.empty()) WriteFile(prefix + "/system.reg", c.registry);
+    const RpqResult failed = RunRpq({"apply-kit", f.kit}, {"WINEPREFIX=" + c.prefix});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_TRUE(failed.err.starts_with("rpq: no INSTALL given, and ")) << failed.err;
+    EXPECT_NE(failed.err.find(c.said), std::string::npos) << failed.err;
+  }
+}
 
 TEST(RpqKit, PackApplyKitVerify) {
   KitFixture f;
@@ -144,6 +235,7 @@ TEST(RpqKit, CtrlCStopsTheRunAfterTheFileBeingCopied) {
   constexpr int kFiles = 200;
   for (int i = 0; i < kFiles; ++i) WriteFile(kit + "/many/file" + std::to_string(1000 + i), Text("x"));
   MakeDirs(install + "/many");
+  MakeDirs(install + "/sollowen");
 
   // A small pipe that the test does not drain: the run blocks on its progress lines long
   // before the last file, so the interrupt always arrives in the middle of the run.

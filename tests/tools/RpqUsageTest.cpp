@@ -52,7 +52,7 @@ TEST(RpqUsage, UsageErrorsExitTwoWithOneLine) {
       {{"list", "a.rpq", "b.rpq"}, "not expected: b.rpq"},
       {{"verify", "--fast", "a.rpq"}, "not expected: --fast"},
       {{"extract", "-C"}, "--directory: 1 required DIR missing"},
-      {{"apply-kit", dir / "kit"}, "INSTALL is required"},
+      {{"apply-kit"}, "KIT is required"},
       {{"create", dir / "x.rpq"}, "FILE is required"},
       {{"create", dir / "x.rpq", "--version", "1", "-C", src, "f.txt"}, "--version: \"1\" is not a version pair MAJ.MIN"},
       {{"create", dir / "x.rpq", "--version", "1.-2", "-C", src, "f.txt"}, "is not a version pair"},

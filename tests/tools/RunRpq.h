@@ -26,29 +26,39 @@ struct RpqResult {
   std::string err;
 };
 
-// The environment for rpq: in the sanitizer build a finding must not pass for rpq's own exit
-// code 1, so the sanitizer exits with a code of its own.
-inline std::vector<std::string> RpqEnvironment() {
+// "NAME=value" entries that rpq gets in place of the test's own variables of those names.
+using Environment = std::vector<std::string>;
+
+// The environment for rpq: the test's with extra put in. In the sanitizer build a finding must
+// not pass for rpq's own exit code 1, so the sanitizer exits with a code of its own.
+inline std::vector<std::string> RpqEnvironment(const Environment& extra) {
   std::vector<std::string> env;
   std::string asan = "ASAN_OPTIONS=exitcode=99";
+  const auto replaced = [&](const std::string& text) {
+    for (const std::string& entry : extra)
+      if (text.starts_with(entry.substr(0, entry.find('=') + 1))) return true;
+    return false;
+  };
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string text = *entry;
     if (text.starts_with("ASAN_OPTIONS=")) asan = text + ":exitcode=99";
-    else env.push_back(text);
+    else if (!replaced(text)) env.push_back(text);
   }
+  env.insert(env.end(), extra.begin(), extra.end());
   env.push_back(asan);
   return env;
 }
 
 // Starts rpq with args and the given standard error (and standard output on a file); the
 // caller waits for it.
-inline pid_t SpawnRpq(const std::vector<std::string>& args, int errFd, const std::string& outPath) {
+inline pid_t SpawnRpq(const std::vector<std::string>& args, int errFd, const std::string& outPath,
+                      const Environment& extra = {}) {
   std::vector<std::string> argv{RpqPath()};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> pointers;
   for (std::string& arg : argv) pointers.push_back(arg.data());
   pointers.push_back(nullptr);
-  std::vector<std::string> env = RpqEnvironment();
+  std::vector<std::string> env = RpqEnvironment(extra);
   std::vector<char*> envPointers;
   for (std::string& entry : env) envPointers.push_back(entry.data());
   envPointers.push_back(nullptr);
@@ -73,12 +83,12 @@ inline int WaitForExit(pid_t pid) {
 }
 
 // Runs rpq to the end with standard output and standard error on files.
-inline RpqResult RunRpq(const std::vector<std::string>& args) {
+inline RpqResult RunRpq(const std::vector<std::string>& args, const Environment& extra = {}) {
   TempDir capture;
   const std::string errPath = capture / "err";
   const int errFd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (errFd < 0) throw std::runtime_error("cannot create " + errPath);
-  const pid_t pid = SpawnRpq(args, errFd, capture / "out");
+  const pid_t pid = SpawnRpq(args, errFd, capture / "out", extra);
   close(errFd);
   RpqResult result;
   result.exitCode = WaitForExit(pid);

@@ -3,14 +3,13 @@
 // there, Ctrl-C as the Cancel button.
 #include <unistd.h>
 
-#include <filesystem>
 #include <iostream>
 #include <memory>
-#include <system_error>
 
 #include "Commands.h"
 #include "ConsoleHost.h"
 #include "Errors.h"
+#include "InstallCheck.h"
 #include "patch/KitWalk.h"
 #include "patch/Messages.h"
 #include "platform/WinPath.h"
@@ -22,17 +21,16 @@ namespace {
 struct ApplyKitOptions {
   std::string kit;
   std::string install;
+  bool force = false;
 };
 
 int RunApplyKit(const ApplyKitOptions& options) {
-  std::error_code error;
-  if (!std::filesystem::is_directory(ToHostPath(options.kit), error)) {
-    throw Failure(options.kit, error ? "cannot read the kit folder: " + error.message() : "not a folder");
-  }
+  const std::string install = ChosenInstallDir(options.install, std::cerr);
+  CheckKitAndInstall(options.kit, install, options.force);
   ProgressDisplay display(std::cerr, ::isatty(STDERR_FILENO) == 1);
   // The installation folder text as the folder chooser leaves it: the folder and one
   // separator.
-  ConsoleHost host(WithTrailingSeparator(options.kit), options.install + kPathSeparator, display);
+  ConsoleHost host(WithTrailingSeparator(options.kit), WithTrailingSeparator(install), display);
   host.SetAbortRequested(false);
   const KitWalkReport report = RunPatchKit(host);
   if (host.AbortRequested()) return kExitFailure;
@@ -52,7 +50,9 @@ void AddApplyKitCommand(CLI::App& app, CommandAction& chosen) {
       "apply-kit",
       "Run the patch kit KIT on the installation folder INSTALL without windows (Ctrl-C stops it like Cancel)");
   command->add_option("KIT", options->kit, "The patch kit folder")->required();
-  command->add_option("INSTALL", options->install, "The game's installation folder")->required();
+  command->add_option("INSTALL", options->install,
+                      "The game's installation folder (default: the one the registry names, as the program takes it)");
+  command->add_flag("--force", options->force, "Run on INSTALL even when it holds no sollowen folder");
   command->callback([options, &chosen] { chosen = [options] { return RunApplyKit(*options); }; });
 }
 
