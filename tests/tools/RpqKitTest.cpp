@@ -187,7 +187,7 @@ TEST(RpqKit, RunsThatStopOrFailExitOneWithTheProgramsMessage) {
       {"archive missing", [](KitFixture& f) { fs::remove(f.archive); },
        "rpq: 請注意: 原始檔案不存在，請重新安裝Quiveran。\n"},
       {"plain folder without its counterpart", [](KitFixture& f) { fs::remove_all(f.install + "/music"); },
-       "rpq: warning: Quiveran更新: 有 1 個檔案無法更新：\n"},
+       "rpq: warning: Quiveran更新: 有 1 個檔案無法更新。\n\n安裝資料夾中沒有這些檔案的目的地資料夾：\n"},
       {"patch data file missing", [](KitFixture& f) { fs::remove(f.kit + "/itemspatch/00000002.pb"); },
        "rpq: 請注意: 修補檔案不完整或已損壞"},
   };
