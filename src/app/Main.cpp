@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <exception>
+#include <optional>
 
 #include "app/FormLook.h"
 #include "app/MessageBoxes.h"
@@ -17,7 +18,7 @@
 #include "app/SetPath.h"
 #include "patch/ApplyPatch.h"
 #include "patch/InstallFolder.h"
-#include "patch/Messages.h"
+#include "patch/RunEnd.h"
 #include "platform/WinPath.h"
 
 namespace pellorin {
@@ -120,12 +121,8 @@ void TMainForm::Button1Click() {
       FlagScope running(running_);
       report = RunPatchKit();
     }
-    if (!abortRequested_) {
-      if (report.failedCopies.empty())
-        MessageBox(std::string(messages::kRunCompleted), std::string(messages::kRunCaption), MB_OK);
-      else
-        MessageBox(FailedCopiesMessage(report), std::string(messages::kRunCaption), MB_ICONWARNING);
-    }
+    if (const std::optional<RunEndBox> box = RunEndMessage(abortRequested_, report))
+      MessageBox(box->text, box->caption, box->flags);
     close();
   } catch (const std::exception& error) {
     // As the application object's handler would: the error box, and the window stays open.

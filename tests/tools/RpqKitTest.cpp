@@ -148,11 +148,14 @@ TEST(RpqKit, PackApplyKitVerify) {
 
   const RpqResult run = RunRpq({"apply-kit", f.kit, f.install});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  // Plain lines on a file: each progress text, then the completion message.
-  EXPECT_NE(run.err.find(f.install + "/sollowen\\data\\items.rpq\n"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find(f.install + "/readme.txt\n"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find(f.install + "/music/theme.ogg\n"), std::string::npos) << run.err;
-  EXPECT_TRUE(run.err.ends_with("rpq: Quiveran更新: 檔案更新完成!\n")) << run.err;
+  // Plain lines on a file: each progress text with its count, then the completion message,
+  // which is no error.
+  const std::string archiveShown = f.install + "/sollowen\\data\\items.rpq";
+  EXPECT_EQ(run.err, "archive " + archiveShown + "\nmember 1/2 data\\a.txt\nmember 2/2 data\\new\\c.txt\n" +
+                         "file 1/2 " + f.install + "/music/theme.ogg\nfile 2/2 " + f.install + "/readme.txt\n" +
+                         "Quiveran更新: 檔案更新完成!\n");
+  EXPECT_EQ(run.out, "archive \"" + archiveShown + "\": patched from 1.0 to 1.2 (step(s) 1, 2; 2 member(s))\n" +
+                         "2 file(s) copied, 0 failed\n");
   EXPECT_EQ(ReadFile(f.install + "/readme.txt"), Text("loose"));
   EXPECT_EQ(ReadFile(f.install + "/music/theme.ogg"), Text("plain"));
 
@@ -175,6 +178,8 @@ TEST(RpqKit, PackApplyKitVerify) {
   const RpqResult again = RunRpq({"apply-kit", f.kit, f.install});
   EXPECT_EQ(again.exitCode, 0) << again.err;
   EXPECT_EQ(ReadFile(f.archive), patched);
+  EXPECT_EQ(again.out, "archive \"" + archiveShown + "\": already up to date (1.2; the package is 1.2)\n" +
+                           "2 file(s) copied, 0 failed\n");
 }
 
 TEST(RpqKit, RunsThatStopOrFailExitOneWithTheProgramsMessage) {
@@ -182,14 +187,19 @@ TEST(RpqKit, RunsThatStopOrFailExitOneWithTheProgramsMessage) {
     const char* what;
     void (*spoil)(KitFixture&);
     const char* said;
+    const char* summary;  // the end of the summary's archive line, or its last line
   };
   const Case cases[] = {
       {"archive missing", [](KitFixture& f) { fs::remove(f.archive); },
-       "rpq: 請注意: 原始檔案不存在，請重新安裝Quiveran。\n"},
+       "rpq: 請注意: 原始檔案不存在，請重新安裝Quiveran。\n", "\": refused: the archive does not exist\n"},
       {"plain folder without its counterpart", [](KitFixture& f) { fs::remove_all(f.install + "/music"); },
-       "rpq: warning: Quiveran更新: 有 1 個檔案無法更新。\n\n安裝資料夾中沒有這些檔案的目的地資料夾：\n"},
+       "rpq: warning: Quiveran更新: 有 1 個檔案無法更新。\n\n安裝資料夾中沒有這些檔案的目的地資料夾：\n",
+       "\n1 file(s) copied, 1 failed\n"},
       {"patch data file missing", [](KitFixture& f) { fs::remove(f.kit + "/itemspatch/00000002.pb"); },
-       "rpq: 請注意: 修補檔案不完整或已損壞"},
+       "rpq: 請注意: 修補檔案不完整或已損壞",
+       "\": refused: the patch package is incomplete or damaged (1.0; the package is 1.2)\n"},
+      {"patch folder without an index", [](KitFixture& f) { fs::remove(f.kit + "/itemspatch/items.rpq"); },
+       "rpq: 請注意: 原始檔案不存在", "patch folder \"itemspatch\": refused: the folder holds no patch index\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -200,7 +210,51 @@ TEST(RpqKit, RunsThatStopOrFailExitOneWithTheProgramsMessage) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("檔案更新完成"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find(c.summary), std::string::npos) << run.out;
   }
+}
+
+TEST(RpqKit, ADryRunWritesNothingAndForeseesWhatTheRunThenDoes) {
+  KitFixture f;
+  f.Pack();
+  WriteFile(f.kit + "/music/old.ogg", Text("new"));
+  WriteFile(f.install + "/music/old.ogg", Text("old"));
+  WriteFile(f.kit + "/maps/a.map", Text("no counterpart"));
+  WriteFile(f.kit + "/locked.txt", Text("new"));
+  WriteFile(f.install + "/locked.txt", Text("read-only"));
+  fs::permissions(f.install + "/locked.txt", fs::perms::owner_read);
+  WriteFile(f.kit + "/otherpatch/unknown.rpq", Text("an index the program does not know"));
+  const auto before = Snapshot(f.dir.path());
+
+  const RpqResult dry = RunRpq({"apply-kit", "--dry-run", f.kit, f.install});
+  EXPECT_EQ(dry.exitCode, 0) << dry.err;
+  EXPECT_EQ(dry.err, "");
+  EXPECT_EQ(Snapshot(f.dir.path()), before);
+  const std::string game = f.install;
+  EXPECT_EQ(dry.out, "copy \"" + game + "/music/old.ogg\" (replacing)\n" +
+                         "copy \"" + game + "/music/theme.ogg\" (new)\n" +
+                         "copy \"" + game + "/readme.txt\" (new)\n" +
+                         "fail \"" + game + "/locked.txt\": the file there is read-only or hidden\n" +
+                         "fail \"" + game + "/maps/a.map\": the installation has no such folder\n" +
+                         "archive \"" + game + "/sollowen\\data\\items.rpq\": would be patched from 1.0 to 1.2 " +
+                         "(step(s) 1, 2; 2 member(s))\n" +
+                         "patch folder \"otherpatch\": would be skipped: its patch index \"unknown.rpq\" names no " +
+                         "archive the program knows\n" +
+                         "dry run: 3 file(s) to copy, 2 would fail; nothing was written\n");
+
+  const RpqResult listing = RunRpq({"apply-kit", "--dry-run", "--json", f.kit, f.install});
+  EXPECT_EQ(Snapshot(f.dir.path()), before);
+  const RpqResult run = RunRpq({"apply-kit", "--json", f.kit, f.install});
+  EXPECT_EQ(run.exitCode, 1);  // two copies failed
+  EXPECT_NE(run.out.find("{\"destination\":\"" + game + "/maps/a.map\",\"cause\":\"missingFolder\"}"),
+            std::string::npos)
+      << run.out;
+  std::string foreseen = listing.out;
+  const std::string dryField = "{\"dryRun\":true,";
+  ASSERT_TRUE(foreseen.starts_with(dryField)) << foreseen;
+  foreseen.replace(0, dryField.size(), "{\"dryRun\":false,");
+  EXPECT_EQ(run.out, foreseen);
+  EXPECT_EQ(ReadFile(f.install + "/music/old.ogg"), Text("new"));
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -264,11 +318,15 @@ TEST(RpqKit, CtrlCStopsTheRunAfterTheFileBeingCopied) {
   EXPECT_GE(copied, 1u);
   EXPECT_LT(copied, static_cast<std::size_t>(kFiles));
   // The copy under way when Ctrl-C came was finished: the last file shown is there.
-  EXPECT_TRUE(FileExists(lines[lines.size() - 2])) << err;
+  const std::string& last = lines[lines.size() - 2];
+  ASSERT_TRUE(last.starts_with("file ")) << err;
+  EXPECT_TRUE(FileExists(last.substr(last.find(' ', 5) + 1))) << err;
+  EXPECT_NE(last.find("/200 "), std::string::npos) << err;
 }
 
 TEST(RpqKit, ProgressOnATerminalIsOneLineRewrittenInPlace) {
   KitFixture f;
+  f.Pack();
   const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   ASSERT_GE(master, 0);
   ASSERT_EQ(grantpt(master), 0);
@@ -284,10 +342,14 @@ TEST(RpqKit, ProgressOnATerminalIsOneLineRewrittenInPlace) {
   close(master);
   EXPECT_EQ(WaitForExit(pid), 0);
 
-  // Each text replaces the one before on the same line; the bar ends before the message.
-  const std::string bar = "\r\x1b[K\x1b[?7l[ ===        ] 1 " + f.install + "/music/theme.ogg" +
-                          "\r\x1b[K[  ===       ] 2 " + f.install + "/readme.txt" +
-                          "\r\n\x1b[?7hrpq: Quiveran更新: 檔案更新完成!\r\n";
+  // Each text replaces the one before on the same line, the bar filled with what is done of
+  // the package's members or the run's files; the bar ends before the message.
+  const std::string bar = "\r\x1b[K\x1b[?7larchive " + f.install + "/sollowen\\data\\items.rpq" +
+                          "\r\x1b[K[            ] member 1/2 data\\a.txt" +
+                          "\r\x1b[K[======      ] member 2/2 data\\new\\c.txt" +
+                          "\r\x1b[K[            ] file 1/2 " + f.install + "/music/theme.ogg" +
+                          "\r\x1b[K[======      ] file 2/2 " + f.install + "/readme.txt" +
+                          "\r\n\x1b[?7hQuiveran更新: 檔案更新完成!\r\n";
   EXPECT_EQ(shown, bar);
 }
 

@@ -1,0 +1,162 @@
+#include "KitReport.h"
+
+#include "Errors.h"
+#include "Json.h"
+
+namespace pellorin::rpq {
+
+namespace {
+
+std::string_view CauseText(CopyFailure cause) {
+  switch (cause) {
+    case CopyFailure::MissingFolder:
+      return "the installation has no such folder";
+    case CopyFailure::ReadOnlyOrHidden:
+      return "the file there is read-only or hidden";
+    case CopyFailure::InUse:
+      return "the file there is in use";
+    case CopyFailure::DiskFull:
+      return "the disk is full";
+    case CopyFailure::Other:
+      break;
+  }
+  return "cannot be written";
+}
+
+std::string_view CauseKey(CopyFailure cause) {
+  switch (cause) {
+    case CopyFailure::MissingFolder:
+      return "missingFolder";
+    case CopyFailure::ReadOnlyOrHidden:
+      return "readOnlyOrHidden";
+    case CopyFailure::InUse:
+      return "inUse";
+    case CopyFailure::DiskFull:
+      return "diskFull";
+    case CopyFailure::Other:
+      break;
+  }
+  return "other";
+}
+
+std::string_view ResultKey(PatchResult result) {
+  switch (result) {
+    case PatchResult::Applied:
+      return "patched";
+    case PatchResult::UpToDate:
+      return "upToDate";
+    case PatchResult::Skipped:
+      return "skipped";
+    case PatchResult::ArchiveMissing:
+      return "archiveMissing";
+    case PatchResult::PackageDamaged:
+      return "packageDamaged";
+    case PatchResult::ArchiveUnusable:
+      return "archiveUnusable";
+    case PatchResult::ArchiveFull:
+      return "archiveFull";
+    case PatchResult::WriteFailed:
+      return "writeFailed";
+    case PatchResult::RollbackFirst:
+      break;
+  }
+  return "rollbackFirst";
+}
+
+std::string_view RefusalReason(const PatchOutcome& outcome) {
+  switch (outcome.result) {
+    case PatchResult::ArchiveMissing:
+      return outcome.indexName.empty() ? "the folder holds no patch index" : "the archive does not exist";
+    case PatchResult::PackageDamaged:
+      return "the patch package is incomplete or damaged";
+    case PatchResult::ArchiveFull:
+      return "the archive's tables have no room for the package's new members";
+    case PatchResult::WriteFailed:
+      return "a write failed, and the archive was put back as it was";
+    default:
+      return "the archive is damaged or cannot be written";
+  }
+}
+
+std::string Pair(std::uint32_t major, std::uint32_t minor) { return std::to_string(major) + "." + std::to_string(minor); }
+
+std::string Versions(const PatchOutcome& o) {
+  return Pair(o.archiveMajor, o.archiveMinor) + "; the package is " + Pair(o.packageMajor, o.packageMinor);
+}
+
+std::string Steps(const PatchOutcome& o) {
+  std::string text;
+  for (const std::uint32_t minor : o.steps) text += (text.empty() ? "" : ", ") + std::to_string(minor);
+  return "step(s) " + text + "; " + std::to_string(o.members) + " member(s)";
+}
+
+std::string ArchiveLine(const PatchOutcome& o, bool dryRun) {
+  const std::string would = dryRun ? "would be " : "";
+  const std::string subject = o.archivePath.empty() ? "patch folder " + Quoted(o.folderName) : "archive " + Quoted(o.archivePath);
+  switch (o.result) {
+    case PatchResult::Applied:
+      return subject + ": " + would + "patched from " + Pair(o.archiveMajor, o.archiveMinor) + " to " +
+             Pair(o.packageMajor, o.packageMinor) + " (" + Steps(o) + ")";
+    case PatchResult::UpToDate:
+      return subject + ": already up to date (" + Versions(o) + ")";
+    case PatchResult::Skipped:
+      return subject + ": " + would + "skipped: its patch index " + Quoted(o.indexName) +
+             " names no archive the program knows";
+    case PatchResult::RollbackFirst:
+      return subject + ": an update cut short lies beside it; a run rolls it back first, so what follows cannot be "
+                       "foreseen";
+    default:
+      return subject + ": " + would + "refused: " + std::string(RefusalReason(o)) +
+             (o.versionsKnown ? " (" + Versions(o) + ")" : "");
+  }
+}
+
+}  // namespace
+
+void PrintKitRun(std::ostream& out, const KitRun& run) {
+  const KitWalkReport& r = run.report;
+  if (run.dryRun) {
+    for (const CopiedFile& copy : r.copied)
+      out << "copy " << Quoted(copy.destination) << (copy.replacing ? " (replacing)" : " (new)") << '\n';
+    for (const FailedCopy& copy : r.failedCopies)
+      out << "fail " << Quoted(copy.destination) << ": " << CauseText(copy.cause) << '\n';
+  }
+  for (const PatchOutcome& outcome : r.patches) out << ArchiveLine(outcome, run.dryRun) << '\n';
+  if (run.dryRun) {
+    out << "dry run: " << r.copied.size() << " file(s) to copy, " << r.failedCopies.size()
+        << " would fail; nothing was written\n";
+  } else {
+    out << r.copied.size() << " file(s) copied, " << r.failedCopies.size() << " failed"
+        << (run.stopped ? "; the run was stopped" : "") << '\n';
+  }
+}
+
+void PrintKitRunJson(std::ostream& out, const KitRun& run) {
+  const KitWalkReport& r = run.report;
+  JsonWriter json(out);
+  json.BeginObject()
+      .Field("dryRun", run.dryRun)
+      .NameField("kit", run.kit)
+      .NameField("installation", run.install)
+      .Field("stopped", run.stopped)
+      .Key("copied")
+      .BeginArray();
+  for (const CopiedFile& copy : r.copied)
+    json.BeginObject().NameField("destination", copy.destination).Field("replacing", copy.replacing).EndObject();
+  json.EndArray().Key("failed").BeginArray();
+  for (const FailedCopy& copy : r.failedCopies)
+    json.BeginObject().NameField("destination", copy.destination).Field("cause", CauseKey(copy.cause)).EndObject();
+  json.EndArray().Key("archives").BeginArray();
+  for (const PatchOutcome& o : r.patches) {
+    json.BeginObject().NameField("folder", o.folderName).NameField("index", o.indexName);
+    json.NameField("archive", o.archivePath).Field("result", ResultKey(o.result));
+    if (o.versionsKnown) json.Field("archiveVersion", Pair(o.archiveMajor, o.archiveMinor))
+          .Field("packageVersion", Pair(o.packageMajor, o.packageMinor));
+    json.Key("steps").BeginArray();
+    for (const std::uint32_t minor : o.steps) json.Number(minor);
+    json.EndArray().Field("members", std::uint64_t{o.members}).EndObject();
+  }
+  json.EndArray().EndObject();
+}
+
+}  // namespace pellorin::rpq
