@@ -142,6 +142,33 @@ TEST(RpqKit, WithoutInstallTheFolderComesFromTheRegistryOfTheWinePrefix) {
   }
 }
 
+TEST(RpqKit, KitInitPutsTheProgramInANewKitAndTheRunPassesItOver) {
+  const std::string built = std::string(getenv("PELLORIN_BUILD_DIR")) + "/src/app/Pellorin";
+  if (!FileExists(built)) GTEST_SKIP() << "the program is not built";
+  TempDir dir;
+  const std::string kit = dir / "new/kit";
+  const RpqResult made = RunRpq({"kit", "init", kit});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  EXPECT_EQ(ReadFile(kit + "/Pellorin"), ReadFile(built));
+  EXPECT_NE(fs::status(kit + "/Pellorin").permissions() & fs::perms::owner_exec, fs::perms::none);
+
+  const RpqResult again = RunRpq({"kit", "init", kit});
+  EXPECT_EQ(again.exitCode, 1);
+  EXPECT_NE(again.err.find("/kit/Pellorin\": the kit already holds the program"), std::string::npos) << again.err;
+
+  // A Windows build of the program keeps the name the walk knows it by.
+  WriteFile(dir / "Pellorin-0.1.EXE", Text("MZ"));
+  ASSERT_EQ(RunRpq({"kit", "init", dir / "winkit", "--program", dir / "Pellorin-0.1.EXE"}).exitCode, 0);
+  EXPECT_EQ(ReadFile(dir / "winkit/Pellorin.exe"), Text("MZ"));
+
+  WriteFile(kit + "/readme.txt", Text("loose"));
+  MakeDirs(dir / "game/sollowen");
+  const RpqResult run = RunRpq({"apply-kit", kit, dir / "game"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(ReadFile(dir / "game/readme.txt"), Text("loose"));
+  EXPECT_FALSE(FileExists(dir / "game/Pellorin"));
+}
+
 TEST(RpqKit, PackApplyKitVerify) {
   KitFixture f;
   f.Pack();

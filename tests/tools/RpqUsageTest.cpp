@@ -19,7 +19,7 @@ TEST(RpqUsage, HelpForTheProgramAndEachCommandAndTheVersion) {
   EXPECT_EQ(version.err, "");
   const RpqResult program = RunRpq({"--help"});
   EXPECT_EQ(program.exitCode, 0);
-  for (const char* command : {"info", "list", "extract", "verify", "create", "pack", "apply-kit"}) {
+  for (const char* command : {"info", "list", "extract", "verify", "create", "pack", "apply-kit", "kit"}) {
     SCOPED_TRACE(command);
     EXPECT_NE(program.out.find(std::string("  ") + command + " "), std::string::npos) << program.out;
     const RpqResult help = RunRpq({command, "--help"});
@@ -53,6 +53,8 @@ TEST(RpqUsage, UsageErrorsExitTwoWithOneLine) {
       {{"verify", "--fast", "a.rpq"}, "not expected: --fast"},
       {{"extract", "-C"}, "--directory: 1 required DIR missing"},
       {{"apply-kit"}, "KIT is required"},
+      {{"kit"}, "A subcommand is required (see rpq kit --help)"},
+      {{"kit", "init"}, "DIR is required (see rpq kit init --help)"},
       {{"create", dir / "x.rpq"}, "FILE is required"},
       {{"create", dir / "x.rpq", "--version", "1", "-C", src, "f.txt"}, "--version: \"1\" is not a version pair MAJ.MIN"},
       {{"create", dir / "x.rpq", "--version", "1.-2", "-C", src, "f.txt"}, "is not a version pair"},

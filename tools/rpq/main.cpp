@@ -5,6 +5,7 @@
 #include <exception>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "Commands.h"
 #include "Errors.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   AddCreateCommand(app, chosen);
   AddPackCommand(app, chosen);
   AddApplyKitCommand(app, chosen);
+  AddKitCommand(app, chosen);
 
   try {
     app.parse(argc, argv);
@@ -36,7 +38,11 @@ int main(int argc, char** argv) {
       std::cerr << "rpq: unknown command \"" << argv[1] << "\" (see rpq --help)\n";
       return kExitUsage;
     }
-    const std::string help = named.empty() ? "rpq --help" : "rpq " + named.front()->get_name() + " --help";
+    // The innermost command that was named, for its own help.
+    std::string help = "rpq";
+    for (std::vector<CLI::App*> at = named; !at.empty(); at = at.front()->get_subcommands())
+      help += " " + at.front()->get_name();
+    help += " --help";
     std::cerr << "rpq: " << error.what() << " (see " << help << ")\n";
     return kExitUsage;
   }
