@@ -119,6 +119,46 @@ TEST_F(KitWalkTest, TwoPatchFoldersForOneArchiveInSearchOrder) {
   EXPECT_EQ(rpq.FindBlock("b.txt"), nullptr);
 }
 
+TEST_F(KitWalkTest, APreviewWritesNothingAndForeseesTheRun) {
+  const std::string archive = game + "sollowen/data/items.rpq";
+  MakeDirs(game + "sollowen/data");
+  ArchivePlan plan;
+  plan.versionMajor = 1;
+  ASSERT_TRUE(BuildArchive(plan)->WriteFile(archive));
+  const test::Bytes a{'a'};
+  const PackageEntry entry{"a.txt", a, 0, 1, 1, 3};
+  MakeDirs(kit + "itemspatch");
+  WritePatchPackage(kit + "itemspatch/", "items.rpq", 1, 3, std::span(&entry, 1));
+  WriteFile(kit + "a.txt", "a");
+  WriteFile(kit + "maps/m.map", "m");
+  WriteFile(game + "a.txt", "old a");
+  const test::Bytes archiveBefore = test::ReadFile(archive);
+
+  KitWalkReport preview = RunPatchKit(host, KitWalkMode::Preview);
+  EXPECT_TRUE(host.events.empty());
+  EXPECT_EQ(ReadText(game + "a.txt"), "old a");
+  EXPECT_EQ(test::ReadFile(archive), archiveBefore);
+  KitWalkReport run = RunPatchKit(host);
+  EXPECT_EQ(run.copied, preview.copied);
+  EXPECT_EQ(run.failedCopies, preview.failedCopies);
+  ASSERT_EQ(run.patches.size(), 1u);
+  ASSERT_EQ(preview.patches.size(), 1u);
+  EXPECT_EQ(preview.patches[0].result, PatchResult::Applied);
+  EXPECT_EQ(run.patches[0].result, PatchResult::Applied);
+  EXPECT_EQ(preview.patches[0].steps, (std::vector<std::uint32_t>{3}));
+  EXPECT_EQ(run.patches[0].steps, preview.patches[0].steps);
+
+  // An update cut short beside the archive: opening it would roll it back, so the preview
+  // does not open it.
+  WriteFile(archive + ".journal", "left by an update cut short");
+  const test::Bytes patched = test::ReadFile(archive);
+  KitWalkReport cut = RunPatchKit(host, KitWalkMode::Preview);
+  ASSERT_EQ(cut.patches.size(), 1u);
+  EXPECT_EQ(cut.patches[0].result, PatchResult::RollbackFirst);
+  EXPECT_EQ(ReadText(archive + ".journal"), "left by an update cut short");
+  EXPECT_EQ(test::ReadFile(archive), patched);
+}
+
 TEST_F(KitWalkTest, HiddenAndSystemEntries) {
   WriteFile(kit + ".hidden", "x");
   WriteFile(kit + "system.dat", "x");

@@ -126,6 +126,10 @@ TEST(RpqArchive, CreateReplacesAnArchiveButNoOtherFileUnlessForced) {
   EXPECT_EQ(refused.exitCode, 1);
   EXPECT_EQ(refused.err, "rpq: \"" + notes + "\": exists and is not an RPQ archive; it is left as it is (--force replaces it)\n");
   EXPECT_EQ(ReadFile(notes), Text("my notes"));
+  // Without -C, paths are below the current folder and shown as typed.
+  const RpqResult missing = RunRpq({"create", archive, "no-such-file.txt"});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.err, "rpq: \"no-such-file.txt\": No such file or directory\n");
   const RpqResult forced = RunRpq({"create", notes, "-C", tree.dir / "src", "readme.txt", "--force"});
   EXPECT_EQ(forced.exitCode, 0) << forced.err;
   EXPECT_EQ(RunRpq({"verify", notes}).exitCode, 0);

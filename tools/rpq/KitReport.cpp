@@ -1,5 +1,7 @@
 #include "KitReport.h"
 
+#include <array>
+
 #include "Errors.h"
 #include "Json.h"
 
@@ -7,61 +9,29 @@ namespace pellorin::rpq {
 
 namespace {
 
-std::string_view CauseText(CopyFailure cause) {
-  switch (cause) {
-    case CopyFailure::MissingFolder:
-      return "the installation has no such folder";
-    case CopyFailure::ReadOnlyOrHidden:
-      return "the file there is read-only or hidden";
-    case CopyFailure::InUse:
-      return "the file there is in use";
-    case CopyFailure::DiskFull:
-      return "the disk is full";
-    case CopyFailure::Other:
-      break;
-  }
-  return "cannot be written";
-}
+struct CauseNames {
+  std::string_view key;   // in --json
+  std::string_view text;  // in the listing
+};
 
-std::string_view CauseKey(CopyFailure cause) {
-  switch (cause) {
-    case CopyFailure::MissingFolder:
-      return "missingFolder";
-    case CopyFailure::ReadOnlyOrHidden:
-      return "readOnlyOrHidden";
-    case CopyFailure::InUse:
-      return "inUse";
-    case CopyFailure::DiskFull:
-      return "diskFull";
-    case CopyFailure::Other:
-      break;
-  }
-  return "other";
-}
+// In the order of CopyFailure.
+constexpr std::array<CauseNames, 5> kCauseNames{{
+    {"missingFolder", "the installation has no such folder"},
+    {"readOnlyOrHidden", "the file there is read-only or hidden"},
+    {"inUse", "the file there is in use"},
+    {"diskFull", "the disk is full"},
+    {"other", "cannot be written"},
+}};
 
-std::string_view ResultKey(PatchResult result) {
-  switch (result) {
-    case PatchResult::Applied:
-      return "patched";
-    case PatchResult::UpToDate:
-      return "upToDate";
-    case PatchResult::Skipped:
-      return "skipped";
-    case PatchResult::ArchiveMissing:
-      return "archiveMissing";
-    case PatchResult::PackageDamaged:
-      return "packageDamaged";
-    case PatchResult::ArchiveUnusable:
-      return "archiveUnusable";
-    case PatchResult::ArchiveFull:
-      return "archiveFull";
-    case PatchResult::WriteFailed:
-      return "writeFailed";
-    case PatchResult::RollbackFirst:
-      break;
-  }
-  return "rollbackFirst";
-}
+const CauseNames& NamesOf(CopyFailure cause) { return kCauseNames[static_cast<std::size_t>(cause)]; }
+
+// The --json names of the results, in the order of PatchResult.
+constexpr std::array<std::string_view, 9> kResultKeys{
+    "patched",         "upToDate",    "skipped",     "archiveMissing", "packageDamaged",
+    "archiveUnusable", "archiveFull", "writeFailed", "rollbackFirst",
+};
+
+std::string_view ResultKey(PatchResult result) { return kResultKeys[static_cast<std::size_t>(result)]; }
 
 std::string_view RefusalReason(const PatchOutcome& outcome) {
   switch (outcome.result) {
@@ -119,7 +89,7 @@ void PrintKitRun(std::ostream& out, const KitRun& run) {
     for (const CopiedFile& copy : r.copied)
       out << "copy " << Quoted(copy.destination) << (copy.replacing ? " (replacing)" : " (new)") << '\n';
     for (const FailedCopy& copy : r.failedCopies)
-      out << "fail " << Quoted(copy.destination) << ": " << CauseText(copy.cause) << '\n';
+      out << "fail " << Quoted(copy.destination) << ": " << NamesOf(copy.cause).text << '\n';
   }
   for (const PatchOutcome& outcome : r.patches) out << ArchiveLine(outcome, run.dryRun) << '\n';
   if (run.dryRun) {
@@ -145,7 +115,7 @@ void PrintKitRunJson(std::ostream& out, const KitRun& run) {
     json.BeginObject().NameField("destination", copy.destination).Field("replacing", copy.replacing).EndObject();
   json.EndArray().Key("failed").BeginArray();
   for (const FailedCopy& copy : r.failedCopies)
-    json.BeginObject().NameField("destination", copy.destination).Field("cause", CauseKey(copy.cause)).EndObject();
+    json.BeginObject().NameField("destination", copy.destination).Field("cause", NamesOf(copy.cause).key).EndObject();
   json.EndArray().Key("archives").BeginArray();
   for (const PatchOutcome& o : r.patches) {
     json.BeginObject().NameField("folder", o.folderName).NameField("index", o.indexName);
