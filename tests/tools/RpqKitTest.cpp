@@ -215,24 +215,33 @@ TEST(RpqKit, RunsThatStopOrFailExitOneWithTheProgramsMessage) {
     void (*spoil)(KitFixture&);
     const char* said;
     const char* summary;  // the end of the summary's archive line, or its last line
+    const char* foreseen;  // what a dry run before says of it
   };
   const Case cases[] = {
       {"archive missing", [](KitFixture& f) { fs::remove(f.archive); },
-       "rpq: 請注意: 原始檔案不存在，請重新安裝Quiveran。\n", "\": refused: the archive does not exist\n"},
+       "rpq: 請注意: 原始檔案不存在，請重新安裝Quiveran。\n", "\": refused: the archive does not exist\n",
+       "\": would be refused: the archive does not exist\n"},
       {"plain folder without its counterpart", [](KitFixture& f) { fs::remove_all(f.install + "/music"); },
        "rpq: warning: Quiveran更新: 有 1 個檔案無法更新。\n\n安裝資料夾中沒有這些檔案的目的地資料夾：\n",
-       "\n1 file(s) copied, 1 failed\n"},
+       "\n1 file(s) copied, 1 failed\n", "/music/theme.ogg\": the installation has no such folder\n"},
       {"patch data file missing", [](KitFixture& f) { fs::remove(f.kit + "/itemspatch/00000002.pb"); },
        "rpq: 請注意: 修補檔案不完整或已損壞",
-       "\": refused: the patch package is incomplete or damaged (1.0; the package is 1.2)\n"},
+       "\": refused: the patch package is incomplete or damaged (1.0; the package is 1.2)\n",
+       "\": would be refused: the patch package is incomplete or damaged (1.0; the package is 1.2)\n"},
       {"patch folder without an index", [](KitFixture& f) { fs::remove(f.kit + "/itemspatch/items.rpq"); },
-       "rpq: 請注意: 原始檔案不存在", "patch folder \"itemspatch\": refused: the folder holds no patch index\n"},
+       "rpq: 請注意: 原始檔案不存在", "patch folder \"itemspatch\": refused: the folder holds no patch index\n",
+       "patch folder \"itemspatch\": would be refused: the folder holds no patch index\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     KitFixture f;
     f.Pack();
     c.spoil(f);
+    const auto before = Snapshot(f.dir.path());
+    const RpqResult dry = RunRpq({"apply-kit", "--dry-run", f.kit, f.install});
+    EXPECT_EQ(dry.exitCode, 0);
+    EXPECT_NE(dry.out.find(c.foreseen), std::string::npos) << dry.out;
+    EXPECT_EQ(Snapshot(f.dir.path()), before);
     const RpqResult run = RunRpq({"apply-kit", f.kit, f.install});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;

@@ -93,8 +93,8 @@ void PrintKitRun(std::ostream& out, const KitRun& run) {
   }
   for (const PatchOutcome& outcome : r.patches) out << ArchiveLine(outcome, run.dryRun) << '\n';
   if (run.dryRun) {
-    out << "dry run: " << r.copied.size() << " file(s) to copy, " << r.failedCopies.size()
-        << " would fail; nothing was written\n";
+    out << "dry run: " << r.copied.size() << " file(s) to copy, " << r.failedCopies.size() << " would fail"
+        << (run.stopped ? "; the run would stop at the refused package" : "") << "; nothing was written\n";
   } else {
     out << r.copied.size() << " file(s) copied, " << r.failedCopies.size() << " failed"
         << (run.stopped ? "; the run was stopped" : "") << '\n';
