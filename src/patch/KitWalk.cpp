@@ -1,8 +1,8 @@
 #include "KitWalk.h"
 
-#include <string_view>
-
 #include <array>
+#include <optional>
+#include <string_view>
 
 #include "ApplyPatch.h"
 #include "Messages.h"
