@@ -44,8 +44,8 @@ struct PatchOutcome {
   bool versionsKnown = false;
   std::uint32_t archiveMajor = 0, archiveMinor = 0;
   std::uint32_t packageMajor = 0, packageMinor = 0;
-  // For a package found ready to write: the minors of the steps it visits, and the number of
-  // members they write.
+  // Once the whole index is loaded: the minors of the steps the package visits, and the
+  // number of members they write.
   std::vector<std::uint32_t> steps;
   std::size_t members = 0;
 

@@ -6,10 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "common/TempDir.h"
+#include "platform/DiskSpace.h"
 
 namespace pellorin {
 namespace {
@@ -52,6 +55,21 @@ TEST(CopyObstacle, TellsTheCauseThatTheInstallationShows) {
   }
   close(holder);
   EXPECT_EQ(CopyObstacle(source, dir / "game/locked.txt"), std::nullopt);
+}
+
+TEST(CopyObstacle, AFileLargerThanTheRoomLeftIsAFullDisk) {
+  TempDir dir;
+  MakeDirs(dir / "game");
+  const std::optional<std::uint64_t> room = FreeDiskSpace(dir / "game");
+  ASSERT_TRUE(room);
+  // A sparse file: as large as that on paper, nothing on the disk.
+  const std::string huge = dir / "huge.bin";
+  WriteFile(huge, "");
+  std::error_code error;
+  std::filesystem::resize_file(huge, *room + (std::uint64_t{1} << 30), error);
+  if (error) GTEST_SKIP() << "no sparse file of that size here: " << error.message();
+  EXPECT_EQ(CopyObstacle(huge, dir / "game/huge.bin"), CopyFailure::DiskFull);
+  EXPECT_EQ(CopyObstacle(huge, dir / "missing/huge.bin"), CopyFailure::MissingFolder);
 }
 
 }  // namespace
