@@ -49,7 +49,7 @@ printf '[graphics]\nquality=low\n' >"$install/sollowen/config.ini"
 echo "Quiveran, first season" >"$install/readme.txt"
 
 # The kit: the program, a loose file, a plain folder and an items patch in two steps.
-cp build/default/src/app/Pellorin "$kit/Pellorin"
+"$rpq" kit init "$kit" >/dev/null
 echo "Quiveran, second season: what is new" >"$kit/readme.txt"
 mkdir -p "$kit/sollowen"
 printf '[graphics]\nquality=high\n' >"$kit/sollowen/config.ini"

@@ -10,14 +10,15 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <exception>
+#include <optional>
 
 #include "app/FormLook.h"
 #include "app/MessageBoxes.h"
 #include "app/RunPatch.h"
 #include "app/SetPath.h"
 #include "patch/ApplyPatch.h"
-#include "patch/Messages.h"
-#include "platform/Registry.h"
+#include "patch/InstallFolder.h"
+#include "patch/RunEnd.h"
 #include "platform/WinPath.h"
 
 namespace pellorin {
@@ -26,8 +27,6 @@ TMainForm* MainForm = nullptr;
 
 namespace {
 
-constexpr const char* kRegistryKey = "\\SOFTWARE\\Morvessa\\Quiveran";
-constexpr const char* kWorkPathValue = "workpath";
 constexpr const char* kNoInstallDir = "C:\\";
 
 QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
@@ -100,15 +99,9 @@ void TMainForm::BuildLayout() {
 }
 
 void TMainForm::ReadInstallDir() {
-  TRegistry registry;
-  registry.SetRootKey(HKEY_LOCAL_MACHINE);
-  // Read-only, so that an account which may only read the key still gets the folder.
-  if (registry.OpenKeyReadOnly(kRegistryKey)) {
-    Label1->setText(FromUtf8(registry.ReadString(kWorkPathValue)));
-    registry.CloseKey();
-  } else {
-    Label1->setText(QString::fromLatin1(kNoInstallDir));
-  }
+  const RegistryInstallDir read = ReadRegistryInstallDir();
+  if (read.found == RegistryInstallDir::Found::Folder) Label1->setText(FromUtf8(read.folder));
+  else Label1->setText(QString::fromLatin1(kNoInstallDir));
 }
 
 void TMainForm::BitBtn1Click() {
@@ -128,12 +121,8 @@ void TMainForm::Button1Click() {
       FlagScope running(running_);
       report = RunPatchKit();
     }
-    if (!abortRequested_) {
-      if (report.failedCopies.empty())
-        MessageBox(std::string(messages::kRunCompleted), std::string(messages::kRunCaption), MB_OK);
-      else
-        MessageBox(FailedCopiesMessage(report), std::string(messages::kRunCaption), MB_ICONWARNING);
-    }
+    if (const std::optional<RunEndBox> box = RunEndMessage(abortRequested_, report))
+      MessageBox(box->text, box->caption, box->flags);
     close();
   } catch (const std::exception& error) {
     // As the application object's handler would: the error box, and the window stays open.

@@ -5,11 +5,13 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "Messages.h"
 #include "PatchCheck.h"
 #include "PatchPackage.h"
 #include "PatchSteps.h"
+#include "archive/JournalFormat.h"
 #include "archive/RPQ.h"
 #include "platform/FileStream.h"
 #include "platform/FindFile.h"
@@ -31,22 +33,117 @@ constexpr std::array<PatchTarget, 8> kTargets{{
     {"minimap.rpq", "maps\\minimap.rpq", "minimap.rpq"},
 }};
 
-void Refuse(RunHost& host, std::string_view text) {
-  host.MessageBox(std::string(text), std::string(messages::kNoticeCaption), MB_OK);
-  host.SetAbortRequested(true);
-}
-
 bool Older(std::uint32_t major, std::uint32_t minor, std::uint32_t thanMajor, std::uint32_t thanMinor) {
   return major < thanMajor || (major == thanMajor && minor < thanMinor);
 }
 
+// One patch folder taken as far as an application goes before its first write. When result
+// is Applied, the archive is open and the index and the plan are loaded: the package is
+// ready to be written.
+struct PreparedPatch {
+  PatchOutcome outcome;
+  std::string patchDir;
+  std::string indexPath;
+  RPQ archive;
+  std::optional<PatchIndex> index;
+  std::optional<PatchPlan> plan;
+};
+
+// Finds the package and the archive it names. False when that already settles the outcome.
+bool FindPackage(const RunHost& host, PreparedPatch& p) {
+  // Only the first ".rpq" file the search returns names the package; folders and volume
+  // labels do not count, hidden, system and read-only files do.
+  TSearchRec found;
+  const bool foundIndex = FindFirst(p.patchDir + "*.rpq", faReadOnly | faHidden | faSysFile | faArchive, found) == 0;
+  FindClose(found);
+  if (foundIndex) {
+    p.outcome.indexName = found.Name;
+    const PatchTarget* target = FindPatchTarget(found.Name);
+    if (target == nullptr) {
+      p.outcome.result = PatchResult::Skipped;
+      return false;
+    }
+    // As for the kit walk's copies, an installation folder without its final separator
+    // still names the folder the archive lies in.
+    p.outcome.archivePath =
+        WithTrailingSeparator(host.InstallDir()) + "sollowen\\" + std::string(target->archiveSubpath);
+    p.indexPath = p.patchDir + std::string(target->indexName);
+  }
+  if (!FileExists(p.outcome.archivePath)) {
+    p.outcome.result = PatchResult::ArchiveMissing;
+    return false;
+  }
+  return true;
+}
+
+// Opens the archive and compares the version pairs; the progress text shows the archive once
+// it is found older. False when that settles the outcome.
+bool OpenOlderArchive(RunHost& host, PreparedPatch& p, bool preview) {
+  const std::optional<PatchIndexHeader> header = ReadPatchIndexHeader(p.indexPath);
+  if (!header) {
+    p.outcome.result = PatchResult::PackageDamaged;
+    return false;
+  }
+  if (preview && FileExists(JournalPathFor(p.outcome.archivePath))) {
+    p.outcome.result = PatchResult::RollbackFirst;
+    return false;
+  }
+  if (p.archive.Open(p.outcome.archivePath) != RPQ_OK) {
+    p.outcome.result = PatchResult::ArchiveUnusable;
+    return false;
+  }
+  p.outcome.versionsKnown = true;
+  p.archive.GetVersion(p.outcome.archiveMajor, p.outcome.archiveMinor);
+  p.outcome.packageMajor = header->versionMajor;
+  p.outcome.packageMinor = header->versionMinor;
+  if (!Older(p.outcome.archiveMajor, p.outcome.archiveMinor, header->versionMajor, header->versionMinor)) {
+    p.outcome.result = PatchResult::UpToDate;
+    return false;
+  }
+  if (!preview) host.SetProgressText(p.outcome.archivePath);
+  return true;
+}
+
+// Loads the whole index and checks the package against its data files and the archive.
+PatchResult CheckPackage(PreparedPatch& p) {
+  p.index = PatchIndex::Load(p.indexPath);
+  // An index that changed since its header was read is not the package that was compared.
+  if (!p.index || p.index->VersionMajor() != p.outcome.packageMajor ||
+      p.index->VersionMinor() != p.outcome.packageMinor)
+    return PatchResult::PackageDamaged;
+  p.plan.emplace(p.index->Entries(), p.outcome.archiveMinor, p.index->VersionMinor());
+  for (const PatchStep& step : p.plan->Steps()) {
+    p.outcome.steps.push_back(step.minor);
+    p.outcome.members += step.entries.size();
+  }
+  switch (CheckPatch(p.archive, *p.index, *p.plan, p.patchDir)) {
+    case PatchCheck::Ready:
+      return PatchResult::Applied;
+    case PatchCheck::PackageDamaged:
+      return PatchResult::PackageDamaged;
+    case PatchCheck::NoRoom:
+      return PatchResult::ArchiveFull;
+    case PatchCheck::ArchiveDamaged:
+      return PatchResult::ArchiveUnusable;
+  }
+  return PatchResult::ArchiveUnusable;
+}
+
+// Everything up to the first write; the outcome's result says how far it got.
+void Prepare(RunHost& host, const std::string& folderName, bool preview, PreparedPatch& p) {
+  p.outcome.folderName = folderName;
+  p.patchDir = host.KitDir() + folderName + "\\";
+  if (FindPackage(host, p) && OpenOlderArchive(host, p, preview)) p.outcome.result = CheckPackage(p);
+}
+
 // Writes every entry of every visited step. False as soon as a write fails or a data file no
 // longer holds what the checks found in it.
-bool WriteSteps(RPQ& archive, const PatchIndex& index, const PatchPlan& plan, const std::string& patchDir) {
-  for (const PatchStep& step : plan.Steps()) {
+bool WriteSteps(RunHost& host, PreparedPatch& p) {
+  std::size_t written = 0;
+  for (const PatchStep& step : p.plan->Steps()) {
     FileContents data;
     try {
-      data = LoadPatchData(patchDir + PatchDataFileName(step.minor));
+      data = LoadPatchData(p.patchDir + PatchDataFileName(step.minor));
     } catch (const EFOpenError&) {
       return false;
     } catch (const EReadError&) {
@@ -55,78 +152,54 @@ bool WriteSteps(RPQ& archive, const PatchIndex& index, const PatchPlan& plan, co
       return false;
     }
     for (std::uint32_t i : step.entries) {
-      const PatchEntry& entry = index.Entries()[i];
+      const PatchEntry& entry = p.index->Entries()[i];
+      host.MemberProgress(++written, p.outcome.members, entry.name);
       const auto stored = StoredBytes(data, entry);
       if (!stored) return false;
-      if (archive.UpdateFile(entry.name, stored->data(), entry.storedSize, entry.fileSize, entry.flags,
-                             entry.versionMajor, entry.versionMinor) != RPQ_OK)
+      if (p.archive.UpdateFile(entry.name, stored->data(), entry.storedSize, entry.fileSize, entry.flags,
+                               entry.versionMajor, entry.versionMinor) != RPQ_OK)
         return false;
     }
   }
   return true;
 }
 
-// Steps 5 on of one package: true when it was applied, false when it did not apply (the
-// archive is up to date) or was refused with a message and the stop flag. The archive and
-// the index are released when this returns, on every path.
-bool ApplyPackage(RunHost& host, const std::string& archivePath, const std::string& indexPath,
-                  const std::string& patchDir) {
-  const std::optional<PatchIndexHeader> header = ReadPatchIndexHeader(indexPath);
-  if (!header) {
-    Refuse(host, messages::kPackageDamaged);
-    return false;
-  }
-
-  RPQ archive;
-  if (archive.Open(archivePath) != RPQ_OK) {
-    Refuse(host, messages::kArchiveUnusable);
-    return false;
-  }
-  std::uint32_t archiveMajor = 0;
-  std::uint32_t archiveMinor = 0;
-  archive.GetVersion(archiveMajor, archiveMinor);
-  if (!Older(archiveMajor, archiveMinor, header->versionMajor, header->versionMinor)) return false;
-
-  host.SetProgressText(archivePath);
-  const std::optional<PatchIndex> index = PatchIndex::Load(indexPath);
-  // An index that changed since its header was read is not the package that was compared.
-  if (!index || index->VersionMajor() != header->versionMajor || index->VersionMinor() != header->versionMinor) {
-    Refuse(host, messages::kPackageDamaged);
-    return false;
-  }
-
-  const PatchPlan plan(index->Entries(), archiveMinor, index->VersionMinor());
-  switch (CheckPatch(archive, *index, plan, patchDir)) {
-    case PatchCheck::Ready:
-      break;
-    case PatchCheck::PackageDamaged:
-      Refuse(host, messages::kPackageDamaged);
-      return false;
-    case PatchCheck::NoRoom:
-      Refuse(host, messages::kArchiveFull);
-      return false;
-    case PatchCheck::ArchiveDamaged:
-      Refuse(host, messages::kArchiveUnusable);
-      return false;
-  }
-  if (const std::int32_t begun = archive.BeginUpdate(); begun < 0) {
+// Writes a package found ready: Applied, or the refusal that stopped it.
+PatchResult Write(RunHost& host, PreparedPatch& p) {
+  if (const std::int32_t begun = p.archive.BeginUpdate(); begun < 0) {
     // A journal that cannot be made is a write that failed; anything else is the archive's.
-    Refuse(host, begun == RPQ_WRITE_FAILED ? messages::kArchiveWriteFailed : messages::kArchiveUnusable);
-    return false;
+    return begun == RPQ_WRITE_FAILED ? PatchResult::WriteFailed : PatchResult::ArchiveUnusable;
   }
-
   // Only a whole package is committed and stamped. On any failure the update is left
   // uncommitted, and the archive object rolls it back when it goes: the archive is then
   // byte for byte what it was before the package.
-  if (!WriteSteps(archive, *index, plan, patchDir) || archive.Commit() != RPQ_OK ||
-      archive.SetVersion(index->VersionMajor(), index->VersionMinor()) != RPQ_OK) {
-    Refuse(host, messages::kArchiveWriteFailed);
-    return false;
+  if (!WriteSteps(host, p) || p.archive.Commit() != RPQ_OK ||
+      p.archive.SetVersion(p.index->VersionMajor(), p.index->VersionMinor()) != RPQ_OK)
+    return PatchResult::WriteFailed;
+  return PatchResult::Applied;
+}
+
+std::string_view RefusalText(PatchResult result) {
+  switch (result) {
+    case PatchResult::ArchiveMissing:
+      return messages::kArchiveMissing;
+    case PatchResult::PackageDamaged:
+      return messages::kPackageDamaged;
+    case PatchResult::ArchiveFull:
+      return messages::kArchiveFull;
+    case PatchResult::WriteFailed:
+      return messages::kArchiveWriteFailed;
+    default:
+      return messages::kArchiveUnusable;
   }
-  return true;
 }
 
 }  // namespace
+
+bool PatchOutcome::Refused() const {
+  return result != PatchResult::Applied && result != PatchResult::UpToDate && result != PatchResult::Skipped &&
+         result != PatchResult::RollbackFirst;
+}
 
 const PatchTarget* FindPatchTarget(std::string_view name) {
   for (const PatchTarget& row : kTargets) {
@@ -135,31 +208,27 @@ const PatchTarget* FindPatchTarget(std::string_view name) {
   return nullptr;
 }
 
-void ApplyArchivePatch(RunHost& host, const std::string& folderName) {
-  const std::string patchDir = host.KitDir() + folderName + "\\";
-
-  // Only the first ".rpq" file the search returns names the package; folders and volume
-  // labels do not count, hidden, system and read-only files do.
-  TSearchRec found;
-  const bool foundIndex = FindFirst(patchDir + "*.rpq", faReadOnly | faHidden | faSysFile | faArchive, found) == 0;
-  FindClose(found);
-
-  std::string archivePath;
-  std::string indexPath;
-  if (foundIndex) {
-    const PatchTarget* target = FindPatchTarget(found.Name);
-    if (target == nullptr) return;
-    // As for the kit walk's copies, an installation folder without its final separator
-    // still names the folder the archive lies in.
-    archivePath = WithTrailingSeparator(host.InstallDir()) + "sollowen\\" + std::string(target->archiveSubpath);
-    indexPath = patchDir + std::string(target->indexName);
+PatchOutcome ApplyArchivePatch(RunHost& host, const std::string& folderName) {
+  PreparedPatch p;
+  Prepare(host, folderName, false, p);
+  if (p.outcome.result == PatchResult::Applied) p.outcome.result = Write(host, p);
+  // The archive and the index are released before the message, on every path.
+  PatchOutcome outcome = std::move(p.outcome);
+  p.archive.Close();
+  if (outcome.Refused()) {
+    host.MessageBox(std::string(RefusalText(outcome.result)), std::string(messages::kNoticeCaption), MB_OK);
+    host.SetAbortRequested(true);
+  } else if (outcome.result == PatchResult::Applied) {
+    host.ProcessMessages();
   }
-  if (!FileExists(archivePath)) {
-    Refuse(host, messages::kArchiveMissing);
-    return;
-  }
+  return outcome;
+}
 
-  if (ApplyPackage(host, archivePath, indexPath, patchDir)) host.ProcessMessages();
+PatchOutcome PreviewArchivePatch(RunHost& host, const std::string& folderName) {
+  PreparedPatch p;
+  Prepare(host, folderName, true, p);
+  if (p.outcome.Refused()) host.SetAbortRequested(true);
+  return std::move(p.outcome);
 }
 
 }  // namespace pellorin

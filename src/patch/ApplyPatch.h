@@ -1,7 +1,10 @@
 #pragma once
-// Applying one patch folder of the kit to the installed archive that its patch index names.
+// Applying one patch folder of the kit to the installed archive that its patch index names,
+// and foreseeing what an application would do without writing anything.
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "RunHost.h"
 
@@ -17,6 +20,39 @@ struct PatchTarget {
 // The row whose found name equals name exactly (letter case included), or nullptr.
 const PatchTarget* FindPatchTarget(std::string_view name);
 
+// What one patch folder came to, or in a preview would come to.
+enum class PatchResult {
+  Applied,          // every visited step written, the tables committed, the version stamped
+  UpToDate,         // the archive is not older than the package: left alone
+  Skipped,          // the index names no archive the table knows: passed over without a message
+  ArchiveMissing,   // no archive to patch, or no patch index in the folder
+  PackageDamaged,   // the index or a needed data file breaks its bounds, or a data file is missing
+  ArchiveUnusable,  // the archive cannot be opened for writing, is not sound, or has no list file
+  ArchiveFull,      // the archive's tables have no room for the members the package adds
+  WriteFailed,      // a write failed part way; the archive was rolled back
+  RollbackFirst,    // preview only: an update cut short lies beside the archive, and a run would
+                    // roll it back before it compares versions, so nothing more is foreseen
+};
+
+struct PatchOutcome {
+  PatchResult result = PatchResult::ArchiveMissing;
+  std::string folderName;   // as the kit walk found it
+  std::string indexName;    // the ".rpq" file found in the folder; "" when none
+  std::string archivePath;  // the archive the index names; "" when none is known
+  // Known once the archive has been opened (versionsKnown): its pair before the package, and
+  // the package's.
+  bool versionsKnown = false;
+  std::uint32_t archiveMajor = 0, archiveMinor = 0;
+  std::uint32_t packageMajor = 0, packageMinor = 0;
+  // Once the whole index is loaded: the minors of the steps the package visits, and the
+  // number of members they write.
+  std::vector<std::uint32_t> steps;
+  std::size_t members = 0;
+
+  // True for the results that stop the run with a message.
+  bool Refused() const;
+};
+
 // Applies the patch folder folderName (the bare name the kit walk found) to its archive.
 // A folder whose index the table does not know is skipped silently; a missing archive, a
 // damaged package or archive, or an archive that cannot be written is reported through the
@@ -26,6 +62,13 @@ const PatchTarget* FindPatchTarget(std::string_view name);
 // steps need, room in the archive's tables), so a refused package leaves the archive as it
 // was. A patch index that cannot be opened or read raises the file stream's EFOpenError or
 // EReadError, before anything is written; the archive is released on every path.
-void ApplyArchivePatch(RunHost& host, const std::string& folderName);
+// The host hears of each member before it is written (RunHost::MemberProgress).
+PatchOutcome ApplyArchivePatch(RunHost& host, const std::string& folderName);
+
+// The same checks as ApplyArchivePatch, up to the first write, and nothing written: no
+// message, no progress text, no event pump, and an archive with an update cut short beside it
+// is not even opened (opening would roll it back). A refusal sets the host's stop flag, as the
+// run would stop there. Exceptions as for ApplyArchivePatch.
+PatchOutcome PreviewArchivePatch(RunHost& host, const std::string& folderName);
 
 }  // namespace pellorin

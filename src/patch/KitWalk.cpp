@@ -1,10 +1,14 @@
 #include "KitWalk.h"
 
+#include <array>
+#include <optional>
 #include <string_view>
 
 #include "ApplyPatch.h"
+#include "Messages.h"
 #include "platform/CopyFile.h"
 #include "platform/FindFile.h"
+#include "platform/PathAttributes.h"
 #include "platform/WinPath.h"
 
 namespace pellorin {
@@ -24,49 +28,103 @@ bool IsPatchFolderName(std::string_view name) {
 // A backslash inside one name would read as a separator once the name is part of a path.
 bool IsSafeName(std::string_view name) { return name.find('\\') == std::string_view::npos; }
 
-void Copy(RunHost& host, const std::string& source, const std::string& destination, KitWalkReport& report) {
+void Refuse(const std::string& destination, KitWalkReport& report) {
+  report.failedCopies.push_back({destination, CopyFailure::Other});
+}
+
+void Copy(RunHost& host, KitWalkMode mode, const std::string& source, const std::string& destination,
+          KitWalkReport& report) {
+  const bool replacing = PathAttributes(destination).has_value();
+  if (mode == KitWalkMode::Preview) {
+    if (const std::optional<CopyFailure> obstacle = CopyObstacle(source, destination))
+      report.failedCopies.push_back({destination, *obstacle});
+    else
+      report.copied.push_back({destination, replacing});
+    return;
+  }
+  host.CopyProgress(report.copied.size() + report.failedCopies.size() + 1);
   host.SetProgressText(destination);
-  if (!CopyFileA(source, destination, false)) report.failedCopies.push_back(destination);
+  if (CopyFileA(source, destination, false))
+    report.copied.push_back({destination, replacing});
+  else
+    report.failedCopies.push_back({destination, CopyObstacle(source, destination).value_or(CopyFailure::Other)});
   host.ProcessMessages();
 }
 
-void Classify(RunHost& host, const TSearchRec& entry, KitWalkReport& report) {
+void PatchFolder(RunHost& host, KitWalkMode mode, const std::string& name, KitWalkReport& report) {
+  report.patches.push_back(mode == KitWalkMode::Preview ? PreviewArchivePatch(host, name)
+                                                        : ApplyArchivePatch(host, name));
+}
+
+void Classify(RunHost& host, KitWalkMode mode, const TSearchRec& entry, KitWalkReport& report) {
   const std::string& name = entry.Name;
   bool folder = (entry.Attr & faDirectory) != 0;
   if (!folder) {
     if (IsOwnFile(name)) return;
     std::string destination = WithTrailingSeparator(host.InstallDir()) + name;
-    if (!IsSafeName(name)) report.failedCopies.push_back(destination);
-    else Copy(host, host.KitDir() + name, destination, report);
+    if (!IsSafeName(name)) Refuse(destination, report);
+    else Copy(host, mode, host.KitDir() + name, destination, report);
     return;
   }
   if (name == "." || name == "..") return;
   if (!IsSafeName(name)) {
-    report.failedCopies.push_back(WithTrailingSeparator(host.InstallDir()) + name);
+    Refuse(WithTrailingSeparator(host.InstallDir()) + name, report);
     return;
   }
-  if (IsPatchFolderName(name)) ApplyArchivePatch(host, name);
-  else CopyFolderFiles(host, name, report);
+  if (IsPatchFolderName(name)) PatchFolder(host, mode, name, report);
+  else CopyFolderFiles(host, name, report, mode);
+}
+
+struct CauseTexts {
+  CopyFailure cause;
+  std::string_view before;
+  std::string_view advice;
+};
+
+// In the order the box gives them.
+constexpr std::array<CauseTexts, 5> kCauseTexts{{
+    {CopyFailure::MissingFolder, messages::kCopiesNoFolder, messages::kCopiesNoFolderAdvice},
+    {CopyFailure::ReadOnlyOrHidden, messages::kCopiesReadOnly, messages::kCopiesReadOnlyAdvice},
+    {CopyFailure::InUse, messages::kCopiesInUse, messages::kCopiesInUseAdvice},
+    {CopyFailure::DiskFull, messages::kCopiesDiskFull, messages::kCopiesDiskFullAdvice},
+    {CopyFailure::Other, messages::kCopiesOther, messages::kCopiesOtherAdvice},
+}};
+
+// The paragraph of one cause, "" when no copy failed for it.
+std::string CauseParagraph(const std::vector<FailedCopy>& failed, const CauseTexts& texts) {
+  std::string names;
+  std::size_t count = 0;
+  for (const FailedCopy& copy : failed) {
+    if (copy.cause != texts.cause) continue;
+    if (++count <= kNamesShown) names += copy.destination + "\n";
+  }
+  if (count == 0) return {};
+  std::string text = "\n\n" + std::string(texts.before) + "\n" + names;
+  if (count > kNamesShown) {
+    text += std::string(messages::kCopiesMoreBefore) + std::to_string(count - kNamesShown) +
+            std::string(messages::kCopiesMoreAfter) + "\n";
+  }
+  return text + std::string(texts.advice);
 }
 
 }  // namespace
 
-KitWalkReport RunPatchKit(RunHost& host) {
+KitWalkReport RunPatchKit(RunHost& host, KitWalkMode mode) {
   KitWalkReport report;
   TSearchRec entry;
   if (FindFirst(host.KitDir() + "*.*", kKitMask, entry) != 0) return report;
   do {
     if (host.AbortRequested()) break;
-    Classify(host, entry, report);
+    Classify(host, mode, entry, report);
   } while (FindNext(entry) == 0);
   FindClose(entry);
   return report;
 }
 
-void CopyFolderFiles(RunHost& host, const std::string& folderName, KitWalkReport& report) {
+void CopyFolderFiles(RunHost& host, const std::string& folderName, KitWalkReport& report, KitWalkMode mode) {
   const std::string destinationFolder = WithTrailingSeparator(host.InstallDir()) + folderName + kPathSeparator;
   if (!IsSafeName(folderName)) {
-    report.failedCopies.push_back(destinationFolder);
+    Refuse(destinationFolder, report);
     return;
   }
   const std::string kitFolder = host.KitDir() + folderName + kPathSeparator;
@@ -75,19 +133,18 @@ void CopyFolderFiles(RunHost& host, const std::string& folderName, KitWalkReport
   do {
     if (host.AbortRequested()) break;
     std::string destination = destinationFolder + entry.Name;
-    if (!IsSafeName(entry.Name)) report.failedCopies.push_back(destination);
-    else Copy(host, kitFolder + entry.Name, destination, report);
+    if (!IsSafeName(entry.Name)) Refuse(destination, report);
+    else Copy(host, mode, kitFolder + entry.Name, destination, report);
   } while (FindNext(entry) == 0);
   FindClose(entry);
 }
 
 std::string FailedCopiesMessage(const KitWalkReport& report) {
-  const std::vector<std::string>& failed = report.failedCopies;
+  const std::vector<FailedCopy>& failed = report.failedCopies;
   if (failed.empty()) return {};
-  std::string text = "有 " + std::to_string(failed.size()) + " 個檔案無法更新：\n";
-  for (std::size_t i = 0; i < failed.size() && i < kNamesShown; ++i) text += failed[i] + "\n";
-  if (failed.size() > kNamesShown) text += "……以及另外 " + std::to_string(failed.size() - kNamesShown) + " 個檔案\n";
-  text += "請關閉Quiveran並確認安裝資料夾可以寫入後，再執行一次更新。";
+  std::string text = std::string(messages::kCopiesFailedBefore) + std::to_string(failed.size()) +
+                     std::string(messages::kCopiesFailedAfter);
+  for (const CauseTexts& texts : kCauseTexts) text += CauseParagraph(failed, texts);
   return text;
 }
 

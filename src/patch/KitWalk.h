@@ -14,32 +14,59 @@
 // Before each copy the progress text shows the destination; after each copy, whether it
 // worked or not, the host's event pump runs once, and nowhere else. The stop flag is tested
 // before each kit entry and each file of a plain folder. A failed copy is skipped and
-// remembered. An entry whose name holds a backslash (a plain character of a Linux name, but
-// a separator in the paths built here) is neither copied nor applied: it counts as a failed
-// copy. Exceptions of ApplyArchivePatch pass through.
+// remembered with its cause. An entry whose name holds a backslash (a plain character of a
+// Linux name, but a separator in the paths built here) is neither copied nor applied: it
+// counts as a failed copy. Exceptions of ApplyArchivePatch pass through.
+//
+// A preview walks the same way and writes nothing: each copy is foreseen (new, replacing, or
+// failing for a cause that can be seen beforehand) and each patch folder previewed
+// (PreviewArchivePatch); no progress text, no event pump, no message.
 //
 // Paths are the host's texts joined as they are; the installation folder text gets a
 // separator when it lacks one (an empty text stays empty).
 #include <string>
 #include <vector>
 
+#include "ApplyPatch.h"
+#include "CopyObstacle.h"
 #include "RunHost.h"
 
 namespace pellorin {
 
-struct KitWalkReport {
-  // The destination paths of the copies that failed or were refused, in walk order.
-  std::vector<std::string> failedCopies;
+enum class KitWalkMode { Run, Preview };
+
+struct FailedCopy {
+  std::string destination;
+  CopyFailure cause = CopyFailure::Other;
+  bool operator==(const FailedCopy&) const = default;
 };
 
-KitWalkReport RunPatchKit(RunHost& host);
+struct CopiedFile {
+  std::string destination;
+  bool replacing = false;  // a file of that name was there before
+  bool operator==(const CopiedFile&) const = default;
+};
+
+struct KitWalkReport {
+  // The copies that failed or were refused (in a preview: that are foreseen to fail), in
+  // walk order.
+  std::vector<FailedCopy> failedCopies;
+  // The copies made (in a preview: to be made), in walk order.
+  std::vector<CopiedFile> copied;
+  // What each patch folder came to, in walk order.
+  std::vector<PatchOutcome> patches;
+};
+
+KitWalkReport RunPatchKit(RunHost& host, KitWalkMode mode = KitWalkMode::Run);
 
 // Copies the files of the kit's plain folder folderName (the bare name) into the folder of
-// the same name in the installation folder; failures are added to report.
-void CopyFolderFiles(RunHost& host, const std::string& folderName, KitWalkReport& report);
+// the same name in the installation folder; what happened is added to report.
+void CopyFolderFiles(RunHost& host, const std::string& folderName, KitWalkReport& report,
+                     KitWalkMode mode = KitWalkMode::Run);
 
-// The Traditional Chinese text that tells how many files could not be updated and names the
-// first few; "" when none failed. The caller shows it under the caption "Quiveran更新".
+// The Traditional Chinese text that tells how many files could not be updated and, per
+// cause, names the first few and what to do; "" when none failed. The caller shows it under
+// the caption "Quiveran更新".
 std::string FailedCopiesMessage(const KitWalkReport& report);
 
 }  // namespace pellorin

@@ -9,6 +9,34 @@ namespace pellorin::messages {
 inline constexpr std::string_view kRunCaption = "Quiveran更新";
 inline constexpr std::string_view kRunCompleted = "檔案更新完成!";
 
+// The box after a run in which files could not be copied: a first line with their number
+// (kCopiesFailedBefore, the number, kCopiesFailedAfter), then one paragraph per cause that
+// names the first few files and says what to do; kCopiesMoreBefore, a number and
+// kCopiesMoreAfter stand for the files of a cause that are not named.
+inline constexpr std::string_view kCopiesFailedBefore = "有 ";
+inline constexpr std::string_view kCopiesFailedAfter = " 個檔案無法更新。";
+inline constexpr std::string_view kCopiesMoreBefore = "……以及另外 ";
+inline constexpr std::string_view kCopiesMoreAfter = " 個檔案";
+
+// Each cause: the line before its files, and the advice after them.
+// The installation has no folder of that name (a plain folder of the kit without its
+// counterpart).
+inline constexpr std::string_view kCopiesNoFolder = "安裝資料夾中沒有這些檔案的目的地資料夾：";
+inline constexpr std::string_view kCopiesNoFolderAdvice =
+    "請確認選擇的是Quiveran的安裝資料夾，或修補檔案是否適用於這個版本後，再執行一次更新。";
+// The file in the installation is read-only or hidden.
+inline constexpr std::string_view kCopiesReadOnly = "這些檔案是唯讀或隱藏檔案：";
+inline constexpr std::string_view kCopiesReadOnlyAdvice = "請取消這些檔案的唯讀或隱藏屬性後，再執行一次更新。";
+// Another program holds the file open.
+inline constexpr std::string_view kCopiesInUse = "這些檔案正在使用中：";
+inline constexpr std::string_view kCopiesInUseAdvice = "請關閉Quiveran及其他使用這些檔案的程式後，再執行一次更新。";
+// The disk has no room for the file.
+inline constexpr std::string_view kCopiesDiskFull = "磁碟空間不足，無法寫入這些檔案：";
+inline constexpr std::string_view kCopiesDiskFullAdvice = "請確認磁碟空間足夠後，再執行一次更新。";
+// Any other cause.
+inline constexpr std::string_view kCopiesOther = "這些檔案無法寫入：";
+inline constexpr std::string_view kCopiesOtherAdvice = "請關閉Quiveran並確認安裝資料夾可以寫入後，再執行一次更新。";
+
 // Caption of the patch application's message boxes.
 inline constexpr std::string_view kNoticeCaption = "請注意";
 

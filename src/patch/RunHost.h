@@ -1,7 +1,9 @@
 #pragma once
 // RunHost: what a patch run needs from whatever shows it. The windows implement it over their
 // widgets, tests with a recorder, the console tool over the terminal.
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace pellorin {
 
@@ -29,6 +31,14 @@ public:
   virtual void ProcessMessages() = 0;
   // Shows a message box and waits until it is closed.
   virtual void MessageBox(const std::string& text, const std::string& caption, unsigned flags) = 0;
+
+  // Counts for a display that shows them; the windows show the progress text alone. Before
+  // each file copy of the walk, just before its progress text: the copies begun so far,
+  // this one included.
+  virtual void CopyProgress(std::size_t /*number*/) {}
+  // Before each member a package writes: its number (from 1), the package's total and its
+  // name.
+  virtual void MemberProgress(std::size_t /*number*/, std::size_t /*total*/, std::string_view /*name*/) {}
 };
 
 }  // namespace pellorin

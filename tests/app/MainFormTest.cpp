@@ -258,7 +258,9 @@ TEST_F(MainFormRun, FailedCopiesAreSummedUpInsteadOfTheCompletionMessage) {
   const BoxSeen& box = driver_.Seen()[0];
   EXPECT_EQ(box.caption, kRunCaption);
   EXPECT_EQ(box.icon, QMessageBox::Warning);
-  EXPECT_EQ(box.text.toStdString(), FailedCopiesMessage(KitWalkReport{{"C:\\Games\\Quiveran\\b.txt"}}));
+  KitWalkReport expected;
+  expected.failedCopies = {{"C:\\Games\\Quiveran\\b.txt", CopyFailure::ReadOnlyOrHidden}};
+  EXPECT_EQ(box.text.toStdString(), FailedCopiesMessage(expected));
   EXPECT_EQ(Text(ReadFile(Installed("a.txt"))), "new a");
   EXPECT_EQ(Text(ReadFile(Installed("b.txt"))), "old b");
   EXPECT_EQ(closed_, 1);

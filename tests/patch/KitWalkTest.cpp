@@ -88,6 +88,46 @@ TEST_F(KitWalkTest, TwoPatchFoldersForOneArchiveInSearchOrder) {
   EXPECT_EQ(rpq.FindBlock("b.txt"), nullptr);
 }
 
+TEST_F(KitWalkTest, APreviewWritesNothingAndForeseesTheRun) {
+  const std::string archive = game + "sollowen/data/items.rpq";
+  MakeDirs(game + "sollowen/data");
+  ArchivePlan plan;
+  plan.versionMajor = 1;
+  ASSERT_TRUE(BuildArchive(plan)->WriteFile(archive));
+  const test::Bytes a{'a'};
+  const PackageEntry entry{"a.txt", a, 0, 1, 1, 3};
+  MakeDirs(kit + "itemspatch");
+  WritePatchPackage(kit + "itemspatch/", "items.rpq", 1, 3, std::span(&entry, 1));
+  WriteFile(kit + "a.txt", "a");
+  WriteFile(kit + "maps/m.map", "m");
+  WriteFile(game + "a.txt", "old a");
+  const test::Bytes archiveBefore = test::ReadFile(archive);
+
+  KitWalkReport preview = RunPatchKit(host, KitWalkMode::Preview);
+  EXPECT_TRUE(host.events.empty());
+  EXPECT_EQ(ReadText(game + "a.txt"), "old a");
+  EXPECT_EQ(test::ReadFile(archive), archiveBefore);
+  KitWalkReport run = RunPatchKit(host);
+  EXPECT_EQ(run.copied, preview.copied);
+  EXPECT_EQ(run.failedCopies, preview.failedCopies);
+  ASSERT_EQ(run.patches.size(), 1u);
+  ASSERT_EQ(preview.patches.size(), 1u);
+  EXPECT_EQ(preview.patches[0].result, PatchResult::Applied);
+  EXPECT_EQ(run.patches[0].result, PatchResult::Applied);
+  EXPECT_EQ(preview.patches[0].steps, (std::vector<std::uint32_t>{3}));
+  EXPECT_EQ(run.patches[0].steps, preview.patches[0].steps);
+
+  // An update cut short beside the archive: opening it would roll it back, so the preview
+  // does not open it.
+  WriteFile(archive + ".journal", "left by an update cut short");
+  const test::Bytes patched = test::ReadFile(archive);
+  KitWalkReport cut = RunPatchKit(host, KitWalkMode::Preview);
+  ASSERT_EQ(cut.patches.size(), 1u);
+  EXPECT_EQ(cut.patches[0].result, PatchResult::RollbackFirst);
+  EXPECT_EQ(ReadText(archive + ".journal"), "left by an update cut short");
+  EXPECT_EQ(test::ReadFile(archive), patched);
+}
+
 TEST_F(KitWalkTest, HiddenAndSystemEntries) {
   WriteFile(kit + "hidden", "x");
   WriteFile(kit + "system.dat", "x");
@@ -131,6 +171,11 @@ TEST_F(KitWalkTest, EntriesInSearchOrderAndSubfoldersOfPlainFoldersIgnored) {
   EXPECT_EQ(ReadText(game + "b.txt"), "b");  // overwritten
   EXPECT_FALSE(FileExists(game + "Data/sub"));
   EXPECT_TRUE(report.failedCopies.empty());
+  EXPECT_EQ(report.copied, (std::vector<CopiedFile>{{game + "A.txt", false},
+                                                    {game + "b.txt", true},
+                                                    {game + "c.txt", false},
+                                                    {game + "Data/10.bin", false},
+                                                    {game + "Data/2.bin", false}}));
 }
 
 TEST_F(KitWalkTest, CancelDuringTheThirdFileOfAPlainFolder) {
@@ -150,10 +195,18 @@ TEST_F(KitWalkTest, CancelDuringTheThirdFileOfAPlainFolder) {
 TEST_F(KitWalkTest, APlainFolderWithoutCounterpartFailsEveryCopyAndCreatesNothing) {
   WriteFile(kit + "maps/a.map", "a");
   WriteFile(kit + "maps/b.map", "b");
+  WriteFile(kit + "locked.txt", "new");
+  WriteFile(game + "locked.txt", "old");
+  test::SetReadOnly(game + "locked.txt");
   KitWalkReport report = RunPatchKit(host);
-  EXPECT_EQ(host.events, Join({Copied(InGameFolder("maps", "a.map")), Copied(InGameFolder("maps", "b.map"))}));
-  EXPECT_EQ(report.failedCopies, (std::vector<std::string>{InGameFolder("maps", "a.map"), InGameFolder("maps", "b.map")}));
+  EXPECT_EQ(host.events, Join({Copied(game + "locked.txt"), Copied(InGameFolder("maps", "a.map")),
+                               Copied(InGameFolder("maps", "b.map"))}));
+  EXPECT_EQ(report.failedCopies, (std::vector<FailedCopy>{{game + "locked.txt", CopyFailure::ReadOnlyOrHidden},
+                                                          {InGameFolder("maps", "a.map"), CopyFailure::MissingFolder},
+                                                          {InGameFolder("maps", "b.map"), CopyFailure::MissingFolder}}));
+  EXPECT_TRUE(report.copied.empty());
   EXPECT_FALSE(FileExists(game + "maps"));
+  EXPECT_EQ(ReadText(game + "locked.txt"), "old");
 }
 
 TEST_F(KitWalkTest, FoldersWithFurtherAttributeBitsAreStillFolders) {
@@ -195,14 +248,34 @@ TEST_F(KitWalkTest, NothingToInstall) {
   EXPECT_TRUE(report.failedCopies.empty());
 }
 
-TEST(FailedCopiesMessage, CountsAndNamesTheFirstFew) {
+TEST(FailedCopiesMessage, NamesTheFirstFewOfEachCauseAndSaysWhatToDo) {
   EXPECT_EQ(FailedCopiesMessage({}), "");
-  EXPECT_EQ(FailedCopiesMessage({{"C:\\game\\a.txt"}}),
-            "有 1 個檔案無法更新：\nC:\\game\\a.txt\n請關閉Quiveran並確認安裝資料夾可以寫入後，再執行一次更新。");
+  KitWalkReport one;
+  one.failedCopies = {{"C:\\game\\maps\\a.map", CopyFailure::MissingFolder}};
+  EXPECT_EQ(FailedCopiesMessage(one),
+            "有 1 個檔案無法更新。\n\n"
+            "安裝資料夾中沒有這些檔案的目的地資料夾：\nC:\\game\\maps\\a.map\n"
+            "請確認選擇的是Quiveran的安裝資料夾，或修補檔案是否適用於這個版本後，再執行一次更新。");
+
+  // Causes in a fixed order, whatever the order of the failures.
+  KitWalkReport mixed;
+  mixed.failedCopies = {{"o", CopyFailure::Other}, {"u", CopyFailure::InUse}, {"d", CopyFailure::DiskFull},
+                        {"r", CopyFailure::ReadOnlyOrHidden}};
+  EXPECT_EQ(FailedCopiesMessage(mixed),
+            "有 4 個檔案無法更新。\n\n"
+            "這些檔案是唯讀或隱藏檔案：\nr\n請取消這些檔案的唯讀或隱藏屬性後，再執行一次更新。\n\n"
+            "這些檔案正在使用中：\nu\n請關閉Quiveran及其他使用這些檔案的程式後，再執行一次更新。\n\n"
+            "磁碟空間不足，無法寫入這些檔案：\nd\n請確認磁碟空間足夠後，再執行一次更新。\n\n"
+            "這些檔案無法寫入：\no\n請關閉Quiveran並確認安裝資料夾可以寫入後，再執行一次更新。");
+
+  // Five named per cause, the rest counted.
   KitWalkReport many;
-  for (int i = 1; i <= 7; ++i) many.failedCopies.push_back("f" + std::to_string(i));
+  for (int i = 1; i <= 7; ++i) many.failedCopies.push_back({"f" + std::to_string(i), CopyFailure::Other});
+  many.failedCopies.push_back({"r", CopyFailure::ReadOnlyOrHidden});
   EXPECT_EQ(FailedCopiesMessage(many),
-            "有 7 個檔案無法更新：\nf1\nf2\nf3\nf4\nf5\n……以及另外 2 個檔案\n"
+            "有 8 個檔案無法更新。\n\n"
+            "這些檔案是唯讀或隱藏檔案：\nr\n請取消這些檔案的唯讀或隱藏屬性後，再執行一次更新。\n\n"
+            "這些檔案無法寫入：\nf1\nf2\nf3\nf4\nf5\n……以及另外 2 個檔案\n"
             "請關閉Quiveran並確認安裝資料夾可以寫入後，再執行一次更新。");
 }
 

@@ -70,12 +70,68 @@ TEST_P(RpqRoundTrip, CreateListExtractGivesTheFilesBackByteForByte) {
   opened.GetVersion(major, minor);
   EXPECT_EQ(major, 3u);
   EXPECT_EQ(minor, 9u);
+  const RPQBlockEntry* text = opened.FindBlock("DATA\\ITEMS.TXT");
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->IsCompressed(), !store);
+  // Noise does not compress: it is stored as it is, never larger than the file.
   const RPQBlockEntry* noise = opened.FindBlock("DATA\\DEEP\\NOISE.BIN");
   ASSERT_NE(noise, nullptr);
-  EXPECT_EQ(noise->IsCompressed(), !store);
+  EXPECT_FALSE(noise->IsCompressed());
+  EXPECT_EQ(noise->storedSize, 70000u);
 }
 
 INSTANTIATE_TEST_SUITE_P(CompressedAndStored, RpqRoundTrip, ::testing::Bool());
+
+TEST(RpqArchive, CreateWritesWhatTheBuilderWritesAndStoresOnlyIncompressibleMembersAsTheyAre) {
+  SourceTree tree;
+  const std::string archive = tree.dir / "out.rpq";
+  const RpqResult created = RunRpq({"create", archive, "-C", tree.dir / "src", "--slots", "16", "--version", "2.5", "."});
+  ASSERT_EQ(created.exitCode, 0) << created.err;
+  EXPECT_NE(created.out.find("; 3 stored as they are (they do not compress)"), std::string::npos) << created.out;
+
+  // In member order: data\deep\noise.bin, data\items.txt, empty.dat, readme.txt.
+  ArchivePlan plan;
+  plan.versionMajor = 2;
+  plan.versionMinor = 5;
+  for (const std::size_t i : {2u, 1u, 0u, 3u}) {
+    std::string name = tree.files[i].first;
+    for (char& c : name) c = c == '/' ? '\\' : c;
+    ArchiveMember member;
+    member.name = name;
+    member.content = tree.files[i].second;
+    member.compressed = i == 1;  // the long run of "a"s; the short text grows under LZO
+    member.versionMajor = 2;
+    member.versionMinor = 5;
+    plan.members.push_back(member);
+  }
+  EXPECT_EQ(ReadFile(archive), BuildArchive(plan)->Bytes());
+
+  const RpqResult listed = RunRpq({"list", archive});
+  EXPECT_NE(listed.out.find("     70000      70000  raw   2.5        data\\deep\\noise.bin"), std::string::npos)
+      << listed.out;
+}
+
+TEST(RpqArchive, CreateReplacesAnArchiveButNoOtherFileUnlessForced) {
+  SourceTree tree;
+  const std::string archive = tree.dir / "out.rpq";
+  const std::string notes = tree.dir / "notes.txt";
+  WriteFile(notes, Text("my notes"));
+  ASSERT_EQ(RunRpq({"create", archive, "-C", tree.dir / "src", "readme.txt"}).exitCode, 0);
+
+  const RpqResult again = RunRpq({"create", archive, "-C", tree.dir / "src", "empty.dat"});
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  const RpqResult refused = RunRpq({"create", notes, "-C", tree.dir / "src", "readme.txt"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.err, "rpq: \"" + notes + "\": exists and is not an RPQ archive; it is left as it is (--force replaces it)\n");
+  EXPECT_EQ(ReadFile(notes), Text("my notes"));
+  // Without -C, paths are below the current folder and shown as typed.
+  const RpqResult missing = RunRpq({"create", archive, "no-such-file.txt"});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.err, "rpq: \"no-such-file.txt\": No such file or directory\n");
+  const RpqResult forced = RunRpq({"create", notes, "-C", tree.dir / "src", "readme.txt", "--force"});
+  EXPECT_EQ(forced.exitCode, 0) << forced.err;
+  EXPECT_EQ(RunRpq({"verify", notes}).exitCode, 0);
+}
 
 TEST(RpqArchive, ExtractTakesNamedMembersInAnyLetterCase) {
   SourceTree tree;
@@ -88,10 +144,17 @@ TEST(RpqArchive, ExtractTakesNamedMembersInAnyLetterCase) {
   EXPECT_EQ(ReadFile(out + "/DATA/Items.TXT"), tree.files[1].second);
   EXPECT_FALSE(FileExists(out + "/readme.txt"));
 
-  const RpqResult missing = RunRpq({"extract", archive, "nothing.txt", "-C", out});
+  // "/" separates as on the host.
+  const RpqResult slashed = RunRpq({"extract", archive, "data/items.txt", "-C", out});
+  ASSERT_EQ(slashed.exitCode, 0) << slashed.err;
+  EXPECT_EQ(ReadFile(out + "/data/items.txt"), tree.files[1].second);
+
+  // Nothing extracted: no folder made for it.
+  const RpqResult missing = RunRpq({"extract", archive, "nothing.txt", "-C", tree.dir / "new/folder"});
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_NE(missing.err.find("no member named \"nothing.txt\""), std::string::npos) << missing.err;
   EXPECT_NE(missing.err.find(archive), std::string::npos) << missing.err;
+  EXPECT_FALSE(std::filesystem::exists(tree.dir / "new"));
 }
 
 TEST(RpqArchive, InfoAndListSpeakJson) {

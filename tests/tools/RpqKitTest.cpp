@@ -1,19 +1,99 @@
 // rpq pack, then rpq apply-kit on a kit and an installation made by the tests, then verify:
-// the headless run of the program, and its progress and messages on standard error.
+// the headless run of the program, its progress and its messages on standard error.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "KitFixture.h"
 #include "RunRpq.h"
-#include "platform/WinPath.h"
 
 namespace pellorin::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::map<std::string, Bytes> Snapshot(const std::string& root) {
+  std::map<std::string, Bytes> found;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    found[entry.path().string()] = entry.is_regular_file() ? ReadFile(entry.path().string()) : Bytes{};
+  }
+  return found;
+}
+
+TEST(RpqKit, ApplyKitRefusesAKitOrInstallationThatIsNoneAndWritesNothing) {
+  struct Case {
+    const char* what;
+    std::function<std::vector<std::string>(const KitFixture&)> args;
+    std::string said;
+  };
+  const std::vector<Case> cases{
+      {"installation missing", [](const KitFixture& f) { return std::vector<std::string>{f.kit, f.dir / "nowhere"}; },
+       "/nowhere\": the installation folder does not exist\n"},
+      {"installation is a file", [](const KitFixture& f) { return std::vector<std::string>{f.kit, f.archive}; },
+       "items.rpq\": the installation folder is not a folder\n"},
+      {"kit missing", [](const KitFixture& f) { return std::vector<std::string>{f.dir / "nokit", f.install}; },
+       "/nokit\": the kit does not exist\n"},
+      {"arguments swapped", [](const KitFixture& f) { return std::vector<std::string>{f.install, f.kit}; },
+       "/kit\": does not look like an installation of Quiveran: it has no sollowen folder"},
+      {"the kit itself", [](const KitFixture& f) { return std::vector<std::string>{f.kit, f.kit + "/"}; },
+       "/kit/\": the installation folder is the kit \"" },
+      {"inside the kit, even forced",
+       [](const KitFixture& f) { return std::vector<std::string>{f.kit, f.kit + "/music/../music", "--force"}; },
+       "or lies inside it (are KIT and INSTALL the wrong way round?)\n"},
+      {"no sollowen folder", [](const KitFixture& f) { return std::vector<std::string>{f.kit, f.install + "/music"}; },
+       "/music\": does not look like an installation of Quiveran"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KitFixture f;
+    f.Pack();
+    const auto before = Snapshot(f.dir.path());
+    std::vector<std::string> args{"apply-kit"};
+    for (const std::string& arg : c.args(f)) args.push_back(arg);
+    const RpqResult run = RunRpq(args);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.starts_with("rpq: \"")) << run.err;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    EXPECT_EQ(Snapshot(f.dir.path()), before);
+  }
+
+  // --force lifts the last check only.
+  KitFixture f;
+  const RpqResult forced = RunRpq({"apply-kit", f.kit, f.install + "/music", "--force"});
+  EXPECT_EQ(ReadFile(f.install + "/music/readme.txt"), Text("loose"));
+  EXPECT_EQ(forced.exitCode, 1) << forced.err;  // music/music is missing there
+}
+
+TEST(RpqKit, KitInitPutsTheProgramInANewKitAndTheRunPassesItOver) {
+  const std::string built = std::string(getenv("PELLORIN_BUILD_DIR")) + "/src/app/Pellorin";
+  if (!FileExists(built)) GTEST_SKIP() << "the program is not built";
+  TempDir dir;
+  const std::string kit = dir / "new/kit";
+  const RpqResult made = RunRpq({"kit", "init", kit});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  EXPECT_EQ(ReadFile(kit + "/Pellorin"), ReadFile(built));
+  EXPECT_NE(fs::status(kit + "/Pellorin").permissions() & fs::perms::owner_exec, fs::perms::none);
+
+  const RpqResult again = RunRpq({"kit", "init", kit});
+  EXPECT_EQ(again.exitCode, 1);
+  EXPECT_NE(again.err.find("/kit/Pellorin\": the kit already holds the program"), std::string::npos) << again.err;
+
+  // A Windows build of the program keeps the name the walk knows it by.
+  WriteFile(dir / "Pellorin-0.1.EXE", Text("MZ"));
+  ASSERT_EQ(RunRpq({"kit", "init", dir / "winkit", "--program", dir / "Pellorin-0.1.EXE"}).exitCode, 0);
+  EXPECT_EQ(ReadFile(dir / "winkit/Pellorin.exe"), Text("MZ"));
+
+  WriteFile(kit + "/readme.txt", Text("loose"));
+  MakeDirs(dir / "game/sollowen");
+  const RpqResult run = RunRpq({"apply-kit", kit, dir / "game"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(ReadFile(dir / "game/readme.txt"), Text("loose"));
+  EXPECT_FALSE(FileExists(dir / "game/Pellorin"));
+}
 
 TEST(RpqKit, PackApplyKitVerify) {
   KitFixture f;
@@ -21,12 +101,14 @@ TEST(RpqKit, PackApplyKitVerify) {
 
   const RpqResult run = RunRpq({"apply-kit", f.kit, f.install});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  // Plain lines on a file: each progress text, then the completion message.
-  const std::string install = f.install + kPathSeparator;
-  EXPECT_NE(run.err.find(install + "sollowen\\data\\items.rpq\n"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find(install + "readme.txt\n"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find(install + "music" + kPathSeparator + "theme.ogg\n"), std::string::npos) << run.err;
-  EXPECT_TRUE(run.err.ends_with("rpq: Quiveran更新: 檔案更新完成!\n")) << run.err;
+  // Plain lines on a file: each progress text with its count, then the completion message,
+  // which is no error.
+  const std::string archiveShown = f.install + "/sollowen\\data\\items.rpq";
+  EXPECT_EQ(run.err, "archive " + archiveShown + "\nmember 1/2 data\\a.txt\nmember 2/2 data\\new\\c.txt\n" +
+                         "file 1/2 " + f.install + "/music/theme.ogg\nfile 2/2 " + f.install + "/readme.txt\n" +
+                         "Quiveran更新: 檔案更新完成!\n");
+  EXPECT_EQ(run.out, "archive \"" + archiveShown + "\": patched from 1.0 to 1.2 (step(s) 1, 2; 2 member(s))\n" +
+                         "2 file(s) copied, 0 failed\n");
   EXPECT_EQ(ReadFile(f.install + "/readme.txt"), Text("loose"));
   EXPECT_EQ(ReadFile(f.install + "/music/theme.ogg"), Text("plain"));
 
@@ -49,6 +131,8 @@ TEST(RpqKit, PackApplyKitVerify) {
   const RpqResult again = RunRpq({"apply-kit", f.kit, f.install});
   EXPECT_EQ(again.exitCode, 0) << again.err;
   EXPECT_EQ(ReadFile(f.archive), patched);
+  EXPECT_EQ(again.out, "archive \"" + archiveShown + "\": already up to date (1.2; the package is 1.2)\n" +
+                           "2 file(s) copied, 0 failed\n");
 }
 
 TEST(RpqKit, RunsThatStopOrFailExitOneWithTheProgramsMessage) {
@@ -56,25 +140,83 @@ TEST(RpqKit, RunsThatStopOrFailExitOneWithTheProgramsMessage) {
     const char* what;
     void (*spoil)(KitFixture&);
     const char* said;
+    const char* summary;  // the end of the summary's archive line, or its last line
+    const char* foreseen;  // what a dry run before says of it
   };
   const Case cases[] = {
       {"archive missing", [](KitFixture& f) { fs::remove(f.archive); },
-       "rpq: 請注意: 原始檔案不存在，請重新安裝Quiveran。\n"},
+       "rpq: 請注意: 原始檔案不存在，請重新安裝Quiveran。\n", "\": refused: the archive does not exist\n",
+       "\": would be refused: the archive does not exist\n"},
       {"plain folder without its counterpart", [](KitFixture& f) { fs::remove_all(f.install + "/music"); },
-       "rpq: warning: Quiveran更新: 有 1 個檔案無法更新：\n"},
+       "rpq: warning: Quiveran更新: 有 1 個檔案無法更新。\n\n安裝資料夾中沒有這些檔案的目的地資料夾：\n",
+       "\n1 file(s) copied, 1 failed\n", "/music/theme.ogg\": the installation has no such folder\n"},
       {"patch data file missing", [](KitFixture& f) { fs::remove(f.kit + "/itemspatch/00000002.pb"); },
-       "rpq: 請注意: 修補檔案不完整或已損壞"},
+       "rpq: 請注意: 修補檔案不完整或已損壞",
+       "\": refused: the patch package is incomplete or damaged (1.0; the package is 1.2)\n",
+       "\": would be refused: the patch package is incomplete or damaged (1.0; the package is 1.2)\n"},
+      {"patch folder without an index", [](KitFixture& f) { fs::remove(f.kit + "/itemspatch/items.rpq"); },
+       "rpq: 請注意: 原始檔案不存在", "patch folder \"itemspatch\": refused: the folder holds no patch index\n",
+       "patch folder \"itemspatch\": would be refused: the folder holds no patch index\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     KitFixture f;
     f.Pack();
     c.spoil(f);
+    const auto before = Snapshot(f.dir.path());
+    const RpqResult dry = RunRpq({"apply-kit", "--dry-run", f.kit, f.install});
+    EXPECT_EQ(dry.exitCode, 0);
+    EXPECT_NE(dry.out.find(c.foreseen), std::string::npos) << dry.out;
+    EXPECT_EQ(Snapshot(f.dir.path()), before);
     const RpqResult run = RunRpq({"apply-kit", f.kit, f.install});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("檔案更新完成"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find(c.summary), std::string::npos) << run.out;
   }
+}
+
+TEST(RpqKit, ADryRunWritesNothingAndForeseesWhatTheRunThenDoes) {
+  KitFixture f;
+  f.Pack();
+  WriteFile(f.kit + "/music/old.ogg", Text("new"));
+  WriteFile(f.install + "/music/old.ogg", Text("old"));
+  WriteFile(f.kit + "/maps/a.map", Text("no counterpart"));
+  WriteFile(f.kit + "/locked.txt", Text("new"));
+  WriteFile(f.install + "/locked.txt", Text("read-only"));
+  fs::permissions(f.install + "/locked.txt", fs::perms::owner_read);
+  WriteFile(f.kit + "/otherpatch/unknown.rpq", Text("an index the program does not know"));
+  const auto before = Snapshot(f.dir.path());
+
+  const RpqResult dry = RunRpq({"apply-kit", "--dry-run", f.kit, f.install});
+  EXPECT_EQ(dry.exitCode, 0) << dry.err;
+  EXPECT_EQ(dry.err, "");
+  EXPECT_EQ(Snapshot(f.dir.path()), before);
+  const std::string game = f.install;
+  EXPECT_EQ(dry.out, "copy \"" + game + "/music/old.ogg\" (replacing)\n" +
+                         "copy \"" + game + "/music/theme.ogg\" (new)\n" +
+                         "copy \"" + game + "/readme.txt\" (new)\n" +
+                         "fail \"" + game + "/locked.txt\": the file there is read-only or hidden\n" +
+                         "fail \"" + game + "/maps/a.map\": the installation has no such folder\n" +
+                         "archive \"" + game + "/sollowen\\data\\items.rpq\": would be patched from 1.0 to 1.2 " +
+                         "(step(s) 1, 2; 2 member(s))\n" +
+                         "patch folder \"otherpatch\": would be skipped: its patch index \"unknown.rpq\" names no " +
+                         "archive the program knows\n" +
+                         "dry run: 3 file(s) to copy, 2 would fail; nothing was written\n");
+
+  const RpqResult listing = RunRpq({"apply-kit", "--dry-run", "--json", f.kit, f.install});
+  EXPECT_EQ(Snapshot(f.dir.path()), before);
+  const RpqResult run = RunRpq({"apply-kit", "--json", f.kit, f.install});
+  EXPECT_EQ(run.exitCode, 1);  // two copies failed
+  EXPECT_NE(run.out.find("{\"destination\":\"" + game + "/maps/a.map\",\"cause\":\"missingFolder\"}"),
+            std::string::npos)
+      << run.out;
+  std::string foreseen = listing.out;
+  const std::string dryField = "{\"dryRun\":true,";
+  ASSERT_TRUE(foreseen.starts_with(dryField)) << foreseen;
+  foreseen.replace(0, dryField.size(), "{\"dryRun\":false,");
+  EXPECT_EQ(run.out, foreseen);
+  EXPECT_EQ(ReadFile(f.install + "/music/old.ogg"), Text("new"));
 }
 
 TEST(RpqKit, PackRefusesAFolderThatHoldsAnotherPatchIndex) {

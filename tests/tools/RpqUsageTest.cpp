@@ -12,10 +12,14 @@
 namespace pellorin::test {
 namespace {
 
-TEST(RpqUsage, HelpForTheProgramAndEachCommand) {
+TEST(RpqUsage, HelpForTheProgramAndEachCommandAndTheVersion) {
+  const RpqResult version = RunRpq({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_TRUE(version.out.starts_with("rpq ") && version.out.ends_with("\n")) << version.out;
+  EXPECT_EQ(version.err, "");
   const RpqResult program = RunRpq({"--help"});
   EXPECT_EQ(program.exitCode, 0);
-  for (const char* command : {"info", "list", "extract", "verify", "create", "pack", "apply-kit"}) {
+  for (const char* command : {"info", "list", "extract", "verify", "create", "pack", "apply-kit", "kit"}) {
     SCOPED_TRACE(command);
     EXPECT_NE(program.out.find(std::string("  ") + command + " "), std::string::npos) << program.out;
     const RpqResult help = RunRpq({command, "--help"});
@@ -48,7 +52,9 @@ TEST(RpqUsage, UsageErrorsExitTwoWithOneLine) {
       {{"list", "a.rpq", "b.rpq"}, "not expected: b.rpq"},
       {{"verify", "--fast", "a.rpq"}, "not expected: --fast"},
       {{"extract", "-C"}, "--directory: 1 required DIR missing"},
-      {{"apply-kit", dir / "kit"}, "INSTALL is required"},
+      {{"apply-kit"}, "KIT is required"},
+      {{"kit"}, "A subcommand is required (see rpq kit --help)"},
+      {{"kit", "init"}, "DIR is required (see rpq kit init --help)"},
       {{"create", dir / "x.rpq"}, "FILE is required"},
       {{"create", dir / "x.rpq", "--version", "1", "-C", src, "f.txt"}, "--version: \"1\" is not a version pair MAJ.MIN"},
       {{"create", dir / "x.rpq", "--version", "1.-2", "-C", src, "f.txt"}, "is not a version pair"},

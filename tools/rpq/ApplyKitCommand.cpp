@@ -1,17 +1,17 @@
 // rpq apply-kit: the program's whole run without windows. The same kit walk and patch
 // application, hosted on the console: progress on standard error, message boxes as lines
-// there, Ctrl-C as the Cancel button.
-#include <filesystem>
+// there, Ctrl-C as the Cancel button; the summary on standard output.
 #include <iostream>
 #include <memory>
-#include <system_error>
 
 #include "Commands.h"
 #include "ConsoleHost.h"
 #include "Errors.h"
 #include "HostFacts.h"
+#include "InstallCheck.h"
+#include "KitReport.h"
 #include "patch/KitWalk.h"
-#include "patch/Messages.h"
+#include "patch/RunEnd.h"
 #include "platform/WinPath.h"
 
 namespace pellorin::rpq {
@@ -21,26 +21,44 @@ namespace {
 struct ApplyKitOptions {
   std::string kit;
   std::string install;
+  bool force = false;
+  bool dryRun = false;
+  bool json = false;
 };
 
+void PrintRun(const ApplyKitOptions& options, const KitRun& run) {
+  if (options.json) PrintKitRunJson(std::cout, run);
+  else PrintKitRun(std::cout, run);
+}
+
 int RunApplyKit(const ApplyKitOptions& options) {
-  std::error_code error;
-  if (!std::filesystem::is_directory(ToHostPath(options.kit), error)) {
-    throw Failure(options.kit, error ? "cannot read the kit folder: " + error.message() : "not a folder");
-  }
+  const std::string install = ChosenInstallDir(options.install, std::cerr);
+  CheckKitAndInstall(options.kit, install, options.force);
   ProgressDisplay display(std::cerr, StandardErrorIsTerminal());
   // The installation folder text as the folder chooser leaves it: the folder and one
   // separator.
-  ConsoleHost host(WithTrailingSeparator(options.kit), options.install + kPathSeparator, display);
+  ConsoleHost host(WithTrailingSeparator(options.kit), WithTrailingSeparator(install), display);
+  KitRun run{options.kit, install, options.dryRun, false, {}};
+
+  // The preview is the whole of a dry run, and gives a real run the number of its copies.
   host.SetAbortRequested(false);
-  const KitWalkReport report = RunPatchKit(host);
-  if (host.AbortRequested()) return kExitFailure;
-  if (!report.failedCopies.empty()) {
-    host.MessageBox(FailedCopiesMessage(report), std::string(messages::kRunCaption), MB_ICONWARNING);
-    return kExitFailure;
+  run.report = RunPatchKit(host, KitWalkMode::Preview);
+  if (options.dryRun) {
+    run.stopped = host.AbortRequested();
+    PrintRun(options, run);
+    return kExitOk;
   }
-  host.MessageBox(std::string(messages::kRunCompleted), std::string(messages::kRunCaption), MB_OK);
-  return kExitOk;
+  host.SetCopiesToMake(run.report.copied.size() + run.report.failedCopies.size());
+
+  host.SetAbortRequested(false);
+  run.report = RunPatchKit(host);
+  run.stopped = host.AbortRequested();
+  const std::optional<RunEndBox> box = RunEndMessage(run.stopped, run.report);
+  // A completed run says so as a plain line; "rpq:" marks what went wrong.
+  if (box && box->completed) display.Message(box->caption + ": " + box->text);
+  else if (box) host.MessageBox(box->text, box->caption, box->flags);
+  PrintRun(options, run);
+  return box && box->completed ? kExitOk : kExitFailure;
 }
 
 }  // namespace
@@ -51,7 +69,12 @@ void AddApplyKitCommand(CLI::App& app, CommandAction& chosen) {
       "apply-kit",
       "Run the patch kit KIT on the installation folder INSTALL without windows (Ctrl-C stops it like Cancel)");
   command->add_option("KIT", options->kit, "The patch kit folder")->required();
-  command->add_option("INSTALL", options->install, "The game's installation folder")->required();
+  command->add_option("INSTALL", options->install,
+                      "The game's installation folder (default: the one the registry names, as the program takes it)");
+  command->add_flag("--force", options->force, "Run on INSTALL even when it holds no sollowen folder");
+  command->add_flag("--dry-run", options->dryRun,
+                    "Write nothing; list each file a run would copy and what it would do to each archive");
+  command->add_flag("--json", options->json, "Print the summary (or the dry run's listing) as one JSON object");
   command->callback([options, &chosen] { chosen = [options] { return RunApplyKit(*options); }; });
 }
 

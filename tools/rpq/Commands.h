@@ -16,5 +16,6 @@ void AddVerifyCommand(CLI::App& app, CommandAction& chosen);
 void AddCreateCommand(CLI::App& app, CommandAction& chosen);
 void AddPackCommand(CLI::App& app, CommandAction& chosen);
 void AddApplyKitCommand(CLI::App& app, CommandAction& chosen);
+void AddKitCommand(CLI::App& app, CommandAction& chosen);
 
 }  // namespace pellorin::rpq

@@ -1,5 +1,6 @@
 #include "ConsoleHost.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace pellorin::rpq {
@@ -7,7 +8,25 @@ namespace pellorin::rpq {
 ConsoleHost::ConsoleHost(std::string kitDir, std::string installDir, ProgressDisplay& display)
     : kitDir_(std::move(kitDir)), installDir_(std::move(installDir)), display_(display) {}
 
-void ConsoleHost::SetProgressText(const std::string& text) { display_.Show(text); }
+void ConsoleHost::SetProgressText(const std::string& text) {
+  if (copyNumber_ == 0) {
+    display_.Show("archive " + text);
+    return;
+  }
+  // A copy that the preview did not foresee still gets a count that makes sense.
+  const std::size_t total = std::max(copiesToMake_, copyNumber_);
+  // The bar shows the copies done, not counting the one now under way.
+  display_.Show("file " + std::to_string(copyNumber_) + "/" + std::to_string(total) + " " + text, copyNumber_ - 1,
+                total);
+  copyNumber_ = 0;
+}
+
+void ConsoleHost::CopyProgress(std::size_t number) { copyNumber_ = number; }
+
+void ConsoleHost::MemberProgress(std::size_t number, std::size_t total, std::string_view name) {
+  display_.Show("member " + std::to_string(number) + "/" + std::to_string(total) + " " + std::string(name), number - 1,
+                total);
+}
 
 void ConsoleHost::ProcessMessages() {
   if (!interrupt_.Interrupted()) return;

@@ -1,7 +1,11 @@
 #pragma once
 // The run's host on a terminal or in a script: progress and message boxes on standard
-// error, Ctrl-C as the Cancel button.
+// error, Ctrl-C as the Cancel button. Progress texts carry their counts: "file 3/10 PATH"
+// for a copy (of the copies the run is to make), "archive PATH" when a package is about to be
+// written, "member 5/120 NAME" for each of its members.
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "Interrupt.h"
 #include "ProgressDisplay.h"
@@ -19,7 +23,12 @@ public:
   std::string InstallDir() const override { return installDir_; }
   bool AbortRequested() const override { return abortRequested_; }
   void SetAbortRequested(bool value) override { abortRequested_ = value; }
+  // The copies the run is to make, for the count of each copy.
+  void SetCopiesToMake(std::size_t copies) { copiesToMake_ = copies; }
+
   void SetProgressText(const std::string& text) override;
+  void CopyProgress(std::size_t number) override;
+  void MemberProgress(std::size_t number, std::size_t total, std::string_view name) override;
   // A Ctrl-C that arrived since the last call stops the run here, as Cancel would.
   void ProcessMessages() override;
   // The box's caption and text as one line on standard error.
@@ -32,6 +41,8 @@ private:
   InterruptCatcher interrupt_;
   bool abortRequested_ = false;
   bool interruptNoted_ = false;
+  std::size_t copiesToMake_ = 0;
+  std::size_t copyNumber_ = 0;  // of the copy whose text comes next; 0 when none does
 };
 
 }  // namespace pellorin::rpq

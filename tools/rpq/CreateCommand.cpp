@@ -1,6 +1,7 @@
 // rpq create: a new archive with a list file from host files, members compressed with
-// LZO1X-999 unless stored.
+// LZO1X-999 unless stored; a member that does not get smaller is stored as it is.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <iostream>
 #include <memory>
@@ -14,6 +15,10 @@
 #include "MemberFiles.h"
 #include "MemberPath.h"
 #include "archive/ArchiveBuilder.h"
+#include "archive/RPQFormat.h"
+#include "platform/FileStream.h"
+#include "platform/FindFile.h"
+#include "support/Lzo.h"
 
 namespace pellorin::rpq {
 
@@ -27,7 +32,8 @@ struct CreateOptions {
   std::optional<std::uint32_t> slots;
   std::string version = "0.0";
   bool store = false;
-  std::string folder = ".";
+  bool force = false;
+  std::string folder;  // "" is the current folder, and paths are shown as typed
   std::vector<std::string> files;
 };
 
@@ -48,6 +54,44 @@ std::uint32_t SlotsFor(const CreateOptions& options, std::size_t members) {
   return static_cast<std::uint32_t>(std::bit_ceil(wanted));
 }
 
+// True when the file starts as an RPQ archive does; a damaged archive still counts, since
+// replacing it is what create is for.
+bool LooksLikeArchive(const std::string& path) {
+  try {
+    TFileStream stream(path, fmOpenRead | fmShareDenyNone);
+    std::array<std::uint8_t, kPreambleSize> head{};
+    return stream.Read(head.data(), head.size()) == head.size() && DecodePreamble(head).Valid();
+  } catch (const EFOpenError&) {
+    return false;
+  } catch (const EReadError&) {
+    return false;
+  }
+}
+
+// A mistyped command line (the archive and a file swapped) must not cost the user a file.
+void CheckReplaceable(const CreateOptions& options) {
+  if (options.force || !FileExists(options.archive) || LooksLikeArchive(options.archive)) return;
+  throw Failure(options.archive, "exists and is not an RPQ archive; it is left as it is (--force replaces it)");
+}
+
+// The member as the archive stores it: compressed when that makes it smaller, otherwise as
+// it is. The compressed bytes go to the builder ready made, so that each member is
+// compressed once.
+ArchiveMember StoredMember(const MemberFile& file, bool store, TLzo& compressor) {
+  ArchiveMember member;
+  member.name = file.name;
+  member.content = ReadMemberFile(file.hostPath);
+  if (store) return member;
+  const auto plainSize = static_cast<std::uint32_t>(member.content.size());
+  const std::uint8_t* packed = compressor.Compress(member.content.data(), plainSize);
+  if (packed == nullptr) throw Failure(file.hostPath, "cannot be compressed");
+  if (compressor.CompressedSize() >= plainSize) return member;
+  member.content.assign(packed, packed + compressor.CompressedSize());
+  member.extraFlags = kBlockCompressed;
+  member.fileSize = plainSize;
+  return member;
+}
+
 int RunCreate(const CreateOptions& options) {
   const VersionPair version = *ParseVersionPair(options.version);
   std::vector<MemberFile> files;
@@ -61,16 +105,17 @@ int RunCreate(const CreateOptions& options) {
     for (MemberFile& found : CollectMemberFiles(options.folder, whole ? "" : file)) files.push_back(std::move(found));
   }
   CheckDistinctMembers(files);
+  CheckReplaceable(options);
 
   ArchivePlan plan;
   plan.hashTableSize = SlotsFor(options, files.size());
   plan.versionMajor = version.major;
   plan.versionMinor = version.minor;
+  TLzo compressor;
+  std::size_t raw = 0;
   for (const MemberFile& file : files) {
-    ArchiveMember member;
-    member.name = file.name;
-    member.content = ReadMemberFile(file.hostPath);
-    member.compressed = !options.store;
+    ArchiveMember member = StoredMember(file, options.store, compressor);
+    raw += member.extraFlags == 0;
     member.versionMajor = version.major;
     member.versionMinor = version.minor;
     plan.members.push_back(std::move(member));
@@ -81,7 +126,9 @@ int RunCreate(const CreateOptions& options) {
   if (!image) throw Failure(options.archive, "cannot build the archive: " + error);
   if (!image->WriteFile(options.archive)) throw Failure(options.archive, "cannot write the archive");
   std::cout << "created " << Quoted(options.archive) << ": " << files.size() << " member(s), " << plan.hashTableSize
-            << " slots, version " << FormatVersionPair(version) << '\n';
+            << " slots, version " << FormatVersionPair(version);
+  if (!options.store && raw != 0) std::cout << "; " << raw << " stored as they are (they do not compress)";
+  std::cout << '\n';
   return kExitOk;
 }
 
@@ -91,7 +138,7 @@ void AddCreateCommand(CLI::App& app, CommandAction& chosen) {
   auto options = std::make_shared<CreateOptions>();
   CLI::App* command = app.add_subcommand(
       "create", "Create a new archive with a list file from files (folders are taken whole)");
-  command->add_option("ARCHIVE", options->archive, "The archive to write (replaced when it exists)")->required();
+  command->add_option("ARCHIVE", options->archive, "The archive to write (an archive there is replaced)")->required();
   command->add_option("FILE", options->files, "Files or folders below DIR (. for all of it); their paths become member names")
       ->required();
   command->add_option("--slots", options->slots, "Hash table size, a power of two (default: room for growth)")
@@ -100,7 +147,8 @@ void AddCreateCommand(CLI::App& app, CommandAction& chosen) {
       ->type_name("MAJ.MIN")
       ->check(VersionPairCheck());
   command->add_flag("--store", options->store, "Store members as they are instead of compressing them");
-  command->add_option("-C,--directory", options->folder, "The folder that FILE paths start from (default .)")
+  command->add_flag("--force", options->force, "Replace ARCHIVE even when it is a file that is no RPQ archive");
+  command->add_option("-C,--directory", options->folder, "The folder that FILE paths start from (default: the current folder)")
       ->type_name("DIR");
   command->callback([options, &chosen] { chosen = [options] { return RunCreate(*options); }; });
 }

@@ -23,13 +23,16 @@ std::optional<std::string> MemberNameProblem(std::string_view name) {
 }
 
 std::vector<MemberFile> CollectMemberFiles(const std::string& root, const std::string& relative) {
-  const fs::path start = relative.empty() ? fs::path(root) : fs::path(root) / relative;
+  // An empty root is the current folder, whose paths are shown without a "./" nobody typed.
+  const fs::path base = root.empty() ? fs::path(".") : fs::path(root);
+  const fs::path start = relative.empty() ? base : fs::path(root) / relative;
   const std::string shown = start.string();
   std::vector<MemberFile> files;
   const auto add = [&](const fs::path& path) {
-    const std::string name = MemberNameOf(path.lexically_relative(root).generic_string());
-    if (auto problem = MemberNameProblem(name)) throw Failure(path.string(), *problem);
-    files.push_back({name, path.string()});
+    const std::string name = MemberNameOf(path.lexically_relative(base).generic_string());
+    const std::string hostPath = root.empty() ? path.lexically_relative(base).string() : path.string();
+    if (auto problem = MemberNameProblem(name)) throw Failure(hostPath, *problem);
+    files.push_back({name, hostPath});
   };
 
   std::error_code error;

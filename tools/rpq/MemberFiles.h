@@ -20,7 +20,7 @@ std::optional<std::string> MemberNameProblem(std::string_view name);
 
 // The regular files below root (symbolic links to files count; links to folders are not
 // entered), in byte order of their member names. relative names a file or a folder below
-// root, "" for root itself. Throws Failure when a folder cannot be read or a name cannot
+// root, "" for root itself; an empty root is the current folder. Throws Failure when a folder cannot be read or a name cannot
 // be a member.
 std::vector<MemberFile> CollectMemberFiles(const std::string& root, const std::string& relative = "");
 

@@ -12,20 +12,23 @@ namespace pellorin::rpq {
 
 class OutputFolder {
 public:
-  // Creates the folder (and its parents) when it is missing. Throws Failure.
+  // path "" is the current folder. Nothing is created yet: the folder (and its parents)
+  // is made by the first write, so that a run that writes nothing leaves no empty folder.
   explicit OutputFolder(std::string path);
   ~OutputFolder();
   OutputFolder(const OutputFolder&) = delete;
   OutputFolder& operator=(const OutputFolder&) = delete;
 
   // Writes bytes to the file at parts below the folder, creating the folders on the way and
-  // replacing a file that is there. Throws Failure naming the file.
+  // replacing a file that is there. Throws Failure naming the file (or the folder).
   void WriteFile(const std::vector<std::string>& parts, std::span<const std::uint8_t> bytes);
 
   const std::string& Path() const { return path_; }
 
 private:
   struct Handle;  // the host's open folder
+  void Open();
+
   std::string path_;
   std::unique_ptr<Handle> handle_;
 };

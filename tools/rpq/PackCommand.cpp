@@ -14,6 +14,7 @@
 #include "patch/ApplyPatch.h"
 #include "patch/PackageWriter.h"
 #include "platform/AsciiCase.h"
+#include "platform/WinPath.h"
 #include "support/Lzo.h"
 
 namespace pellorin::rpq {
@@ -84,7 +85,7 @@ int RunPack(const PackOptions& options) {
               << Quoted(options.outDir) << " does not\n";
   }
 
-  PackageWriter writer(options.outDir + "/", version.major, version.minor);
+  PackageWriter writer(WithTrailingSeparator(options.outDir), version.major, version.minor);
   TLzo compressor;
   std::size_t members = 0;
   for (const auto& [minor, files] : steps) {
@@ -106,7 +107,7 @@ int RunPack(const PackOptions& options) {
   }
   writer.Finish(options.target);
   std::cout << "packed " << members << " member(s) in " << steps.size() << " step(s) into "
-            << Quoted(options.outDir + "/" + options.target) << ", version " << FormatVersionPair(version) << '\n';
+            << Quoted(WithTrailingSeparator(options.outDir) + options.target) << ", version " << FormatVersionPair(version) << '\n';
   return kExitOk;
 }
 

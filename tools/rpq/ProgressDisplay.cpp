@@ -1,20 +1,16 @@
 #include "ProgressDisplay.h"
 
+#include <algorithm>
+
 namespace pellorin::rpq {
 
 namespace {
 
-constexpr unsigned kBarWidth = 12;
-constexpr unsigned kMarkWidth = 3;
+constexpr std::size_t kBarWidth = 12;
 
-// A mark that runs to and fro across the bar, one cell per step.
-std::string BarFor(unsigned step) {
-  constexpr unsigned span = kBarWidth - kMarkWidth;
-  const unsigned phase = step % (2 * span);
-  const unsigned at = phase <= span ? phase : 2 * span - phase;
-  std::string bar(kBarWidth, ' ');
-  bar.replace(at, kMarkWidth, kMarkWidth, '=');
-  return "[" + bar + "]";
+std::string BarFor(std::size_t done, std::size_t total) {
+  const std::size_t filled = std::min(kBarWidth, done * kBarWidth / total);
+  return "[" + std::string(filled, '=') + std::string(kBarWidth - filled, ' ') + "]";
 }
 
 // Clears the line; the bar line does not wrap, so a long path cannot scroll the terminal.
@@ -28,15 +24,15 @@ ProgressDisplay::ProgressDisplay(std::ostream& out, bool terminal) : out_(out), 
 
 ProgressDisplay::~ProgressDisplay() { EndBar(); }
 
-void ProgressDisplay::Show(std::string_view text) {
-  ++steps_;
+void ProgressDisplay::Show(std::string_view text, std::size_t done, std::size_t total) {
   if (!terminal_) {
     out_ << text << '\n' << std::flush;
     return;
   }
   out_ << kClearLine;
   if (!barShowing_) out_ << kWrapOff;
-  out_ << BarFor(steps_) << ' ' << steps_ << ' ' << text << std::flush;
+  if (total != 0) out_ << BarFor(done, total) << ' ';
+  out_ << text << std::flush;
   barShowing_ = true;
 }
 

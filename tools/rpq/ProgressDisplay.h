@@ -1,7 +1,8 @@
 #pragma once
-// The progress text of a run on standard error. On a terminal it is one line rewritten in
-// place: a moving bar (the run knows no total), the number of steps so far and the text;
+// The progress of a run on standard error. On a terminal it is one line rewritten in place:
+// a bar filled as far as the count has come (when the text has one) and the text;
 // elsewhere (a pipe, a log file) every text is a plain line of its own.
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -15,8 +16,8 @@ public:
   ProgressDisplay(const ProgressDisplay&) = delete;
   ProgressDisplay& operator=(const ProgressDisplay&) = delete;
 
-  // A new progress text.
-  void Show(std::string_view text);
+  // A new progress text; done of total (total 0: no count) fills the bar.
+  void Show(std::string_view text, std::size_t done = 0, std::size_t total = 0);
   // A line that stays; a bar that is showing is ended first.
   void Message(std::string_view line);
 
@@ -26,7 +27,6 @@ private:
   std::ostream& out_;
   bool terminal_;
   bool barShowing_ = false;
-  unsigned steps_ = 0;
 };
 
 }  // namespace pellorin::rpq

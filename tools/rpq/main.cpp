@@ -5,6 +5,7 @@
 #include <exception>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "Commands.h"
 #include "Errors.h"
@@ -13,6 +14,7 @@ using namespace pellorin::rpq;
 
 int main(int argc, char** argv) {
   CLI::App app("RPQ archives, patch packages and patch kits of Quiveran", "rpq");
+  app.set_version_flag("--version", std::string("rpq ") + PELLORIN_VERSION);
   app.require_subcommand(1);
   app.fallthrough(false);
 
@@ -24,6 +26,7 @@ int main(int argc, char** argv) {
   AddCreateCommand(app, chosen);
   AddPackCommand(app, chosen);
   AddApplyKitCommand(app, chosen);
+  AddKitCommand(app, chosen);
 
   try {
     app.parse(argc, argv);
@@ -35,7 +38,11 @@ int main(int argc, char** argv) {
       std::cerr << "rpq: unknown command \"" << argv[1] << "\" (see rpq --help)\n";
       return kExitUsage;
     }
-    const std::string help = named.empty() ? "rpq --help" : "rpq " + named.front()->get_name() + " --help";
+    // The innermost command that was named, for its own help.
+    std::string help = "rpq";
+    for (std::vector<CLI::App*> at = named; !at.empty(); at = at.front()->get_subcommands())
+      help += " " + at.front()->get_name();
+    help += " --help";
     std::cerr << "rpq: " << error.what() << " (see " << help << ")\n";
     return kExitUsage;
   }

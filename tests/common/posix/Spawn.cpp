@@ -15,14 +15,20 @@ namespace {
 
 // In the sanitizer build a finding must not pass for one of the program's own exit codes, so
 // the sanitizer exits with a code of its own.
-std::vector<std::string> ChildEnvironment() {
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra) {
+  const auto replaced = [&extra](const std::string& text) {
+    for (const std::string& entry : extra)
+      if (text.starts_with(entry.substr(0, entry.find('=') + 1))) return true;
+    return false;
+  };
   std::vector<std::string> env;
   std::string asan = "ASAN_OPTIONS=exitcode=99";
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string text = *entry;
     if (text.starts_with("ASAN_OPTIONS=")) asan = text + ":exitcode=99";
-    else env.push_back(text);
+    else if (!replaced(text)) env.push_back(text);
   }
+  env.insert(env.end(), extra.begin(), extra.end());
   env.push_back(asan);
   return env;
 }
@@ -37,10 +43,10 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 }  // namespace
 
 pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& args, int errFd,
-                   const std::string& outPath) {
+                   const std::string& outPath, const std::vector<std::string>& extra) {
   std::vector<std::string> argv{program};
   argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<std::string> env = ChildEnvironment();
+  std::vector<std::string> env = ChildEnvironment(extra);
   const std::vector<char*> argPointers = Pointers(argv);
   const std::vector<char*> envPointers = Pointers(env);
 

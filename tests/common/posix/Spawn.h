@@ -9,9 +9,10 @@
 namespace pellorin::test {
 
 // Starts program with args, standard input empty, standard output on the file outPath and
-// standard error on errFd; the caller waits for it.
+// standard error on errFd, and the test's environment with the "NAME=value" entries of extra
+// in place of its own; the caller waits for it.
 pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& args, int errFd,
-                   const std::string& outPath);
+                   const std::string& outPath, const std::vector<std::string>& extra = {});
 
 // The exit code once the process has ended; -1 when it did not exit normally.
 int WaitForExit(pid_t pid);

@@ -59,10 +59,12 @@ TEST_F(KitWalkTest, NamesWithABackslashAreRefusedAndCounted) {
   MakeDirs(game + "data");
   MakeDirs(game + "sub");
   KitWalkReport report = RunPatchKit(host);
+  const auto refused = [](const std::string& destination) { return FailedCopy{destination, CopyFailure::Other}; };
   EXPECT_EQ(report.failedCopies,
-            (std::vector<std::string>{game + "data/in\\side.txt", game + "data\\x", game + "sub\\file.txt",
-                                      game + "x\\..\\..\\escape.txt", game + "x\\..\\itemspatch"}));
-  EXPECT_EQ(host.events, Copied(InGameFolder("data", "ok.txt")));
+            (std::vector<FailedCopy>{refused(game + "data/in\\side.txt"), refused(game + "data\\x"),
+                                     refused(game + "sub\\file.txt"), refused(game + "x\\..\\..\\escape.txt"),
+                                     refused(game + "x\\..\\itemspatch")}));
+  EXPECT_EQ(host.events, Copied(game + "data/ok.txt"));
   EXPECT_FALSE(FileExists(game + "sub/file.txt"));
   EXPECT_FALSE(FileExists(dir / "escape.txt"));
   EXPECT_FALSE(host.abort);

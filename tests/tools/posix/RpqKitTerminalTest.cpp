@@ -40,6 +40,7 @@ TEST(RpqKit, CtrlCStopsTheRunAfterTheFileBeingCopied) {
   constexpr int kFiles = 200;
   for (int i = 0; i < kFiles; ++i) WriteFile(kit + "/many/file" + std::to_string(1000 + i), Text("x"));
   MakeDirs(install + "/many");
+  MakeDirs(install + "/sollowen");
 
   // A small pipe that the test does not drain: the run blocks on its progress lines long
   // before the last file, so the interrupt always arrives in the middle of the run.
@@ -68,11 +69,15 @@ TEST(RpqKit, CtrlCStopsTheRunAfterTheFileBeingCopied) {
   EXPECT_GE(copied, 1u);
   EXPECT_LT(copied, static_cast<std::size_t>(kFiles));
   // The copy under way when Ctrl-C came was finished: the last file shown is there.
-  EXPECT_TRUE(FileExists(lines[lines.size() - 2])) << err;
+  const std::string& last = lines[lines.size() - 2];
+  ASSERT_TRUE(last.starts_with("file ")) << err;
+  EXPECT_TRUE(FileExists(last.substr(last.find(' ', 5) + 1))) << err;
+  EXPECT_NE(last.find("/200 "), std::string::npos) << err;
 }
 
 TEST(RpqKit, ProgressOnATerminalIsOneLineRewrittenInPlace) {
   KitFixture f;
+  f.Pack();
   const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   ASSERT_GE(master, 0);
   ASSERT_EQ(grantpt(master), 0);
@@ -88,10 +93,14 @@ TEST(RpqKit, ProgressOnATerminalIsOneLineRewrittenInPlace) {
   close(master);
   EXPECT_EQ(WaitForExit(pid), 0);
 
-  // Each text replaces the one before on the same line; the bar ends before the message.
-  const std::string bar = "\r\x1b[K\x1b[?7l[ ===        ] 1 " + f.install + "/music/theme.ogg" +
-                          "\r\x1b[K[  ===       ] 2 " + f.install + "/readme.txt" +
-                          "\r\n\x1b[?7hrpq: Quiveran更新: 檔案更新完成!\r\n";
+  // Each text replaces the one before on the same line, the bar filled with what is done of
+  // the package's members or the run's files; the bar ends before the message.
+  const std::string bar = "\r\x1b[K\x1b[?7larchive " + f.install + "/sollowen\\data\\items.rpq" +
+                          "\r\x1b[K[            ] member 1/2 data\\a.txt" +
+                          "\r\x1b[K[======      ] member 2/2 data\\new\\c.txt" +
+                          "\r\x1b[K[            ] file 1/2 " + f.install + "/music/theme.ogg" +
+                          "\r\x1b[K[======      ] file 2/2 " + f.install + "/readme.txt" +
+                          "\r\n\x1b[?7hQuiveran更新: 檔案更新完成!\r\n";
   EXPECT_EQ(shown, bar);
 }
 

@@ -34,22 +34,27 @@ struct OutputFolder::Handle {
   UniqueFd fd;
 };
 
-OutputFolder::OutputFolder(std::string path) : path_(std::move(path)), handle_(std::make_unique<Handle>()) {
-  std::error_code error;
-  std::filesystem::create_directories(path_, error);
-  if (error) throw Failure(path_, "cannot create the folder: " + error.message());
-  handle_->fd = UniqueFd(::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!handle_->fd.Valid()) throw Failure(path_, std::string("cannot open the folder: ") + std::strerror(errno));
-}
+OutputFolder::OutputFolder(std::string path) : path_(std::move(path)), handle_(std::make_unique<Handle>()) {}
 
 OutputFolder::~OutputFolder() = default;
 
+void OutputFolder::Open() {
+  const std::string folder = path_.empty() ? "." : path_;
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) throw Failure(folder, "cannot create the folder: " + error.message());
+  handle_->fd = UniqueFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!handle_->fd.Valid()) throw Failure(folder, std::string("cannot open the folder: ") + std::strerror(errno));
+}
+
 void OutputFolder::WriteFile(const std::vector<std::string>& parts, std::span<const std::uint8_t> bytes) {
-  std::string shown = path_;
+  if (!handle_->fd.Valid()) Open();
+  // Paths are shown as the user typed the folder: no "./" before a member of the current one.
+  std::string shown = path_.empty() ? "" : path_ + "/";
   UniqueFd folder;
   int at = handle_->fd.Get();
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-    shown += "/" + parts[i];
+    shown += parts[i];
     if (::mkdirat(at, parts[i].c_str(), 0777) != 0 && errno != EEXIST) {
       throw Failure(shown, "cannot create the folder: " + Reason(errno, at, parts[i]));
     }
@@ -57,8 +62,9 @@ void OutputFolder::WriteFile(const std::vector<std::string>& parts, std::span<co
     if (!next.Valid()) throw Failure(shown, "cannot enter the folder: " + Reason(errno, at, parts[i]));
     folder = std::move(next);
     at = folder.Get();
+    shown += "/";
   }
-  shown += "/" + parts.back();
+  shown += parts.back();
   // The bytes go to a new file beside the target, renamed over it at the end: a link lying
   // at the target (symbolic or hard) is replaced, never written through.
   const std::string partial = "." + parts.back() + "." + std::to_string(::getpid()) + ".rpq-partial";

@@ -1,0 +1,18 @@
+#include "platform/FileInUse.h"
+
+#include <fcntl.h>
+
+#include "platform/posix/FileLock.h"
+#include "platform/posix/UniqueFd.h"
+#include "platform/WinPath.h"
+
+namespace pellorin {
+
+bool FileInUse(const std::string& path) {
+  // Non-blocking, so that a fifo in the file's place cannot hang the check.
+  UniqueFd fd(open(ToHostPath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  // A lock taken here is let go with the descriptor, at once.
+  return fd.Valid() && !TakeShareLock(fd.Get(), ShareLock::Exclusive);
+}
+
+}  // namespace pellorin

@@ -1,0 +1,21 @@
+#pragma once
+// What apply-kit settles before it writes anything: the installation folder to run on, and
+// that the kit and that folder are what they claim to be. A kit and an installation given the
+// wrong way round, or a folder that is no installation, would otherwise have the kit's files
+// copied over files that are not the game's.
+#include <ostream>
+#include <string>
+
+namespace pellorin::rpq {
+
+// typed when it is not empty; otherwise the folder that the registry names, as the program
+// takes it at start-up, with a line on note that says so. Throws Failure when the registry
+// has no such folder.
+std::string ChosenInstallDir(const std::string& typed, std::ostream& note);
+
+// Throws Failure, naming the folder as it was given, when the kit is no folder, or the
+// installation folder does not exist, is no folder, is the kit or lies inside it, or (unless
+// force) holds no "sollowen" folder in any letter case.
+void CheckKitAndInstall(const std::string& kit, const std::string& install, bool force);
+
+}  // namespace pellorin::rpq

@@ -1,0 +1,132 @@
+#include "KitReport.h"
+
+#include <array>
+
+#include "Errors.h"
+#include "Json.h"
+
+namespace pellorin::rpq {
+
+namespace {
+
+struct CauseNames {
+  std::string_view key;   // in --json
+  std::string_view text;  // in the listing
+};
+
+// In the order of CopyFailure.
+constexpr std::array<CauseNames, 5> kCauseNames{{
+    {"missingFolder", "the installation has no such folder"},
+    {"readOnlyOrHidden", "the file there is read-only or hidden"},
+    {"inUse", "the file there is in use"},
+    {"diskFull", "the disk is full"},
+    {"other", "cannot be written"},
+}};
+
+const CauseNames& NamesOf(CopyFailure cause) { return kCauseNames[static_cast<std::size_t>(cause)]; }
+
+// The --json names of the results, in the order of PatchResult.
+constexpr std::array<std::string_view, 9> kResultKeys{
+    "patched",         "upToDate",    "skipped",     "archiveMissing", "packageDamaged",
+    "archiveUnusable", "archiveFull", "writeFailed", "rollbackFirst",
+};
+
+std::string_view ResultKey(PatchResult result) { return kResultKeys[static_cast<std::size_t>(result)]; }
+
+std::string_view RefusalReason(const PatchOutcome& outcome) {
+  switch (outcome.result) {
+    case PatchResult::ArchiveMissing:
+      return outcome.indexName.empty() ? "the folder holds no patch index" : "the archive does not exist";
+    case PatchResult::PackageDamaged:
+      return "the patch package is incomplete or damaged";
+    case PatchResult::ArchiveFull:
+      return "the archive's tables have no room for the package's new members";
+    case PatchResult::WriteFailed:
+      return "a write failed, and the archive was put back as it was";
+    default:
+      return "the archive is damaged or cannot be written";
+  }
+}
+
+std::string Pair(std::uint32_t major, std::uint32_t minor) { return std::to_string(major) + "." + std::to_string(minor); }
+
+std::string Versions(const PatchOutcome& o) {
+  return Pair(o.archiveMajor, o.archiveMinor) + "; the package is " + Pair(o.packageMajor, o.packageMinor);
+}
+
+std::string Steps(const PatchOutcome& o) {
+  std::string text;
+  for (const std::uint32_t minor : o.steps) text += (text.empty() ? "" : ", ") + std::to_string(minor);
+  return "step(s) " + text + "; " + std::to_string(o.members) + " member(s)";
+}
+
+std::string ArchiveLine(const PatchOutcome& o, bool dryRun) {
+  const std::string would = dryRun ? "would be " : "";
+  const std::string subject = o.archivePath.empty() ? "patch folder " + Quoted(o.folderName) : "archive " + Quoted(o.archivePath);
+  switch (o.result) {
+    case PatchResult::Applied:
+      return subject + ": " + would + "patched from " + Pair(o.archiveMajor, o.archiveMinor) + " to " +
+             Pair(o.packageMajor, o.packageMinor) + " (" + Steps(o) + ")";
+    case PatchResult::UpToDate:
+      return subject + ": already up to date (" + Versions(o) + ")";
+    case PatchResult::Skipped:
+      return subject + ": " + would + "skipped: its patch index " + Quoted(o.indexName) +
+             " names no archive the program knows";
+    case PatchResult::RollbackFirst:
+      return subject + ": an update cut short lies beside it; a run rolls it back first, so what follows cannot be "
+                       "foreseen";
+    default:
+      return subject + ": " + would + "refused: " + std::string(RefusalReason(o)) +
+             (o.versionsKnown ? " (" + Versions(o) + ")" : "");
+  }
+}
+
+}  // namespace
+
+void PrintKitRun(std::ostream& out, const KitRun& run) {
+  const KitWalkReport& r = run.report;
+  if (run.dryRun) {
+    for (const CopiedFile& copy : r.copied)
+      out << "copy " << Quoted(copy.destination) << (copy.replacing ? " (replacing)" : " (new)") << '\n';
+    for (const FailedCopy& copy : r.failedCopies)
+      out << "fail " << Quoted(copy.destination) << ": " << NamesOf(copy.cause).text << '\n';
+  }
+  for (const PatchOutcome& outcome : r.patches) out << ArchiveLine(outcome, run.dryRun) << '\n';
+  if (run.dryRun) {
+    out << "dry run: " << r.copied.size() << " file(s) to copy, " << r.failedCopies.size() << " would fail"
+        << (run.stopped ? "; the run would stop at the refused package" : "") << "; nothing was written\n";
+  } else {
+    out << r.copied.size() << " file(s) copied, " << r.failedCopies.size() << " failed"
+        << (run.stopped ? "; the run was stopped" : "") << '\n';
+  }
+}
+
+void PrintKitRunJson(std::ostream& out, const KitRun& run) {
+  const KitWalkReport& r = run.report;
+  JsonWriter json(out);
+  json.BeginObject()
+      .Field("dryRun", run.dryRun)
+      .NameField("kit", run.kit)
+      .NameField("installation", run.install)
+      .Field("stopped", run.stopped)
+      .Key("copied")
+      .BeginArray();
+  for (const CopiedFile& copy : r.copied)
+    json.BeginObject().NameField("destination", copy.destination).Field("replacing", copy.replacing).EndObject();
+  json.EndArray().Key("failed").BeginArray();
+  for (const FailedCopy& copy : r.failedCopies)
+    json.BeginObject().NameField("destination", copy.destination).Field("cause", NamesOf(copy.cause).key).EndObject();
+  json.EndArray().Key("archives").BeginArray();
+  for (const PatchOutcome& o : r.patches) {
+    json.BeginObject().NameField("folder", o.folderName).NameField("index", o.indexName);
+    json.NameField("archive", o.archivePath).Field("result", ResultKey(o.result));
+    if (o.versionsKnown) json.Field("archiveVersion", Pair(o.archiveMajor, o.archiveMinor))
+          .Field("packageVersion", Pair(o.packageMajor, o.packageMinor));
+    json.Key("steps").BeginArray();
+    for (const std::uint32_t minor : o.steps) json.Number(minor);
+    json.EndArray().Field("members", std::uint64_t{o.members}).EndObject();
+  }
+  json.EndArray().EndObject();
+}
+
+}  // namespace pellorin::rpq
