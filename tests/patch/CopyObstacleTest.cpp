@@ -1,18 +1,17 @@
 #include "patch/CopyObstacle.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <system_error>
 
+#include "common/FileAttributes.h"
 #include "common/TempDir.h"
 #include "platform/DiskSpace.h"
+#include "platform/FindFile.h"
+#include "support/FileAccess.h"
 
 namespace pellorin {
 namespace {
@@ -27,8 +26,10 @@ TEST(CopyObstacle, TellsTheCauseThatTheInstallationShows) {
   WriteFile(source, "new");
   MakeDirs(dir / "game");
   WriteFile(dir / "game/readonly.txt", "old");
-  chmod((dir / "game/readonly.txt").c_str(), 0444);
+  test::SetReadOnly(dir / "game/readonly.txt");
+  // Hidden by its name on Linux, by its attribute on Windows.
   WriteFile(dir / "game/.hidden", "old");
+  test::SetAttributeBits(dir / "game/.hidden", faHidden | faArchive);
   WriteFile(dir / "game/locked.txt", "old");
   WriteFile(dir / "game/free.txt", "old");
 
@@ -45,15 +46,14 @@ TEST(CopyObstacle, TellsTheCauseThatTheInstallationShows) {
       {dir / "game/free.txt", std::nullopt},
       {dir / "game/new.txt", std::nullopt},
   };
-  // Another open that shares nothing, as the program's own exclusive opens lock.
-  const int holder = open((dir / "game/locked.txt").c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(holder, 0);
-  ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+  // Another open that shares nothing (access: read; sharing: none).
+  const FileHandle holder = FileOpenRW((dir / "game/locked.txt").c_str(), 0x10, FILE_ATTRIBUTE_NORMAL);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.destination);
     EXPECT_EQ(CopyObstacle(source, c.destination), c.cause);
   }
-  close(holder);
+  FileCloseHandle(holder);
   EXPECT_EQ(CopyObstacle(source, dir / "game/locked.txt"), std::nullopt);
 }
 

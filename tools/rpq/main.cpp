@@ -9,10 +9,12 @@
 
 #include "Commands.h"
 #include "Errors.h"
+#include "HostFacts.h"
 
 using namespace pellorin::rpq;
 
 int main(int argc, char** argv) {
+  UseBinaryStandardStreams();
   CLI::App app("RPQ archives, patch packages and patch kits of Quiveran", "rpq");
   app.set_version_flag("--version", std::string("rpq ") + PELLORIN_VERSION);
   app.require_subcommand(1);

@@ -9,6 +9,8 @@ namespace pellorin::rpq {
 
 bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
+void UseBinaryStandardStreams() {}
+
 std::optional<std::string> ReadWriteRefusal(const std::string& hostPath) {
   if (::access(hostPath.c_str(), R_OK | W_OK) == 0) return std::nullopt;
   return std::strerror(errno);
