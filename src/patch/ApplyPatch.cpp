@@ -136,7 +136,7 @@ const PatchTarget* FindPatchTarget(std::string_view name) {
 }
 
 void ApplyArchivePatch(RunHost& host, const std::string& folderName) {
-  const std::string patchDir = host.KitDir() + folderName + "\\";
+  const std::string patchDir = host.KitDir() + folderName + SeparatorOf(host.KitDir());
 
   // Only the first ".rpq" file the search returns names the package; folders and volume
   // labels do not count, hidden, system and read-only files do.
@@ -151,7 +151,7 @@ void ApplyArchivePatch(RunHost& host, const std::string& folderName) {
     if (target == nullptr) return;
     // As for the kit walk's copies, an installation folder without its final separator
     // still names the folder the archive lies in.
-    archivePath = WithTrailingSeparator(host.InstallDir()) + "sollowen\\" + std::string(target->archiveSubpath);
+    archivePath = JoinPath(host.InstallDir(), "sollowen\\" + std::string(target->archiveSubpath));
     indexPath = patchDir + std::string(target->indexName);
   }
   if (!FileExists(archivePath)) {

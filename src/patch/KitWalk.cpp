@@ -24,6 +24,12 @@ bool IsPatchFolderName(std::string_view name) {
 // A backslash inside one name would read as a separator once the name is part of a path.
 bool IsSafeName(std::string_view name) { return name.find('\\') == std::string_view::npos; }
 
+// Where a kit entry goes in the installation folder, joined with the folder text's own
+// separator so that a Windows-style text stays Windows-style in what the run shows.
+std::string Destination(const RunHost& host, const std::string& name) {
+  return WithTrailingSeparator(host.InstallDir()) + name;
+}
+
 void Copy(RunHost& host, const std::string& source, const std::string& destination, KitWalkReport& report) {
   host.SetProgressText(destination);
   if (!CopyFileA(source, destination, false)) report.failedCopies.push_back(destination);
@@ -35,14 +41,14 @@ void Classify(RunHost& host, const TSearchRec& entry, KitWalkReport& report) {
   bool folder = (entry.Attr & faDirectory) != 0;
   if (!folder) {
     if (IsOwnFile(name)) return;
-    std::string destination = WithTrailingSeparator(host.InstallDir()) + name;
+    std::string destination = Destination(host, name);
     if (!IsSafeName(name)) report.failedCopies.push_back(destination);
     else Copy(host, host.KitDir() + name, destination, report);
     return;
   }
   if (name == "." || name == "..") return;
   if (!IsSafeName(name)) {
-    report.failedCopies.push_back(WithTrailingSeparator(host.InstallDir()) + name);
+    report.failedCopies.push_back(Destination(host, name));
     return;
   }
   if (IsPatchFolderName(name)) ApplyArchivePatch(host, name);
@@ -64,12 +70,12 @@ KitWalkReport RunPatchKit(RunHost& host) {
 }
 
 void CopyFolderFiles(RunHost& host, const std::string& folderName, KitWalkReport& report) {
-  const std::string destinationFolder = WithTrailingSeparator(host.InstallDir()) + folderName + kPathSeparator;
+  const std::string destinationFolder = Destination(host, folderName) + SeparatorOf(host.InstallDir());
   if (!IsSafeName(folderName)) {
     report.failedCopies.push_back(destinationFolder);
     return;
   }
-  const std::string kitFolder = host.KitDir() + folderName + kPathSeparator;
+  const std::string kitFolder = host.KitDir() + folderName + SeparatorOf(host.KitDir());
   TSearchRec entry;
   if (FindFirst(kitFolder + "*.*", kPlainFolderMask, entry) != 0) return;
   do {

@@ -186,7 +186,7 @@ TEST_F(MainFormRun, FilesAreInstalledAndTheProgressTextKeepsTheLastOne) {
   EXPECT_EQ(driver_.Seen()[0].text, kCompleted);
   EXPECT_EQ(Text(ReadFile(Installed("readme.txt"))), "read me");
   EXPECT_EQ(Text(ReadFile(Installed("sollowen/config.ini"))), "[new]");
-  EXPECT_EQ(RunForm->Label2->text(), QStringLiteral("C:\\Games\\Quiveran\\sollowen/config.ini"));
+  EXPECT_EQ(RunForm->Label2->text(), QStringLiteral("C:\\Games\\Quiveran\\sollowen\\config.ini"));
   EXPECT_EQ(closed_, 1);
 }
 

@@ -54,7 +54,7 @@ protected:
   }
 };
 
-TEST_F(SetPathTest, OkAppendsOneSeparatorToWhatTheEditHolds) {
+TEST_F(SetPathTest, OkAppendsTheTextsOwnSeparatorUnlessItEndsInOne) {
   MakeDirs(folders_ / "Games/Quiveran");
   const QString folder = QString::fromStdString(folders_ / "Games/Quiveran");
   struct Case {
@@ -63,11 +63,15 @@ TEST_F(SetPathTest, OkAppendsOneSeparatorToWhatTheEditHolds) {
     QString label;
   };
   const Case cases[] = {
-      {"unchanged: the folder that ends in a separator gets a second one", [](TSetPathForm&) {},
-       QStringLiteral("C:\\Games\\Quiveran\\/")},
+      {"unchanged: the folder already ends in a backslash", [](TSetPathForm&) {},
+       QStringLiteral("C:\\Games\\Quiveran\\")},
+      {"a text that ends in a slash", [](TSetPathForm& form) { form.Edit1->setText(QStringLiteral("C:/Games/")); },
+       QStringLiteral("C:/Games/")},
+      {"a Windows text without one gets a backslash",
+       [](TSetPathForm& form) { form.Edit1->setText(QStringLiteral("D:\\Quiveran")); }, QStringLiteral("D:\\Quiveran\\")},
       {"a folder picked in the tree", [&](TSetPathForm& form) { Pick(form, folder); }, folder + "/"},
-      {"the drive picked in the tree", [](TSetPathForm& form) { Pick(form, QStringLiteral("/")); },
-       QStringLiteral("//")},
+      {"the root picked in the tree", [](TSetPathForm& form) { Pick(form, QStringLiteral("/")); },
+       QStringLiteral("/")},
       {"an empty edit box", [](TSetPathForm& form) { form.Edit1->clear(); }, QStringLiteral("/")},
       {"a typed path replaced by the tree's",
        [&](TSetPathForm& form) {
@@ -148,7 +152,7 @@ TEST_F(SetPathTest, TabbingIntoTheTreeKeepsATypedPath) {
         EXPECT_EQ(form.Edit1->text(), QStringLiteral("E:\\typed"));
       },
       &TSetPathForm::Button1);
-  EXPECT_EQ(MainForm->Label1->text(), QStringLiteral("E:\\typed/"));
+  EXPECT_EQ(MainForm->Label1->text(), QStringLiteral("E:\\typed\\"));
 }
 
 TEST_F(SetPathTest, EscapeAndReturnPressNoButton) {

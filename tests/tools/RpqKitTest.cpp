@@ -58,7 +58,7 @@ TEST(RpqKit, PackApplyKitVerify) {
   const RpqResult run = RunRpq({"apply-kit", f.kit, f.install});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   // Plain lines on a file: each progress text, then the completion message.
-  EXPECT_NE(run.err.find(f.install + "/sollowen\\data\\items.rpq\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(f.install + "/sollowen/data/items.rpq\n"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find(f.install + "/readme.txt\n"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find(f.install + "/music/theme.ogg\n"), std::string::npos) << run.err;
   EXPECT_TRUE(run.err.ends_with("rpq: Quiveran更新: 檔案更新完成!\n")) << run.err;

@@ -32,7 +32,7 @@ int RunApplyKit(const ApplyKitOptions& options) {
   ProgressDisplay display(std::cerr, ::isatty(STDERR_FILENO) == 1);
   // The installation folder text as the folder chooser leaves it: the folder and one
   // separator.
-  ConsoleHost host(WithTrailingSeparator(options.kit), options.install + kPathSeparator, display);
+  ConsoleHost host(WithTrailingSeparator(options.kit), ChosenFolderText(options.install), display);
   host.SetAbortRequested(false);
   const KitWalkReport report = RunPatchKit(host);
   if (host.AbortRequested()) return kExitFailure;
