@@ -15,12 +15,16 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/AppSetup.h"
 #include "common/TempDir.h"
+
+// Texts in failure messages as text.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace pellorin::test {
 
@@ -125,7 +129,8 @@ inline bool WaitUntil(const std::function<bool()>& done, std::chrono::millisecon
 }
 
 // A Wine-style prefix whose system.reg holds the given lines under the game's key, or no
-// such key when keyLines is empty; $WINEPREFIX names it while the object lives.
+// such key when keyLines is empty; $WINEPREFIX names it while the object lives. Its drives
+// are those Wine makes: C: (drive_c) and Z: (the host's root).
 class FakePrefix {
 public:
   explicit FakePrefix(const std::string& keyLines = {}) {
@@ -136,6 +141,7 @@ public:
     MakeDirs(dir_ / "drive_c");
     MakeDirs(dir_ / "dosdevices");
     std::filesystem::create_directory_symlink("../drive_c", dir_ / "dosdevices/c:");
+    std::filesystem::create_directory_symlink("/", dir_ / "dosdevices/z:");
     const char* old = std::getenv("WINEPREFIX");
     if (old != nullptr) oldPrefix_ = old;
     hadPrefix_ = old != nullptr;
