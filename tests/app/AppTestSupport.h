@@ -82,6 +82,7 @@ struct BoxSeen {
   QString text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QString buttonText;
+  int width = 0;  // of its client area
 };
 
 // While it lives, every modal message box is recorded and answered with its OK button, a
@@ -103,7 +104,7 @@ private:
     if (modal == nullptr || !modal->isVisible()) return;
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
       QAbstractButton* ok = box->button(QMessageBox::Ok);
-      BoxSeen seen{box->windowTitle(), box->text(), box->icon(), ok != nullptr ? ok->text() : QString()};
+      BoxSeen seen{box->windowTitle(), box->text(), box->icon(), ok != nullptr ? ok->text() : QString(), box->width()};
       seen_.push_back(seen);
       if (ok != nullptr)
         ok->click();
