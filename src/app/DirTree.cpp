@@ -1,27 +1,26 @@
 #include "app/DirTree.h"
 
-#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 
+#include "app/FolderModel.h"
+
 namespace pellorin {
 
-TLsDirTree21::TLsDirTree21(QWidget* parent) : QTreeView(parent), model_(new QFileSystemModel(this)) {
-  // Hidden folders stay listed: a Wine prefix, where the game is installed, usually is one.
-  model_->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot | QDir::Hidden);
-  model_->setReadOnly(true);
-  model_->setRootPath(QStringLiteral("/"));
+TLsDirTree21::TLsDirTree21(QWidget* parent) : QTreeView(parent), model_(new FolderModel(this)) {
   setModel(model_);
-
-  // Only the names: no size, type or date columns, no header.
-  for (int column = 1; column < model_->columnCount(); ++column) hideColumn(column);
   header()->hide();
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setFocusPolicy(Qt::StrongFocus);
 
-  // It starts with the drive open and nothing selected.
-  expand(model_->index(QStringLiteral("/")));
+  // A folder is read when it is opened, also before the tree is first shown; a folder
+  // closed is read again when it is next opened, so that the tree shows folders made since.
+  connect(this, &QTreeView::expanded, model_, &FolderModel::fetchMore);
+  connect(this, &QTreeView::collapsed, model_, &FolderModel::Forget);
+
+  // It starts with its first drive open and nothing selected.
+  expand(model_->index(0, 0));
 
   // A selection, not the current item: the tree makes its first item current without
   // selecting it when it takes the focus, and that must not replace a typed path.
@@ -29,10 +28,11 @@ TLsDirTree21::TLsDirTree21(QWidget* parent) : QTreeView(parent), model_(new QFil
           [this](const QItemSelection& selected) { SelectionChanged(selected); });
 }
 
+QModelIndex TLsDirTree21::IndexOf(const QString& path) { return model_->IndexOf(path); }
+
 void TLsDirTree21::SelectionChanged(const QItemSelection& selected) {
   if (selected.indexes().isEmpty()) return;
-  // The model reports folders without a trailing separator and the root as "/".
-  selectedPath_ = model_->filePath(selected.indexes().first());
+  selectedPath_ = model_->PathOf(selected.indexes().first());
   emit DirChange(selectedPath_);
 }
 

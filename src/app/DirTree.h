@@ -1,14 +1,14 @@
 #pragma once
-// The folder chooser's directory tree: the machine's folders below the root "/", which
-// stands for the drive. Folders only; the path it reports has no trailing separator, except
-// the root, which keeps its own.
-#include <QString>
+// The folder chooser's directory tree: the machine's drives and their folders (FolderModel).
+// It reports the path of the folder or drive the user selects: a folder's without a
+// trailing separator, a drive's root with one ("C:\").
 #include <QItemSelection>
+#include <QString>
 #include <QTreeView>
 
-class QFileSystemModel;
-
 namespace pellorin {
+
+class FolderModel;
 
 class TLsDirTree21 : public QTreeView {
   Q_OBJECT
@@ -19,14 +19,17 @@ public:
   // The path of the folder last selected, "" before any selection.
   QString SelectedPath() const { return selectedPath_; }
 
+  // The item of a folder or drive by the path the tree would report for it (FolderModel).
+  QModelIndex IndexOf(const QString& path);
+
 signals:
-  // The user selected a folder or the drive.
+  // The user selected a folder or a drive.
   void DirChange(const QString& path);
 
 private:
   void SelectionChanged(const QItemSelection& selected);
 
-  QFileSystemModel* model_;
+  FolderModel* model_;
   QString selectedPath_;
 };
 

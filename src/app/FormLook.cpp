@@ -1,6 +1,7 @@
 #include "app/FormLook.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
@@ -8,6 +9,25 @@
 #include <QWidget>
 
 namespace pellorin {
+namespace {
+
+// A push button as the original toolkit has it: Return clicks it when it has the focus, as
+// Space does.
+class FormButton : public QPushButton {
+public:
+  using QPushButton::QPushButton;
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+      QPushButton::keyPressEvent(event);
+      return;
+    }
+    if (!event->isAutoRepeat()) click();
+  }
+};
+
+}  // namespace
 
 Qt::WindowFlags FixedBorderHints() {
   return Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -46,7 +66,11 @@ void CenterOnDesktop(QWidget& window) {
 
 QLabel* FixedLabel(QWidget* parent, const char* name, const QString& text, int left, int top, int width,
                    int height) {
-  auto* label = new QLabel(text, parent);
+  return PlaceLabel(new QLabel(parent), name, text, left, top, width, height);
+}
+
+QLabel* PlaceLabel(QLabel* label, const char* name, const QString& text, int left, int top, int width, int height) {
+  label->setText(text);
   label->setObjectName(QString::fromLatin1(name));
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -56,7 +80,7 @@ QLabel* FixedLabel(QWidget* parent, const char* name, const QString& text, int l
 
 QPushButton* FixedButton(QWidget* parent, const char* name, const QString& text, int left, int top, int width,
                          int height) {
-  auto* button = new QPushButton(text, parent);
+  auto* button = new FormButton(text, parent);
   button->setObjectName(QString::fromLatin1(name));
   button->setAutoDefault(false);
   button->setDefault(false);

@@ -34,8 +34,11 @@ void CenterOnDesktop(QWidget& window);
 // A label of fixed size: plain text (never markup), top-left aligned, no automatic sizing.
 QLabel* FixedLabel(QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height);
 
-// A push button at a fixed place that is never a default button, so Return does not press
-// it unless it has the focus.
+// The same settings for a label made elsewhere (a label of a class of its own); returns it.
+QLabel* PlaceLabel(QLabel* label, const char* name, const QString& text, int left, int top, int width, int height);
+
+// A push button at a fixed place that is never a default button: Return presses it only
+// when it has the focus, and then it does, as Space does.
 QPushButton* FixedButton(QWidget* parent, const char* name, const QString& text, int left, int top, int width,
                          int height);
 

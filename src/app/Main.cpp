@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFrame>
-#include <QGroupBox>
 #include <QLabel>
 #include <QPalette>
 #include <QPixmap>
@@ -12,8 +11,10 @@
 #include <exception>
 #include <optional>
 
+#include "app/FormGroupBox.h"
 #include "app/FormLook.h"
 #include "app/MessageBoxes.h"
+#include "app/PathLabel.h"
 #include "app/RunPatch.h"
 #include "app/SetPath.h"
 #include "patch/ApplyPatch.h"
@@ -81,10 +82,10 @@ void TMainForm::BuildLayout() {
   // The label is several lines high; the sentence is broken to fit its width.
   Label4->setWordWrap(true);
 
-  GroupBox1 = new QGroupBox(QStringLiteral("目的地資料夾"), this);
+  GroupBox1 = new FormGroupBox(QStringLiteral("目的地資料夾"), this);
   GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
   GroupBox1->setGeometry(8, 168, 473, 57);
-  Label1 = FixedLabel(GroupBox1, "Label1", QString(), 11, 24, 382, 13);
+  Label1 = PlaceLabel(new PathLabel(GroupBox1), "Label1", QString(), 11, 24, 382, 13);
   BitBtn1 = FixedButton(GroupBox1, "BitBtn1", QStringLiteral("瀏覽 ..."), 400, 16, 65, 25);
 
   Button1 = FixedButton(this, "Button1", QStringLiteral("確定"), 328, 240, 73, 25);

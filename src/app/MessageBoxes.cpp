@@ -1,7 +1,11 @@
 #include "app/MessageBoxes.h"
 
 #include <QCoreApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 #include "patch/RunHost.h"
 
@@ -19,12 +23,28 @@ QMessageBox::Icon IconOf(unsigned flags) {
   }
 }
 
+// Beside its caption, a title bar holds the window's icon and up to three buttons.
+constexpr int kTitleBarRoom = 128;
+
+// A box is sized for its text alone, and a short text would cut its caption: it is made at
+// least as wide as the caption in a bold title font, with room for the title bar's buttons.
+void MakeRoomForCaption(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (grid == nullptr) return;
+  QFont titleFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+  titleFont.setBold(true);
+  const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + kTitleBarRoom;
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                grid->columnCount());
+}
+
 }  // namespace
 
 void ShowMessageBox(const QString& text, const QString& caption, unsigned flags) {
   QMessageBox box(IconOf(flags), caption, text, QMessageBox::Ok);
   // Messages carry paths and system texts, which must never be read as markup.
   box.setTextFormat(Qt::PlainText);
+  MakeRoomForCaption(box);
   box.exec();
 }
 

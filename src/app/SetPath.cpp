@@ -67,7 +67,7 @@ void TSetPathForm::FormShow() { Edit1->setText(MainForm->Label1->text()); }
 void TSetPathForm::LsDirTree211DirChange(const QString& path) { Edit1->setText(path); }
 
 void TSetPathForm::Button1Click() {
-  MainForm->Label1->setText(Edit1->text() + QLatin1Char(kPathSeparator));
+  MainForm->Label1->setText(QString::fromStdString(ChosenFolderText(Edit1->text().toStdString())));
   close();
 }
 

@@ -66,7 +66,7 @@ bool FindPackage(const RunHost& host, PreparedPatch& p) {
     // As for the kit walk's copies, an installation folder without its final separator
     // still names the folder the archive lies in.
     p.outcome.archivePath =
-        WithTrailingSeparator(host.InstallDir()) + "sollowen\\" + std::string(target->archiveSubpath);
+        JoinPath(host.InstallDir(), "sollowen\\" + std::string(target->archiveSubpath));
     p.indexPath = p.patchDir + std::string(target->indexName);
   }
   if (!FileExists(p.outcome.archivePath)) {
@@ -132,7 +132,7 @@ PatchResult CheckPackage(PreparedPatch& p) {
 // Everything up to the first write; the outcome's result says how far it got.
 void Prepare(RunHost& host, const std::string& folderName, bool preview, PreparedPatch& p) {
   p.outcome.folderName = folderName;
-  p.patchDir = host.KitDir() + folderName + "\\";
+  p.patchDir = host.KitDir() + folderName + SeparatorOf(host.KitDir());
   if (FindPackage(host, p) && OpenOlderArchive(host, p, preview)) p.outcome.result = CheckPackage(p);
 }
 

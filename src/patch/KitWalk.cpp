@@ -28,6 +28,12 @@ bool IsPatchFolderName(std::string_view name) {
 // A backslash inside one name would read as a separator once the name is part of a path.
 bool IsSafeName(std::string_view name) { return name.find('\\') == std::string_view::npos; }
 
+// Where a kit entry goes in the installation folder, joined with the folder text's own
+// separator so that a Windows-style text stays Windows-style in what the run shows.
+std::string Destination(const RunHost& host, const std::string& name) {
+  return WithTrailingSeparator(host.InstallDir()) + name;
+}
+
 void Refuse(const std::string& destination, KitWalkReport& report) {
   report.failedCopies.push_back({destination, CopyFailure::Other});
 }
@@ -61,14 +67,14 @@ void Classify(RunHost& host, KitWalkMode mode, const TSearchRec& entry, KitWalkR
   bool folder = (entry.Attr & faDirectory) != 0;
   if (!folder) {
     if (IsOwnFile(name)) return;
-    std::string destination = WithTrailingSeparator(host.InstallDir()) + name;
+    std::string destination = Destination(host, name);
     if (!IsSafeName(name)) Refuse(destination, report);
     else Copy(host, mode, host.KitDir() + name, destination, report);
     return;
   }
   if (name == "." || name == "..") return;
   if (!IsSafeName(name)) {
-    Refuse(WithTrailingSeparator(host.InstallDir()) + name, report);
+    Refuse(Destination(host, name), report);
     return;
   }
   if (IsPatchFolderName(name)) PatchFolder(host, mode, name, report);
@@ -122,12 +128,12 @@ KitWalkReport RunPatchKit(RunHost& host, KitWalkMode mode) {
 }
 
 void CopyFolderFiles(RunHost& host, const std::string& folderName, KitWalkReport& report, KitWalkMode mode) {
-  const std::string destinationFolder = WithTrailingSeparator(host.InstallDir()) + folderName + kPathSeparator;
+  const std::string destinationFolder = Destination(host, folderName) + SeparatorOf(host.InstallDir());
   if (!IsSafeName(folderName)) {
     Refuse(destinationFolder, report);
     return;
   }
-  const std::string kitFolder = host.KitDir() + folderName + kPathSeparator;
+  const std::string kitFolder = host.KitDir() + folderName + SeparatorOf(host.KitDir());
   TSearchRec entry;
   if (FindFirst(kitFolder + "*.*", kPlainFolderMask, entry) != 0) return;
   do {

@@ -27,10 +27,24 @@ std::string ToHostPath(std::string_view path);
 // True when the text ends in "\" or "/".
 bool EndsInSeparator(std::string_view path);
 
-// The folder text with kPathSeparator appended when it does not end in a separator, so that
-// names joined to it land inside the folder. An empty text stays empty: it stands for no
-// folder, and a lone separator would name the root.
+// The separator that paths built on this text take, so that a Windows-style text stays
+// Windows-style and a host path stays a host path: the text's last "\" or "/"; for a text
+// with neither, "\" after a drive letter ("D:") and kPathSeparator otherwise.
+char SeparatorOf(std::string_view text);
+
+// The folder text with its separator (SeparatorOf) appended when it does not end in "\" or
+// "/", so that names joined to it land inside the folder. An empty text stays empty: it
+// stands for no folder, and a lone separator would name the root.
 std::string WithTrailingSeparator(std::string_view folder);
+
+// The folder (WithTrailingSeparator) followed by a relative path whose separators all take
+// the folder's: "C:\Games\" and "sollowen/data" give "C:\Games\sollowen\data".
+std::string JoinPath(std::string_view folder, std::string_view relative);
+
+// The installation folder text that a chosen folder gives: the folder with its separator
+// appended unless it already ends in "\" or "/" ("C:\" stays "C:\"); an empty text gives
+// the lone kPathSeparator.
+std::string ChosenFolderText(std::string_view folder);
 
 // The folder part of a path up to and including its last separator ("" when it has none).
 std::string ExtractFilePath(std::string_view path);

@@ -15,12 +15,16 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/AppSetup.h"
 #include "common/TempDir.h"
+
+// Texts in failure messages as text.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace pellorin::test {
 
@@ -78,6 +82,7 @@ struct BoxSeen {
   QString text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QString buttonText;
+  int width = 0;  // of its client area
 };
 
 // While it lives, every modal message box is recorded and answered with its OK button, a
@@ -99,7 +104,7 @@ private:
     if (modal == nullptr || !modal->isVisible()) return;
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
       QAbstractButton* ok = box->button(QMessageBox::Ok);
-      BoxSeen seen{box->windowTitle(), box->text(), box->icon(), ok != nullptr ? ok->text() : QString()};
+      BoxSeen seen{box->windowTitle(), box->text(), box->icon(), ok != nullptr ? ok->text() : QString(), box->width()};
       seen_.push_back(seen);
       if (ok != nullptr)
         ok->click();
@@ -125,7 +130,8 @@ inline bool WaitUntil(const std::function<bool()>& done, std::chrono::millisecon
 }
 
 // A Wine-style prefix whose system.reg holds the given lines under the game's key, or no
-// such key when keyLines is empty; $WINEPREFIX names it while the object lives.
+// such key when keyLines is empty; $WINEPREFIX names it while the object lives. Its drives
+// are those Wine makes: C: (drive_c) and Z: (the host's root).
 class FakePrefix {
 public:
   explicit FakePrefix(const std::string& keyLines = {}) {
@@ -136,6 +142,7 @@ public:
     MakeDirs(dir_ / "drive_c");
     MakeDirs(dir_ / "dosdevices");
     std::filesystem::create_directory_symlink("../drive_c", dir_ / "dosdevices/c:");
+    std::filesystem::create_directory_symlink("/", dir_ / "dosdevices/z:");
     const char* old = std::getenv("WINEPREFIX");
     if (old != nullptr) oldPrefix_ = old;
     hadPrefix_ = old != nullptr;

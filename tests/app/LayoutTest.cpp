@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QGroupBox>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -157,6 +158,39 @@ TEST_F(LayoutTest, TabOrderFollowsTheLayout) {
   EXPECT_EQ(NextTabStop(RunForm->Button1), RunForm->Button1);
   EXPECT_EQ(SetPathForm->LsDirTree211->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
   EXPECT_EQ(SetPathForm->LsDirTree211->indentation(), 19);
+}
+
+TEST_F(LayoutTest, ReturnAndSpaceClickTheFocusedButton) {
+  QPushButton* const buttons[] = {MainForm->BitBtn1,    MainForm->Button1,    MainForm->Btn2Cancel,
+                                  SetPathForm->Button1, SetPathForm->Button2, RunForm->Button1};
+  for (QPushButton* button : buttons) {
+    SCOPED_TRACE(button->window()->objectName().toStdString() + "." + button->objectName().toStdString());
+    // Only the click is counted here; what each handler does is tested with its window.
+    QObject::disconnect(button, &QPushButton::clicked, nullptr, nullptr);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QString());
+      QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QString());
+      QApplication::sendEvent(button, &press);
+      QApplication::sendEvent(button, &release);
+    }
+    EXPECT_EQ(clicks, 3);
+  }
+}
+
+TEST_F(LayoutTest, GroupBoxFrameRunsThroughTheCaptionAndHoldsTheBrowseButton) {
+  MainForm->show();
+  const QImage picture = MainForm->GroupBox1->grab().toImage();
+  // The frame's top line, looked for right of the caption and left of the browse button.
+  const int x = MainForm->BitBtn1->x() - 8;
+  const QRgb background = picture.pixel(x, picture.height() / 2);
+  int frameTop = 0;
+  while (frameTop < picture.height() && picture.pixel(x, frameTop) == background) ++frameTop;
+  const int captionHeight = MainForm->GroupBox1->fontMetrics().height();
+  EXPECT_NEAR(frameTop, captionHeight / 2, 1);
+  EXPECT_LT(frameTop, MainForm->BitBtn1->y());
+  MainForm->hide();
 }
 
 TEST_F(LayoutTest, HeadingAndLogoAsTheLayoutGivesThem) {

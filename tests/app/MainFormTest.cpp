@@ -1,5 +1,8 @@
 // The main window with real widgets: the installation folder read from the registry of a
 // Wine-style prefix, and runs started with OK, with every message box answered by the test.
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QWindow>
@@ -55,6 +58,24 @@ TEST(MainFormRegistry, InstallationFolderComesFromTheRegistry) {
   }
 }
 
+TEST(MainFormRegistry, ACutInstallationFolderIsWholeInTheTooltip) {
+  TestApp();
+  FakePrefix prefix;
+  Kit kit;
+  ApplicationForms forms(kit.Program());
+  const QString longFolder = QStringLiteral("C:\\") + QString(QStringLiteral("很長的資料夾名稱\\")).repeated(8);
+  const std::pair<QString, QString> cases[] = {
+      {QStringLiteral("C:\\Games\\Quiveran\\"), QString()},
+      {longFolder, longFolder},
+  };
+  for (const auto& [folder, tooltip] : cases) {
+    MainForm->Label1->setText(folder);
+    QHelpEvent ask(QEvent::ToolTip, QPoint(2, 2), MainForm->Label1->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(MainForm->Label1, &ask);
+    EXPECT_EQ(MainForm->Label1->toolTip(), tooltip);
+  }
+}
+
 TEST(MainFormRegistry, KeyThatMayOnlyBeReadStillGivesTheFolder) {
   TestApp();
   FakePrefix prefix(kWorkPathLine);
@@ -106,6 +127,27 @@ TEST(WithFullStop, AddsOneWhereMissing) {
   };
   for (const auto& [message, shown] : cases)
     EXPECT_EQ(WithFullStop(QString::fromUtf8(message)), QString::fromUtf8(shown)) << message;
+}
+
+TEST(MessageBoxes, AreWideEnoughForTheirCaption) {
+  TestApp();
+  Watchdog watchdog;
+  const std::pair<const char*, const char*> cases[] = {
+      {"檔案更新完成!", "Quiveran更新"},
+      {"原始檔案不存在，請重新安裝Quiveran。", "請注意"},
+      {"x", "A caption far longer than the text of its box"},
+  };
+  QFont titleFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+  titleFont.setBold(true);
+  for (const auto& [text, caption] : cases) {
+    SCOPED_TRACE(caption);
+    ModalDriver driver;
+    ShowMessageBox(QString::fromUtf8(text), QString::fromUtf8(caption), MB_OK);
+    ASSERT_EQ(driver.Seen().size(), 1u);
+    // The caption in a bold title font, with the window's icon and three buttons beside it.
+    const int captionWidth = QFontMetrics(titleFont).horizontalAdvance(QString::fromUtf8(caption));
+    EXPECT_GE(driver.Seen()[0].width, captionWidth + 4 * 20);
+  }
 }
 
 // A run on a kit beside an installation at C:\Games\Quiveran\ of the prefix.
@@ -186,7 +228,7 @@ TEST_F(MainFormRun, FilesAreInstalledAndTheProgressTextKeepsTheLastOne) {
   EXPECT_EQ(driver_.Seen()[0].text, kCompleted);
   EXPECT_EQ(Text(ReadFile(Installed("readme.txt"))), "read me");
   EXPECT_EQ(Text(ReadFile(Installed("sollowen/config.ini"))), "[new]");
-  EXPECT_EQ(RunForm->Label2->text(), QStringLiteral("C:\\Games\\Quiveran\\sollowen/config.ini"));
+  EXPECT_EQ(RunForm->Label2->text(), QStringLiteral("C:\\Games\\Quiveran\\sollowen\\config.ini"));
   EXPECT_EQ(closed_, 1);
 }
 

@@ -60,7 +60,7 @@ public:
   std::string patchDir() const { return dir / "kit/itemspatch" + "/"; }
   std::string archivePath() const { return dir / "install/sollowen/data/items.rpq"; }
   // The archive path as the application builds and shows it.
-  std::string shownArchivePath() const { return host.installDir + "sollowen\\data\\items.rpq"; }
+  std::string shownArchivePath() const { return host.installDir + "sollowen/data/items.rpq"; }
 
   void WriteArchive(const ArchivePlan& plan) {
     std::string error;

@@ -78,7 +78,7 @@ TEST_F(KitWalkTest, TwoPatchFoldersForOneArchiveInSearchOrder) {
   WritePatchPackage(kit + "bitemspatch/", "items.rpq", 1, 2, std::span(&older, 1));
 
   RunPatchKit(host);
-  EXPECT_EQ(host.events, (std::vector<std::string>{"progress " + game + "sollowen\\data\\items.rpq", "pump"}));
+  EXPECT_EQ(host.events, (std::vector<std::string>{"progress " + game + "sollowen/data/items.rpq", "pump"}));
   RPQ rpq;
   ASSERT_EQ(rpq.Open(archive), RPQ_OK);
   std::uint32_t major = 0, minor = 0;

@@ -18,10 +18,39 @@ TEST(WinPath, SplittingHelpers) {
   EXPECT_TRUE(EndsInSeparator("/x/"));
   EXPECT_FALSE(EndsInSeparator("C:\\Games"));
   EXPECT_FALSE(EndsInSeparator(""));
-  EXPECT_EQ(WithTrailingSeparator("C:\\Games\\Quiveran"), std::string("C:\\Games\\Quiveran") + kPathSeparator);
-  EXPECT_EQ(WithTrailingSeparator("C:\\Games\\"), "C:\\Games\\");
-  EXPECT_EQ(WithTrailingSeparator("/games/"), "/games/");
-  EXPECT_EQ(WithTrailingSeparator(""), "");
+}
+
+TEST(WinPath, PathsBuiltOnAFolderTextTakeItsSeparator) {
+  const std::string host(1, kPathSeparator);
+  struct Case {
+    const char* folder;
+    char separator;
+    std::string withTrailing;
+    std::string joined;  // with "sollowen\data/items.rpq"
+    std::string chosen;
+  };
+  const Case cases[] = {
+      {"C:\\Games\\Quiveran\\", '\\', "C:\\Games\\Quiveran\\", "C:\\Games\\Quiveran\\sollowen\\data\\items.rpq",
+       "C:\\Games\\Quiveran\\"},
+      {"C:\\Games\\Quiveran", '\\', "C:\\Games\\Quiveran\\", "C:\\Games\\Quiveran\\sollowen\\data\\items.rpq",
+       "C:\\Games\\Quiveran\\"},
+      {"/games/quiveran/", '/', "/games/quiveran/", "/games/quiveran/sollowen/data/items.rpq", "/games/quiveran/"},
+      {"/games/quiveran", '/', "/games/quiveran/", "/games/quiveran/sollowen/data/items.rpq", "/games/quiveran/"},
+      {"C:/Games/", '/', "C:/Games/", "C:/Games/sollowen/data/items.rpq", "C:/Games/"},
+      {"C:\\", '\\', "C:\\", "C:\\sollowen\\data\\items.rpq", "C:\\"},
+      {"/", '/', "/", "/sollowen/data/items.rpq", "/"},
+      {"D:", '\\', "D:\\", "D:\\sollowen\\data\\items.rpq", "D:\\"},
+      {"Quiveran", kPathSeparator, "Quiveran" + host, "Quiveran" + host + "sollowen" + host + "data" + host + "items.rpq",
+       "Quiveran" + host},
+      {"", kPathSeparator, "", "sollowen" + host + "data" + host + "items.rpq", host},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    EXPECT_EQ(SeparatorOf(c.folder), c.separator);
+    EXPECT_EQ(WithTrailingSeparator(c.folder), c.withTrailing);
+    EXPECT_EQ(JoinPath(c.folder, "sollowen\\data/items.rpq"), c.joined);
+    EXPECT_EQ(ChosenFolderText(c.folder), c.chosen);
+  }
 }
 
 }  // namespace

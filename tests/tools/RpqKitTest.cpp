@@ -103,7 +103,7 @@ TEST(RpqKit, PackApplyKitVerify) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   // Plain lines on a file: each progress text with its count, then the completion message,
   // which is no error.
-  const std::string archiveShown = f.install + "/sollowen\\data\\items.rpq";
+  const std::string archiveShown = f.install + "/sollowen/data/items.rpq";
   EXPECT_EQ(run.err, "archive " + archiveShown + "\nmember 1/2 data\\a.txt\nmember 2/2 data\\new\\c.txt\n" +
                          "file 1/2 " + f.install + "/music/theme.ogg\nfile 2/2 " + f.install + "/readme.txt\n" +
                          "Quiveran更新: 檔案更新完成!\n");
@@ -198,7 +198,7 @@ TEST(RpqKit, ADryRunWritesNothingAndForeseesWhatTheRunThenDoes) {
                          "copy \"" + game + "/readme.txt\" (new)\n" +
                          "fail \"" + game + "/locked.txt\": the file there is read-only or hidden\n" +
                          "fail \"" + game + "/maps/a.map\": the installation has no such folder\n" +
-                         "archive \"" + game + "/sollowen\\data\\items.rpq\": would be patched from 1.0 to 1.2 " +
+                         "archive \"" + game + "/sollowen/data/items.rpq\": would be patched from 1.0 to 1.2 " +
                          "(step(s) 1, 2; 2 member(s))\n" +
                          "patch folder \"otherpatch\": would be skipped: its patch index \"unknown.rpq\" names no " +
                          "archive the program knows\n" +

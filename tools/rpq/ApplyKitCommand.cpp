@@ -37,7 +37,7 @@ int RunApplyKit(const ApplyKitOptions& options) {
   ProgressDisplay display(std::cerr, StandardErrorIsTerminal());
   // The installation folder text as the folder chooser leaves it: the folder and one
   // separator.
-  ConsoleHost host(WithTrailingSeparator(options.kit), WithTrailingSeparator(install), display);
+  ConsoleHost host(WithTrailingSeparator(options.kit), ChosenFolderText(install), display);
   KitRun run{options.kit, install, options.dryRun, false, {}};
 
   // The preview is the whole of a dry run, and gives a real run the number of its copies.

@@ -5,8 +5,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
-#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -19,7 +17,6 @@
 #include "app/Main.h"
 #include "app/RunPatch.h"
 #include "app/SetPath.h"
-#include "platform/WinPath.h"
 
 namespace {
 
@@ -39,14 +36,12 @@ bool Save(QWidget& window, const QDir& folder, const char* name) {
 
 // Opens the tree down to the folder and selects it, as a user picking it would.
 void PickInTree(pellorin::TLsDirTree21& tree, const QString& folder) {
-  auto* model = qobject_cast<QFileSystemModel*>(tree.model());
-  const QModelIndex index = model->index(folder);
+  const QModelIndex index = tree.IndexOf(folder);
   if (!index.isValid()) return;
   for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) tree.expand(up);
-  Settle(500);
   tree.setCurrentIndex(index);
   tree.scrollTo(index, QAbstractItemView::PositionAtCenter);
-  Settle(300);
+  Settle(200);
 }
 
 }  // namespace
@@ -71,9 +66,7 @@ int main(int argc, char* argv[]) {
 
     // The folder chooser as the browse button opens it, with the installation folder picked.
     SetPathForm->show();
-    // The drive's folder itself rather than its link in dosdevices, as a user would find it.
-    const QString installDir = QString::fromStdString(pellorin::ToHostPath(MainForm->InstallDir()));
-    PickInTree(*SetPathForm->LsDirTree211, QFileInfo(installDir).canonicalFilePath());
+    PickInTree(*SetPathForm->LsDirTree211, MainForm->Label1->text());
     ok = Save(*SetPathForm, out, "folder-chooser.png") && ok;
     SetPathForm->hide();
 

@@ -95,7 +95,7 @@ TEST(RpqKit, ProgressOnATerminalIsOneLineRewrittenInPlace) {
 
   // Each text replaces the one before on the same line, the bar filled with what is done of
   // the package's members or the run's files; the bar ends before the message.
-  const std::string bar = "\r\x1b[K\x1b[?7larchive " + f.install + "/sollowen\\data\\items.rpq" +
+  const std::string bar = "\r\x1b[K\x1b[?7larchive " + f.install + "/sollowen/data/items.rpq" +
                           "\r\x1b[K[            ] member 1/2 data\\a.txt" +
                           "\r\x1b[K[======      ] member 2/2 data\\new\\c.txt" +
                           "\r\x1b[K[            ] file 1/2 " + f.install + "/music/theme.ogg" +
