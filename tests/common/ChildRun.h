@@ -22,7 +22,8 @@ struct ProgramResult {
 // the host's suffix for programs.
 std::string BuiltProgram(const std::string& relative);
 
-// Runs the program with args, standard input empty, and collects standard output and error.
+// Runs the program with args, standard input empty, and collects standard output and error
+// as text: on Windows the line ends of text mode ("\r\n") read as "\n".
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args);
 
 using ChildBody = void (*)(const std::vector<std::string>& args);

@@ -44,8 +44,8 @@ TEST(FileStream, SharingAmongTheProgramsOwnOpens) {
   {
     TFileStream shared(path, fmOpenRead | fmShareDenyNone);
     TFileStream alsoShared(path, fmOpenRead | fmShareDenyWrite);
-    EXPECT_EQ(OpenErrorMessage(path, fmOpenRead | fmShareExclusive),
-              "Cannot open file \"" + path + "\". The file is in use by another process");
+    // The reason is the system's (posix/FileStreamErrorTest has Linux's words).
+    EXPECT_TRUE(OpenErrorMessage(path, fmOpenRead | fmShareExclusive).starts_with("Cannot open file \"" + path + "\". "));
   }
   {
     TFileStream exclusive(path, fmOpenRead | fmShareExclusive);

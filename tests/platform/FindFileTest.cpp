@@ -44,11 +44,11 @@ protected:
 };
 
 TEST_F(FindFileTest, DotEntriesFirstThenUpperCasedOrdinalOrder) {
-  for (const char* name : {"b.txt", "A.txt", "_x", "a.txt", "Zeta", "[1]"}) WriteFile(kit + name, "x");
+  for (const char* name : {"b.txt", "A.txt", "_x", "Zeta", "[1]"}) WriteFile(kit + name, "x");
   MakeDirs(kit + "cpatch");
   // '_' (0x5F) and '[' (0x5B) sort after the upper-case letters but before lower case would.
   EXPECT_EQ(Names(Search(kit + "*.*", faDirectory)),
-            (std::vector<std::string>{".", "..", "A.txt", "a.txt", "b.txt", "cpatch", "Zeta", "[1]", "_x"}));
+            (std::vector<std::string>{".", "..", "A.txt", "b.txt", "cpatch", "Zeta", "[1]", "_x"}));
 }
 
 TEST_F(FindFileTest, AttributesFromTheHost) {

@@ -225,8 +225,8 @@ TEST(RpqKit, PackRefusesAFolderThatHoldsAnotherPatchIndex) {
   const RpqResult again = RunRpq({"pack", f.kit + "/itemspatch", "--target", "Model.rpq", "--version", "1.2",
                                   "--step", "1=" + (f.dir / "step1")});
   EXPECT_EQ(again.exitCode, 1);
-  EXPECT_NE(again.err.find("itemspatch/items.rpq\": another patch index is already in the folder"), std::string::npos)
-      << again.err;
+  const std::string index = (fs::path(f.kit + "/itemspatch") / "items.rpq").string();
+  EXPECT_NE(again.err.find(index + "\": another patch index is already in the folder"), std::string::npos) << again.err;
   EXPECT_FALSE(FileExists(f.kit + "/itemspatch/Model.rpq"));
 }
 

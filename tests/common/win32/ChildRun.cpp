@@ -69,6 +69,14 @@ int RunToEnd(const std::wstring& program, const std::vector<std::string>& args, 
   return known && code < 0xC0000000u ? static_cast<int>(code) : -1;
 }
 
+// What a program wrote in text mode, with its line ends ("\r\n") read back as "\n".
+std::string TextOf(const std::string& written) {
+  std::string text;
+  for (std::size_t i = 0; i < written.size(); ++i)
+    if (written[i] != '\r' || i + 1 == written.size() || written[i + 1] != '\n') text += written[i];
+  return text;
+}
+
 std::wstring ThisProgram() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
@@ -127,8 +135,8 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
     const UniqueHandle err = InheritedFile(WideText(capture / "err"), GENERIC_WRITE, CREATE_ALWAYS);
     result.exitCode = RunToEnd(WideText(program), args, out.Get(), err.Get());
   }
-  result.out = ReadText(capture / "out");
-  result.err = ReadText(capture / "err");
+  result.out = TextOf(ReadText(capture / "out"));
+  result.err = TextOf(ReadText(capture / "err"));
   return result;
 }
 

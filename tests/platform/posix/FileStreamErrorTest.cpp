@@ -1,5 +1,5 @@
-// Linux only: the open error's reasons as the system words them, for a fifo and a file
-// without permissions among others.
+// Linux only: the open error's reasons in Linux's words, for a fifo, a file without
+// permissions and a file another open holds among others.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +33,15 @@ TEST(FileStream, OpenErrorNamesTheFileAndTheReason) {
     EXPECT_EQ(OpenErrorMessage(dir / "secret", fmOpenRead),
               "Cannot open file \"" + dir / "secret" + "\". Permission denied");
   }
+}
+
+TEST(FileStream, AFileHeldByAnotherOpenIsInUse) {
+  TempDir dir;
+  const std::string path = dir / "items.rpq";
+  WriteFile(path, "abc");
+  const TFileStream shared(path, fmOpenRead | fmShareDenyNone);
+  EXPECT_EQ(OpenErrorMessage(path, fmOpenRead | fmShareExclusive),
+            "Cannot open file \"" + path + "\". The file is in use by another process");
 }
 
 }  // namespace

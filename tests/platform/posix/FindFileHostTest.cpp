@@ -1,6 +1,7 @@
-// Linux only: the Windows attributes made from a host file (a leading dot hides a name, a
-// folder the owner may not write is read-only, the text Wine stores in user.DOSATTRIB adds
-// bits but never the folder bit) and symbolic links.
+// Linux only: names that differ only in letter case side by side, the Windows attributes
+// made from a host file (a leading dot hides a name, a folder the owner may not write is
+// read-only, the text Wine stores in user.DOSATTRIB adds bits but never the folder bit) and
+// symbolic links.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -38,6 +39,11 @@ protected:
   TempDir dir;
   std::string kit = dir / "kit/";
 };
+
+TEST_F(FindFileTest, NamesThatDifferOnlyInLetterCaseFollowInTheOrderOfTheirBytes) {
+  for (const char* name : {"b.txt", "a.txt", "B.txt", "A.txt"}) WriteFile(kit + name, "x");
+  EXPECT_EQ(Names(Search(kit + "*.*", 0)), (std::vector<std::string>{"A.txt", "a.txt", "B.txt", "b.txt"}));
+}
 
 TEST_F(FindFileTest, ANameWithADotIsHidden) {
   WriteFile(kit + "file", "x");

@@ -11,9 +11,14 @@
 
 namespace pellorin::rpq {
 
+// A console counts as a terminal once it takes the escape sequences that redraw the progress
+// line; a console that cannot (before Windows 10) gets plain lines, as a file would.
 bool StandardErrorIsTerminal() {
+  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
   DWORD mode = 0;
-  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+  if (!GetConsoleMode(error, &mode)) return false;
+  return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+         SetConsoleMode(error, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 
 void UseBinaryStandardStreams() {
