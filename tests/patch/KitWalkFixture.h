@@ -25,10 +25,10 @@ protected:
     host.kitDir = kit;
     host.installDir = game;
   }
-  // The destination of a file of a plain folder, as the walk joins it: with the host's
-  // separator.
+  // The destination of a file of a plain folder, as the walk joins it: with the installation
+  // text's own separator.
   std::string InGameFolder(const std::string& folder, const std::string& name) const {
-    return game + folder + kPathSeparator + name;
+    return game + folder + SeparatorOf(game) + name;
   }
   // The events of copying one file to destination.
   static std::vector<std::string> Copied(const std::string& destination) { return {"progress " + destination, "pump"}; }

@@ -233,8 +233,9 @@ TEST_F(KitWalkTest, InstallationFolderWithoutSeparator) {
   EXPECT_EQ(ReadText(game + "a.txt"), "a");
   EXPECT_EQ(ReadText(game + "data/b.txt"), "b");
   EXPECT_FALSE(FileExists(dir / "gamea.txt"));
-  EXPECT_EQ(host.events, Join({Copied(host.installDir + kPathSeparator + "a.txt"),
-                               Copied(host.installDir + kPathSeparator + "data" + kPathSeparator + "b.txt")}));
+  const char separator = SeparatorOf(host.installDir);
+  EXPECT_EQ(host.events, Join({Copied(host.installDir + separator + "a.txt"),
+                               Copied(host.installDir + separator + "data" + separator + "b.txt")}));
 }
 
 TEST_F(KitWalkTest, NothingToInstall) {

@@ -208,7 +208,9 @@ TEST(RpqKit, ADryRunWritesNothingAndForeseesWhatTheRunThenDoes) {
   EXPECT_EQ(Snapshot(f.dir.path()), before);
   const RpqResult run = RunRpq({"apply-kit", "--json", f.kit, f.install});
   EXPECT_EQ(run.exitCode, 1);  // two copies failed
-  EXPECT_NE(run.out.find("{\"destination\":\"" + game + "/maps/a.map\",\"cause\":\"missingFolder\"}"),
+  std::string gameInJson;  // backslashes escaped, as JSON writes them
+  for (char c : game) gameInJson += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  EXPECT_NE(run.out.find("{\"destination\":\"" + gameInJson + "/maps/a.map\",\"cause\":\"missingFolder\"}"),
             std::string::npos)
       << run.out;
   std::string foreseen = listing.out;

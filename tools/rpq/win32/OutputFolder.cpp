@@ -44,25 +44,31 @@ struct OutputFolder::Handle {
   UniqueHandle folder;
 };
 
-OutputFolder::OutputFolder(std::string path) : path_(std::move(path)) {
-  const std::wstring wide = WideText(path_);
-  std::error_code error;
-  std::filesystem::create_directories(std::filesystem::path(wide), error);
-  if (error) throw Failure(path_, "cannot create the folder: " + error.message());
-  UniqueHandle folder(CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!folder.Valid()) throw Failure(path_, "cannot open the folder: " + SystemReason(GetLastError()));
-  handle_ = std::make_unique<Handle>(Handle{wide, std::move(folder)});
-}
+OutputFolder::OutputFolder(std::string path) : path_(std::move(path)) {}
 
 OutputFolder::~OutputFolder() = default;
 
+void OutputFolder::Open() {
+  const std::string folderText = path_.empty() ? "." : path_;
+  const std::wstring wide = WideText(folderText);
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(wide), error);
+  if (error) throw Failure(folderText, "cannot create the folder: " + error.message());
+  UniqueHandle folder(CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!folder.Valid()) throw Failure(folderText, "cannot open the folder: " + SystemReason(GetLastError()));
+  handle_ = std::make_unique<Handle>(Handle{wide, std::move(folder)});
+}
+
 void OutputFolder::WriteFile(const std::vector<std::string>& parts, std::span<const std::uint8_t> bytes) {
-  std::string shown = path_;
+  // The folder is made by the first write, so that a run that writes nothing leaves none.
+  if (!handle_) Open();
+  // Paths are shown as the user typed the folder: no "./" before a member of the current one.
+  std::string shown = path_.empty() ? "" : path_ + "/";
   std::wstring at = handle_->path;
   std::vector<UniqueHandle> held;
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-    shown += "/" + parts[i];
+    shown += parts[i];
     at += L'\\' + WideText(parts[i]);
     if (!CreateDirectoryW(at.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
       throw Failure(shown, "cannot create the folder: " + SystemReason(GetLastError()));
@@ -73,8 +79,9 @@ void OutputFolder::WriteFile(const std::vector<std::string>& parts, std::span<co
       throw Failure(shown, "cannot enter the folder: " + *refusal);
     }
     held.push_back(std::move(part));
+    shown += "/";
   }
-  shown += "/" + parts.back();
+  shown += parts.back();
   // The bytes go to a new file beside the target, moved over it at the end: a link lying at
   // the target is replaced, never written through.
   const std::wstring target = at + L'\\' + WideText(parts.back());
