@@ -141,17 +141,17 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
 }
 
 int ExitCodeOfArmedChild(const WriteFault& fault, const std::string& name, const std::vector<std::string>& args) {
-  std::string spec = name;
+  std::string request = name;
   for (const std::string& field : {std::to_string(static_cast<int>(fault.kind)), std::to_string(fault.at),
                                    std::to_string(fault.partialBytes)})
-    spec += kFieldSeparator + field;
-  for (const std::string& arg : args) spec += kFieldSeparator + arg;
+    request += kFieldSeparator + field;
+  for (const std::string& arg : args) request += kFieldSeparator + arg;
   // The test program again, for the current test only: the child runs the body before it
   // would run the test, and never runs the test itself.
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
   const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
   const UniqueHandle nowhere = InheritedFile(L"NUL", GENERIC_WRITE, OPEN_EXISTING);
-  SetEnvironmentVariableW(kArmedChildVariable, WideText(spec).c_str());
+  SetEnvironmentVariableW(kArmedChildVariable, WideText(request).c_str());
   const int exitCode = RunToEnd(ThisProgram(), {filter}, nowhere.Get(), nowhere.Get());
   SetEnvironmentVariableW(kArmedChildVariable, nullptr);
   return exitCode;
