@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   liblzo2-dev libcli11-dev
   qt6-base-dev qt6-translations-l10n fonts-arphic-uming
-  fonts-dejavu-core xvfb xdotool attr
+  fonts-dejavu-core xvfb xdotool x11-utils openbox attr
 )
 
 missing=()
