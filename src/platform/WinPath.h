@@ -14,7 +14,8 @@
 
 namespace pellorin {
 
-// The platform's path separator, as the program appends it to folder texts.
+// The host's path separator: the one that a folder text with no separator of its own takes
+// (SeparatorOf).
 inline constexpr char kPathSeparator = '/';
 
 // $WINEPREFIX when set and not empty, otherwise ~/.wine.
