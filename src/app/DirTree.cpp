@@ -19,8 +19,9 @@ TLsDirTree21::TLsDirTree21(QWidget* parent) : QTreeView(parent), model_(new Fold
   connect(this, &QTreeView::expanded, model_, &FolderModel::fetchMore);
   connect(this, &QTreeView::collapsed, model_, &FolderModel::Forget);
 
-  // It starts with its first drive open and nothing selected.
-  expand(model_->index(0, 0));
+  // It starts with drive C open (the first drive where there is none) and nothing selected.
+  const QModelIndex start = model_->IndexOf(QStringLiteral("C:\\"));
+  expand(start.isValid() ? start : model_->index(0, 0));
 
   // A selection, not the current item: the tree makes its first item current without
   // selecting it when it takes the focus, and that must not replace a typed path.

@@ -76,12 +76,16 @@ void FolderModel::Forget(const QModelIndex& index) {
 }
 
 QModelIndex FolderModel::IndexOf(const QString& path) {
+  static const QRegularExpression separators(QStringLiteral("[\\\\/]"));
   for (int top = 0; top < rowCount(); ++top) {
-    const QString root = PathOf(index(top, 0));
-    if (!path.startsWith(root, Qt::CaseInsensitive)) continue;
+    // The root without its separator ("C:", or "" for "/"), then a separator or nothing.
+    const QString stem = PathOf(index(top, 0)).chopped(1);
+    const QString rest = path.mid(stem.size());
+    const bool below = path.startsWith(stem, Qt::CaseInsensitive) &&
+                       (rest.isEmpty() || rest.front() == QLatin1Char('\\') || rest.front() == QLatin1Char('/'));
+    if (!below) continue;
     QModelIndex found = index(top, 0);
-    static const QRegularExpression separators(QStringLiteral("[\\\\/]"));
-    for (const QString& part : path.mid(root.size()).split(separators, Qt::SkipEmptyParts)) {
+    for (const QString& part : rest.split(separators, Qt::SkipEmptyParts)) {
       fetchMore(found);
       const QModelIndex parent = found;
       found = QModelIndex();

@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 namespace pellorin {
@@ -24,6 +25,24 @@ protected:
       return;
     }
     if (!event->isAutoRepeat()) click();
+  }
+};
+
+// None of the windows has a minimise box, yet a window manager may offer one all the same
+// (openbox keeps it whatever the hints say): a minimised window is shown again at once, so
+// that a window, and above all the progress window's Cancel, is never out of reach.
+class StaysRestored : public QObject {
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::WindowStateChange) {
+      auto* window = static_cast<QWidget*>(watched);
+      if (window->isMinimized())
+        QTimer::singleShot(0, window, [window] { window->setWindowState(window->windowState() & ~Qt::WindowMinimized); });
+    }
+    return false;
   }
 };
 
@@ -54,6 +73,7 @@ void SetUpForm(QWidget& form, const QString& caption, int clientWidth, int clien
   palette.setColor(QPalette::Window, palette.color(QPalette::Button));
   form.setPalette(palette);
   form.setAutoFillBackground(true);
+  form.installEventFilter(new StaysRestored(&form));
 }
 
 void CenterOnDesktop(QWidget& window) {

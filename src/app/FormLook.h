@@ -12,13 +12,15 @@ class QWidget;
 namespace pellorin {
 
 // The hints of a fixed dialog border: a title bar with a close box and no minimise or
-// maximise box. A window adds its type (Qt::Window, Qt::Dialog).
+// maximise box. A window adds its type (Qt::Window, Qt::Dialog). On X11 they reach the
+// window manager as the Motif hints' functions and decorations, which most window managers
+// follow; openbox keeps its minimise and close buttons whatever they say.
 Qt::WindowFlags FixedBorderHints();
 // A fixed dialog border whose title bar has no system menu and no buttons.
 Qt::WindowFlags FixedBorderHintsWithoutButtons();
 
 // Gives the window its caption, its fixed client size, the button-face background and the
-// window font, which its controls inherit.
+// window font, which its controls inherit; a minimised window is shown again at once.
 void SetUpForm(QWidget& form, const QString& caption, int clientWidth, int clientHeight);
 
 // A font of the given family whose characters are pixelHeight pixels high (internal

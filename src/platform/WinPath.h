@@ -14,8 +14,8 @@
 
 namespace pellorin {
 
-// The host's path separator, as the program appends it to folder texts: "\" on Windows,
-// "/" on Linux.
+// The host's path separator: the one that a folder text with no separator of its own takes
+// (SeparatorOf), "\" on Windows and "/" on Linux.
 extern const char kPathSeparator;
 
 // The host path that a Windows-style path text names; on Windows, the text itself. On Linux,

@@ -140,6 +140,18 @@ TEST_F(LayoutTest, WindowsAreCentredOnTheDesktopWhenShown) {
   }
 }
 
+TEST_F(LayoutTest, AMinimisedWindowIsShownAgain) {
+  for (QWidget* form : {static_cast<QWidget*>(MainForm), static_cast<QWidget*>(SetPathForm),
+                        static_cast<QWidget*>(RunForm)}) {
+    SCOPED_TRACE(form->objectName().toStdString());
+    form->show();
+    // As a window manager's minimise button would.
+    form->setWindowState(form->windowState() | Qt::WindowMinimized);
+    EXPECT_TRUE(WaitUntil([form] { return !form->isMinimized(); }, std::chrono::seconds(10)));
+    form->hide();
+  }
+}
+
 // The next control that the Tab key reaches from this one.
 QWidget* NextTabStop(QWidget* from) {
   for (QWidget* next = from->nextInFocusChain(); next != from; next = next->nextInFocusChain())

@@ -110,7 +110,7 @@ TEST_F(SetPathTest, OkAppendsTheTextsOwnSeparatorUnlessItEndsInOne) {
 TEST_F(SetPathTest, TreeReportsWindowsPathsFoldersWithoutSeparatorAndDrivesWithIt) {
   Browse(
       [&](TSetPathForm& form) {
-        Pick(form, QStringLiteral("c:\\games\\Quiveran\\"));
+        Pick(form, QStringLiteral("c:/games/Quiveran/"));
         EXPECT_EQ(form.Edit1->text(), QStringLiteral("C:\\Games\\Quiveran"));
         EXPECT_EQ(form.LsDirTree211->SelectedPath(), QStringLiteral("C:\\Games\\Quiveran"));
         Pick(form, QStringLiteral("Z:\\"));

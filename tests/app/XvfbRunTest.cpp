@@ -1,6 +1,7 @@
 // The program as a user runs it: copied into a patch kit, started on a display of its own
 // (Xvfb) with a Wine-style prefix that names the installation, OK clicked with the mouse and
-// the boxes answered with Return through xdotool. Every wait is bounded.
+// the boxes answered with Return through xdotool; with no window manager, and under openbox,
+// whose properties show what each title bar offers. Every wait is bounded.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -61,6 +62,77 @@ public:
 private:
   std::optional<ChildProcess> server_;
   std::string name_;
+};
+
+// The value of a window property as xprop prints it ("NAME = value", or "NAME: window id #
+// ..." for a window), "" when there is none. `of` names the window: {"-root"} or {"-id", id}.
+std::string Property(const std::vector<std::string>& of, const std::string& name,
+                     const std::vector<std::string>& environment) {
+  std::vector<std::string> argv{"xprop", "-notype"};
+  argv.insert(argv.end(), of.begin(), of.end());
+  argv.push_back(name);
+  const std::string output = RunCommand(argv, environment).output;
+  if (output.rfind(name, 0) != 0 || output.find("not found") != std::string::npos) return {};
+  std::string value = output.substr(name.size());
+  value.erase(0, value.find_first_not_of(" =:"));
+  while (!value.empty() && (value.back() == '\n' || value.back() == ' ')) value.pop_back();
+  return value;
+}
+
+// A property of numbers ("0x3, 0x26, 0x1e, 0x0, 0x0"), empty when there is none.
+std::vector<unsigned long> Numbers(const std::string& value) {
+  std::vector<unsigned long> numbers;
+  std::size_t start = 0;
+  while (start < value.size()) {
+    std::size_t stop = value.find(',', start);
+    if (stop == std::string::npos) stop = value.size();
+    numbers.push_back(std::stoul(value.substr(start, stop - start), nullptr, 0));
+    start = stop + 1;
+  }
+  return numbers;
+}
+
+// Debian's openbox on a display, with a home of its own so that no one's settings reach it.
+// It announces itself on the root window before it has finished starting, and a window
+// mapped in that moment is never managed; so it counts as ready once it has framed a probe
+// window (xmessage's), made again until one is framed.
+class Openbox {
+public:
+  Openbox(const std::string& display, const std::string& home)
+      : environment_(EnvironmentWith({{"DISPLAY", display},
+                                      {"HOME", home},
+                                      {"XDG_CONFIG_HOME", home + "/config"},
+                                      {"XDG_CACHE_HOME", home + "/cache"},
+                                      {"XDG_DATA_HOME", home + "/data"}})) {
+    MakeDirs(home);
+    manager_.emplace(std::vector<std::string>{"openbox", "--sm-disable"}, environment_);
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (!FramesAProbe()) {
+      if (manager_->Wait(0ms) || std::chrono::steady_clock::now() >= end) throw std::runtime_error("openbox did not start");
+    }
+  }
+  ~Openbox() { manager_->Stop(); }
+  Openbox(const Openbox&) = delete;
+  Openbox& operator=(const Openbox&) = delete;
+
+private:
+  bool FramesAProbe() const {
+    if (Property({"-root"}, "_NET_SUPPORTING_WM_CHECK", environment_).empty()) {
+      std::this_thread::sleep_for(50ms);
+      return false;
+    }
+    ChildProcess probe({"xmessage", "-title", kProbeTitle, "probe"}, environment_);
+    const auto end = std::chrono::steady_clock::now() + 2s;
+    while (std::chrono::steady_clock::now() < end) {
+      if (!Property({"-name", kProbeTitle}, "_NET_FRAME_EXTENTS", environment_).empty()) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+
+  static constexpr const char* kProbeTitle = "pellorin-openbox-probe";
+  std::vector<std::string> environment_;
+  std::optional<ChildProcess> manager_;
 };
 
 class XvfbRun : public ::testing::Test {
@@ -137,85 +209,212 @@ std::optional<Bytes> ReadMember(RPQ& archive, const std::string& name) {
   return out;
 }
 
-TEST_F(XvfbRun, OkInstallsTheKitAndTheCompletionBoxEndsTheProgram) {
-  WriteRegistry(R"("workpath"="C:\\Games\\Quiveran\\")");
+// A whole run: the installation names C:\\Games\\Quiveran\\, the items archive at (1, 1) with an
+// old configuration file beside it; the kit holds a loose file, a plain folder (a hidden file
+// in it too) and an items patch in two steps that replaces one member and adds two.
+class XvfbKitRun : public XvfbRun {
+protected:
+  XvfbKitRun() {
+    WriteRegistry(R"("workpath"="C:\\Games\\Quiveran\\")");
+    ArchivePlan plan;
+    plan.versionMajor = 1;
+    plan.versionMinor = 1;
+    ArchiveMember replaced;
+    replaced.name = "data/sword.txt";
+    replaced.content = AsBytes("an old sword");
+    replaced.compressed = true;
+    replaced.versionMajor = 1;
+    replaced.versionMinor = 1;
+    ArchiveMember kept;
+    kept.name = "data/shield.txt";
+    kept.content = AsBytes("a shield that stays");
+    kept.versionMajor = 1;
+    kept.versionMinor = 1;
+    plan.members = {replaced, kept};
+    std::optional<ArchiveImage> image = BuildArchive(plan);
+    if (!image || !image->WriteFile(archivePath_)) throw std::runtime_error("cannot write the archive");
+    WriteFile(install_ + "/sollowen/config.ini", "[old]");
 
-  // The installation: the items archive at (1, 1) and an old configuration file.
-  ArchivePlan plan;
-  plan.versionMajor = 1;
-  plan.versionMinor = 1;
-  ArchiveMember replaced;
-  replaced.name = "data/sword.txt";
-  replaced.content = AsBytes("an old sword");
-  replaced.compressed = true;
-  replaced.versionMajor = 1;
-  replaced.versionMinor = 1;
-  ArchiveMember kept;
-  kept.name = "data/shield.txt";
-  kept.content = AsBytes("a shield that stays");
-  kept.versionMajor = 1;
-  kept.versionMinor = 1;
-  plan.members = {replaced, kept};
-  std::optional<ArchiveImage> image = BuildArchive(plan);
-  ASSERT_TRUE(image);
-  const std::string archivePath = install_ + "/sollowen/data/items.rpq";
-  ASSERT_TRUE(image->WriteFile(archivePath));
-  WriteFile(install_ + "/sollowen/config.ini", "[old]");
+    WriteFile(kit_ + "/readme.txt", "What is new");
+    WriteFile(kit_ + "/sollowen/config.ini", "[new]");
+    WriteFile(kit_ + "/sollowen/.hidden.cfg", "hidden but copied");
+    std::vector<PackageEntry> entries(3);
+    entries[0] = {"data/sword.txt", swordStored_, 1, static_cast<std::uint32_t>(sword_.size()), 1, 2};
+    entries[1] = {"data/potion.txt", potion_, 0, static_cast<std::uint32_t>(potion_.size()), 1, 3};
+    entries[2] = {"data/map.bin", mapStored_, 1, static_cast<std::uint32_t>(map_.size()), 1, 3};
+    MakeDirs(kit_ + "/itemspatch");
+    WritePatchPackage(kit_ + "/itemspatch/", "items.rpq", 1, 3, entries);
+  }
 
-  // The kit: a loose file, a plain folder (a hidden file in it too) and an items patch in two
-  // steps that replaces one member and adds two.
-  WriteFile(kit_ + "/readme.txt", "What is new");
-  WriteFile(kit_ + "/sollowen/config.ini", "[new]");
-  WriteFile(kit_ + "/sollowen/.hidden.cfg", "hidden but copied");
-  const Bytes sword = AsBytes("a sharper sword, longer than the old one");
-  const Bytes sharper = Compressed(sword);
-  const Bytes potion = AsBytes("potion");
-  const Bytes map = AsBytes(std::string(3000, 'm'));
-  const Bytes mapStored = Compressed(map);
-  std::vector<PackageEntry> entries(3);
-  entries[0] = {"data/sword.txt", sharper, 1, static_cast<std::uint32_t>(sword.size()), 1, 2};
-  entries[1] = {"data/potion.txt", potion, 0, static_cast<std::uint32_t>(potion.size()), 1, 3};
-  entries[2] = {"data/map.bin", mapStored, 1, static_cast<std::uint32_t>(map.size()), 1, 3};
-  MakeDirs(kit_ + "/itemspatch");
-  WritePatchPackage(kit_ + "/itemspatch/", "items.rpq", 1, 3, entries);
+  void ExpectTheKitInstalled() const {
+    EXPECT_EQ(ReadText(install_ + "/readme.txt"), "What is new");
+    EXPECT_EQ(ReadText(install_ + "/sollowen/config.ini"), "[new]");
+    EXPECT_EQ(ReadText(install_ + "/sollowen/.hidden.cfg"), "hidden but copied");
+    EXPECT_FALSE(FileExists(install_ + "/Pellorin"));
+    EXPECT_FALSE(FileExists(install_ + "/itemspatch"));
+    std::vector<std::string> top;
+    for (const auto& entry : fs::directory_iterator(install_)) top.push_back(entry.path().filename().string());
+    std::sort(top.begin(), top.end());
+    EXPECT_EQ(top, (std::vector<std::string>{"readme.txt", "sollowen"}));
 
+    RPQ archive;
+    ASSERT_EQ(archive.Open(archivePath_), RPQ_OK);
+    std::uint32_t major = 0, minor = 0;
+    archive.GetVersion(major, minor);
+    EXPECT_EQ(major, 1u);
+    EXPECT_EQ(minor, 3u);
+    EXPECT_EQ(ReadMember(archive, "data/sword.txt"), sword_);
+    EXPECT_EQ(ReadMember(archive, "data/shield.txt"), AsBytes("a shield that stays"));
+    EXPECT_EQ(ReadMember(archive, "data/potion.txt"), potion_);
+    EXPECT_EQ(ReadMember(archive, "DATA/MAP.BIN"), map_);
+    const RPQBlockEntry* added = archive.FindBlock("data/map.bin");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->versionMinor, 3u);
+    EXPECT_TRUE(added->IsCompressed());
+  }
+
+  // Clicks OK, which sits at (328, 240) and is 73 x 25 pixels.
+  void ClickOk(const std::string& main) const { Xdotool({"mousemove", "--window", main, "364", "252", "click", "1"}); }
+
+  // Answers the completion box with Return; the program then ends with 0.
+  void AnswerTheCompletionBox(ChildProcess& program, const std::string& box) const {
+    PressReturnIn(box);
+    const std::optional<int> status = program.Wait(30s);
+    ASSERT_TRUE(status) << "the program did not end";
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+  }
+
+  const std::string archivePath_ = install_ + "/sollowen/data/items.rpq";
+  const Bytes sword_ = AsBytes("a sharper sword, longer than the old one");
+  const Bytes potion_ = AsBytes("potion");
+  const Bytes map_ = AsBytes(std::string(3000, 'm'));
+  // The package's entries point into these.
+  const Bytes swordStored_ = Compressed(sword_);
+  const Bytes mapStored_ = Compressed(map_);
+};
+
+TEST_F(XvfbKitRun, OkInstallsTheKitAndTheCompletionBoxEndsTheProgram) {
   ChildProcess program({kit_ + "/Pellorin"}, Environment());
   const std::optional<std::string> main = WaitForWindow(program, "Quiveran PatchKit");
   ASSERT_TRUE(main) << "the main window did not appear";
-  // OK sits at (328, 240) and is 73 x 25 pixels.
-  Xdotool({"mousemove", "--window", *main, "364", "252", "click", "1"});
+  ClickOk(*main);
   const std::optional<std::string> box = WaitForWindow(program, "Quiveran更新");
   ASSERT_TRUE(box) << "no completion box";
-  PressReturnIn(*box);
-  const std::optional<int> status = program.Wait(30s);
-  ASSERT_TRUE(status) << "the program did not end";
-  ASSERT_TRUE(WIFEXITED(*status));
-  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  AnswerTheCompletionBox(program, *box);
+  ExpectTheKitInstalled();
+}
 
-  EXPECT_EQ(ReadText(install_ + "/readme.txt"), "What is new");
-  EXPECT_EQ(ReadText(install_ + "/sollowen/config.ini"), "[new]");
-  EXPECT_EQ(ReadText(install_ + "/sollowen/.hidden.cfg"), "hidden but copied");
-  EXPECT_FALSE(FileExists(install_ + "/Pellorin"));
-  EXPECT_FALSE(FileExists(install_ + "/itemspatch"));
-  std::vector<std::string> top;
-  for (const auto& entry : fs::directory_iterator(install_)) top.push_back(entry.path().filename().string());
-  std::sort(top.begin(), top.end());
-  EXPECT_EQ(top, (std::vector<std::string>{"readme.txt", "sollowen"}));
+// The motif hints' fields: flags, then functions and decorations, each valid when its flag
+// is set.
+constexpr unsigned long kMotifFunctions = 1, kMotifDecorations = 2;
+constexpr unsigned long kFunctionAll = 1, kFunctionMove = 4, kFunctionMinimize = 8, kFunctionMaximize = 16,
+                        kFunctionClose = 32;
+constexpr unsigned long kDecorAll = 1, kDecorTitle = 8, kDecorMenu = 16, kDecorMinimize = 32, kDecorMaximize = 64;
 
-  RPQ archive;
-  ASSERT_EQ(archive.Open(archivePath), RPQ_OK);
-  std::uint32_t major = 0, minor = 0;
-  archive.GetVersion(major, minor);
-  EXPECT_EQ(major, 1u);
-  EXPECT_EQ(minor, 3u);
-  EXPECT_EQ(ReadMember(archive, "data/sword.txt"), sword);
-  EXPECT_EQ(ReadMember(archive, "data/shield.txt"), AsBytes("a shield that stays"));
-  EXPECT_EQ(ReadMember(archive, "data/potion.txt"), potion);
-  EXPECT_EQ(ReadMember(archive, "DATA/MAP.BIN"), map);
-  const RPQBlockEntry* added = archive.FindBlock("data/map.bin");
-  ASSERT_NE(added, nullptr);
-  EXPECT_EQ(added->versionMinor, 3u);
-  EXPECT_TRUE(added->IsCompressed());
+// The same run under openbox, which frames each window and says in its properties what it
+// lets the user do with it.
+class XvfbKitRunUnderOpenbox : public XvfbKitRun {
+protected:
+  std::string Property(const std::string& window, const std::string& name) const {
+    return pellorin::test::Property({"-id", window}, name, Environment());
+  }
+
+  // Waits until openbox has framed the window and published what it allows.
+  bool Managed(const std::string& window) const {
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (Property(window, "_NET_FRAME_EXTENTS").empty() || Property(window, "_NET_WM_ALLOWED_ACTIONS").empty()) {
+      if (std::chrono::steady_clock::now() >= end) return false;
+      std::this_thread::sleep_for(50ms);
+    }
+    return true;
+  }
+
+  // What the window asks of its title bar (the motif hints) and what openbox gave it: a title
+  // bar on a frame that is never maximised nor resized, with the close box and the system
+  // menu only when the window has them, and no minimise or maximise box in any case.
+  void ExpectTitleBar(const std::string& window, bool closeBox) const {
+    ASSERT_TRUE(Managed(window));
+    const std::vector<unsigned long> motif = Numbers(Property(window, "_MOTIF_WM_HINTS"));
+    ASSERT_GE(motif.size(), 3u);
+    ASSERT_NE(motif[0] & kMotifFunctions, 0u);
+    EXPECT_EQ(motif[1] & (kFunctionAll | kFunctionMinimize | kFunctionMaximize), 0u);
+    EXPECT_NE(motif[1] & kFunctionMove, 0u);
+    EXPECT_EQ((motif[1] & kFunctionClose) != 0, closeBox);
+    if ((motif[0] & kMotifDecorations) != 0) {
+      EXPECT_EQ(motif[2] & (kDecorAll | kDecorMinimize | kDecorMaximize), 0u);
+      EXPECT_NE(motif[2] & kDecorTitle, 0u);
+      EXPECT_EQ((motif[2] & kDecorMenu) != 0, closeBox);
+    }
+    const std::vector<unsigned long> extents = Numbers(Property(window, "_NET_FRAME_EXTENTS"));
+    ASSERT_EQ(extents.size(), 4u);
+    EXPECT_GT(extents[2], extents[3]) << "no title bar";
+    const std::string allowed = Property(window, "_NET_WM_ALLOWED_ACTIONS");
+    EXPECT_NE(allowed.find("_NET_WM_ACTION_MOVE"), std::string::npos) << allowed;
+    EXPECT_EQ(allowed.find("_NET_WM_ACTION_MAXIMIZE"), std::string::npos) << allowed;
+    EXPECT_EQ(allowed.find("_NET_WM_ACTION_RESIZE"), std::string::npos) << allowed;
+  }
+
+  // openbox offers a minimise button whatever the hints say: pressed, the window is shown
+  // again. Watches the window's state as openbox sets it: Normal, then Iconic and Normal
+  // again. xprop reads the state when told of a change, so a quick return may show as Normal
+  // twice; what counts is two changes that end in Normal.
+  bool ComesBackWhenMinimised(const std::string& window) const {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    ChildProcess spy({"xprop", "-spy", "-id", window, "WM_STATE"}, Environment(), fds[1]);
+    close(fds[1]);
+    bool back = NextState(fds[0]) == "Normal";
+    if (back) {
+      Xdotool({"windowminimize", window});
+      back = NextState(fds[0]) && NextState(fds[0]) == "Normal";
+    }
+    spy.Stop();
+    close(fds[0]);
+    return back;
+  }
+
+  // The state in the next WM_STATE that xprop prints.
+  static std::optional<std::string> NextState(int fd) {
+    const std::string label = "window state: ";
+    while (const std::optional<std::string> line = ReadLine(fd, 20s)) {
+      const std::size_t at = line->find(label);
+      if (at != std::string::npos) return line->substr(at + label.size());
+    }
+    return std::nullopt;
+  }
+
+  Openbox openbox_{display_.name(), root_ / "openbox"};
+};
+
+TEST_F(XvfbKitRunUnderOpenbox, TitleBarsOfferWhatEachWindowHasAndTheRunCompletes) {
+  ChildProcess program({kit_ + "/Pellorin"}, Environment());
+  const std::optional<std::string> main = WaitForWindow(program, "Quiveran PatchKit");
+  ASSERT_TRUE(main) << "the main window did not appear";
+  ExpectTitleBar(*main, true);
+
+  // The browse button sits at (400, 16) in the group box at (8, 168); Cancel of the chooser
+  // at (224, 240), 57 x 25 pixels.
+  Xdotool({"mousemove", "--window", *main, "440", "196", "click", "1"});
+  const std::optional<std::string> chooser = WaitForWindow(program, "選擇資料夾");
+  ASSERT_TRUE(chooser) << "the folder chooser did not appear";
+  ExpectTitleBar(*chooser, true);
+  Xdotool({"mousemove", "--window", *chooser, "252", "252", "click", "1"});
+  const auto end = std::chrono::steady_clock::now() + 20s;
+  while (WaitForWindow(program, "選擇資料夾", 0ms) && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(50ms);
+  ASSERT_FALSE(WaitForWindow(program, "選擇資料夾", 0ms)) << "the chooser did not close";
+
+  ClickOk(*main);
+  const std::optional<std::string> box = WaitForWindow(program, "Quiveran更新");
+  ASSERT_TRUE(box) << "no completion box";
+  const std::optional<std::string> progress = WaitForWindow(program, "檔案正在更新中,請等待...");
+  ASSERT_TRUE(progress) << "the progress window is not there";
+  ExpectTitleBar(*progress, false);
+  EXPECT_TRUE(ComesBackWhenMinimised(*progress));
+
+  AnswerTheCompletionBox(program, *box);
+  ExpectTheKitInstalled();
 }
 
 TEST_F(XvfbRun, WorkpathOfAnotherTypeShowsTheErrorBoxAndNoMainWindow) {
