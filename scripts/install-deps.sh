@@ -2,7 +2,9 @@
 # Installs every Debian package that building, testing and running Pellorin needs, on Linux
 # and for the Windows build (MinGW-w64, wine64), and fetches LZO's source for MinGW into the
 # cache outside the checkout (scripts/windows-cache.sh).
-# Safe to run again: what is present already is left as it is.
+# Packages named as arguments are installed too (a script's own extras, such as the screen
+# capture of scripts/screenshots-windows.sh). Safe to run again: what is present already is
+# left as it is.
 set -euo pipefail
 
 packages=(
@@ -14,6 +16,7 @@ packages=(
   # The Windows build: the compilers (posix threads), Wine to run the tests, dpkg-dev for
   # apt-get source.
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 dpkg-dev
+  "$@"
 )
 
 missing=()

@@ -2,12 +2,16 @@
 # Pellorin.exe under Wine and Xvfb, run from a kit as a player runs it, against the Linux
 # build's run (rpq apply-kit, the same run without windows) on the same scenario:
 #   - a fresh Wine prefix whose registry names the installation under Wow6432Node, as a
-#     32-bit installer writes it;
+#     32-bit installer writes it (MODE=ok), or names nothing, so that the main window offers
+#     C:\ (MODE=browse);
 #   - a kit with a loose file, a plain folder, a patch folder and Pellorin.exe inside it;
-#   - the program started, OK clicked (MODE=ok) or the folder chosen in the chooser's drive
-#     tree first (MODE=browse), the completion box answered;
+#   - the program started, OK clicked (MODE=ok) or the folder chosen first in the chooser's
+#     tree of the machine's drives with the keyboard, as a user would (MODE=browse), the
+#     completion box answered;
 #   - the installation and the archive compared byte for byte with the Linux run's.
 #   pellorin-e2e.sh LINUX_RPQ PELLORIN_EXE WORK_FOLDER MODE
+# With PELLORIN_SHOTS naming a folder, the windows are captured there as the run shows them
+# (main-window.png, folder-chooser.png, progress-window.png; scripts/screenshots-windows.sh).
 set -euo pipefail
 linux_rpq=$1 program=$2 work=$3 mode=$4
 scripts=$(cd "$(dirname "$0")/../../../scripts" && pwd)
@@ -34,6 +38,12 @@ window_named() {
   done
   return 1
 }
+# Captures the window, frame and all, when pictures are asked for.
+shot() {
+  [ -n "${PELLORIN_SHOTS:-}" ] || return 0
+  mkdir -p "$PELLORIN_SHOTS"
+  import -window "$1" "$PELLORIN_SHOTS/$2"
+}
 # Clicks at a point of the window's client area, given in the layout's pixels.
 click_in() {
   local id=$1 x=$2 y=$3
@@ -57,8 +67,10 @@ head -c 40000 /dev/urandom >base/data/noise.bin
 "$linux_rpq" create --version 1.1 -C base "$install/sollowen/data/items.rpq" data >/dev/null
 printf '[graphics]\nquality=low\n' >"$install/sollowen/config.ini"
 printf 'Quiveran, first season\n' >"$install/readme.txt"
-setsid -w "$wine" reg add 'HKLM\Software\Wow6432Node\Morvessa\Quiveran' /v workpath /t REG_SZ \
-  /d 'C:\Games\Quiveran\' /f </dev/null >/dev/null 2>&1 9>&- || fail "reg add"
+if [ "$mode" = ok ]; then
+  setsid -w "$wine" reg add 'HKLM\Software\Wow6432Node\Morvessa\Quiveran' /v workpath /t REG_SZ \
+    /d 'C:\Games\Quiveran\' /f </dev/null >/dev/null 2>&1 9>&- || fail "reg add"
+fi
 
 # The kit, with the program inside it.
 kit=$work/kit
@@ -73,19 +85,39 @@ head -c 20000 /dev/urandom >step3/data/map.bin
 
 # The Linux run on a copy of the installation.
 cp -r "$install" expected
-"$linux_rpq" apply-kit "$kit" expected 2>/dev/null || fail "the Linux run"
+"$linux_rpq" apply-kit "$kit" expected >/dev/null 2>&1 || fail "the Linux run"
 
 # The program's run, from the kit's own folder as Explorer starts it.
 (cd "$kit" && exec setsid "$wine" "Z:${kit//\//\\}\\Pellorin.exe" </dev/null >"$work/program.log" 2>&1 9>&-) &
 main=$(window_named "Quiveran PatchKit" 60) || fail "the main window did not appear"
+shot "$main" main-window.png
 if [ "$mode" = browse ]; then
-  click_in "$main" 380 205  # the browse button
+  # The browse button sits at (400, 16) in the group box at (8, 168), 65 x 25 pixels.
+  click_in "$main" 440 196
   chooser=$(window_named "選擇資料夾" 30) || fail "the folder chooser did not appear"
-  fail "browse mode is not written yet"
+  # The tree (8, 80) opens with drive C: open: its first row is C:, and below it the folders
+  # of the drive. Typing a name goes to the folder of that name; Right opens it, and Right
+  # again goes to its first folder.
+  click_in "$chooser" 60 90
+  sleep 0.5  # the tree reads the drive's folders when it opens; keys before that find nothing
+  xdotool type --delay 50 Games
+  xdotool key --delay 200 Right Right
+  sleep 0.5  # the folder's own folders are read as it opens
+  shot "$chooser" folder-chooser.png
+  # The chooser's OK sits at (152, 240), 65 x 25 pixels; the chooser closes.
+  click_in "$chooser" 184 252
+  for _ in $(seq 100); do xdotool search --onlyvisible --name "^選擇資料夾\$" >/dev/null 2>&1 || break; sleep 0.1; done
+  xdotool search --onlyvisible --name "^選擇資料夾\$" >/dev/null 2>&1 && fail "the folder chooser did not close"
 fi
 # OK sits at (328, 240) and is 73 x 25 pixels.
 click_in "$main" 364 252
 box=$(window_named "Quiveran更新" 120) || fail "no completion box"
+# The progress window stays up, with its last text, until the box is answered; the box is
+# moved off it for the picture.
+if [ -n "${PELLORIN_SHOTS:-}" ]; then
+  xdotool windowmove --sync "$box" 0 600
+  shot "$(window_named "檔案正在更新中,請等待..." 5)" progress-window.png
+fi
 xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
 xdotool key --window "$box" Return
 for _ in $(seq 300); do xdotool search --name "^Quiveran PatchKit\$" >/dev/null 2>&1 || break; sleep 0.1; done
