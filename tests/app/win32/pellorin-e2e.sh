@@ -38,11 +38,23 @@ window_named() {
   done
   return 1
 }
+# Answers a message box with Return, given to it once it has the focus.
+press_return_in() {
+  xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"
+  xdotool key --window "$1" Return
+}
 # Captures the window, frame and all, when pictures are asked for.
+# A window that has just appeared may not be drawn yet: it is taken again until the picture
+# holds more than one colour.
 shot() {
   [ -n "${PELLORIN_SHOTS:-}" ] || return 0
   mkdir -p "$PELLORIN_SHOTS"
-  import -window "$1" "$PELLORIN_SHOTS/$2"
+  for _ in $(seq 50); do
+    import -window "$1" "$PELLORIN_SHOTS/$2"
+    [ "$(identify -format %k "$PELLORIN_SHOTS/$2")" -gt 1 ] && return 0
+    sleep 0.1
+  done
+  fail "the window for $2 was never drawn"
 }
 # Clicks at a point of the window's client area, given in the layout's pixels.
 click_in() {
@@ -71,6 +83,10 @@ if [ "$mode" = ok ]; then
   setsid -w "$wine" reg add 'HKLM\Software\Wow6432Node\Morvessa\Quiveran' /v workpath /t REG_SZ \
     /d 'C:\Games\Quiveran\' /f </dev/null >/dev/null 2>&1 9>&- || fail "reg add"
 fi
+if [ "$mode" = wrongtype ]; then
+  setsid -w "$wine" reg add 'HKLM\Software\Wow6432Node\Morvessa\Quiveran' /v workpath /t REG_DWORD \
+    /d 5 /f </dev/null >/dev/null 2>&1 9>&- || fail "reg add"
+fi
 
 # The kit, with the program inside it.
 kit=$work/kit
@@ -84,11 +100,24 @@ head -c 20000 /dev/urandom >step3/data/map.bin
 "$linux_rpq" pack --target items.rpq --version 1.3 --step 2=step2 --step 3=step3 "$kit/itemspatch" >/dev/null
 
 # The Linux run on a copy of the installation.
+cp -r "$install" original
 cp -r "$install" expected
 "$linux_rpq" apply-kit "$kit" expected >/dev/null 2>&1 || fail "the Linux run"
 
 # The program's run, from the kit's own folder as Explorer starts it.
 (cd "$kit" && exec setsid "$wine" "Z:${kit//\//\\}\\Pellorin.exe" </dev/null >"$work/program.log" 2>&1 9>&-) &
+if [ "$mode" = wrongtype ]; then
+  # A value of another type is the registry reader's error, in a box with the program's title;
+  # the main window never shows, and answering the box ends the program with nothing changed.
+  box=$(window_named "Pellorin" 60) || fail "no error box"
+  xdotool search --onlyvisible --name "^Quiveran PatchKit\$" >/dev/null 2>&1 && fail "the main window showed"
+  press_return_in "$box"
+  for _ in $(seq 300); do xdotool search --onlyvisible --name "^Pellorin\$" >/dev/null 2>&1 || break; sleep 0.1; done
+  xdotool search --onlyvisible --name "^Pellorin\$" >/dev/null 2>&1 && fail "the program did not end"
+  diff -r original "$install" >/dev/null || fail "the installation changed"
+  echo "end-to-end run passed ($mode)"
+  exit 0
+fi
 main=$(window_named "Quiveran PatchKit" 60) || fail "the main window did not appear"
 shot "$main" main-window.png
 if [ "$mode" = browse ]; then
@@ -118,8 +147,7 @@ if [ -n "${PELLORIN_SHOTS:-}" ]; then
   xdotool windowmove --sync "$box" 0 600
   shot "$(window_named "檔案正在更新中,請等待..." 5)" progress-window.png
 fi
-xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
-xdotool key --window "$box" Return
+press_return_in "$box"
 for _ in $(seq 300); do xdotool search --name "^Quiveran PatchKit\$" >/dev/null 2>&1 || break; sleep 0.1; done
 xdotool search --onlyvisible --name "^Quiveran PatchKit\$" >/dev/null 2>&1 && fail "the program did not end"
 

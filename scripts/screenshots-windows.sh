@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Pictures of the three windows of Pellorin.exe as Wine shows them, taken from a real run under
+# Xvfb (the end-to-end run that picks the installation in the folder chooser):
+# docs/windows/main-window.png, folder-chooser.png and progress-window.png.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh imagemagick
+cmake --preset default >/dev/null
+cmake --build --preset default --target rpq
+cmake --preset windows >/dev/null
+cmake --build --preset windows --target Pellorin
+
+PELLORIN_SHOTS=$PWD/docs/windows tests/app/win32/pellorin-e2e.sh "$PWD/build/default/tools/rpq/rpq" \
+  "$PWD/build/windows/src/app/Pellorin.exe" "$PWD/build/windows/screenshots" browse 2>/dev/null
+ls -l docs/windows/main-window.png docs/windows/folder-chooser.png docs/windows/progress-window.png
