@@ -9,10 +9,11 @@ namespace pellorin::rpq {
 
 bool StandardErrorIsTerminal();
 
-// Makes standard output and error carry rpq's bytes as they are. On Windows the C runtime would
-// write each "\n" as "\r\n"; rpq prints the same bytes on both hosts, so that scripts read one
-// form. Nothing to do on Linux.
-void UseBinaryStandardStreams();
+// Makes standard output and error carry rpq's UTF-8 bytes as they are. On Windows the C runtime
+// would write each "\n" as "\r\n", and a console would read the bytes in its own code page:
+// rpq prints the same bytes on both hosts, so that scripts read one form, and a console shows
+// the Chinese texts. Nothing to do on Linux.
+void PrepareStandardStreams();
 
 // The system's reason why the host file cannot be opened for reading and writing, or nothing
 // when it can.

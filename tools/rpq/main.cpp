@@ -14,7 +14,7 @@
 using namespace pellorin::rpq;
 
 int main(int argc, char** argv) {
-  UseBinaryStandardStreams();
+  PrepareStandardStreams();
   CLI::App app("RPQ archives, patch packages and patch kits of Quiveran", "rpq");
   app.set_version_flag("--version", std::string("rpq ") + PELLORIN_VERSION);
   app.require_subcommand(1);

@@ -9,7 +9,7 @@ namespace pellorin::rpq {
 
 bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
-void UseBinaryStandardStreams() {}
+void PrepareStandardStreams() {}
 
 std::optional<std::string> ReadWriteRefusal(const std::string& hostPath) {
   if (::access(hostPath.c_str(), R_OK | W_OK) == 0) return std::nullopt;

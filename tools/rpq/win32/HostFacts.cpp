@@ -21,9 +21,10 @@ bool StandardErrorIsTerminal() {
          SetConsoleMode(error, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 
-void UseBinaryStandardStreams() {
+void PrepareStandardStreams() {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
+  SetConsoleOutputCP(CP_UTF8);
 }
 
 std::optional<std::string> ReadWriteRefusal(const std::string& hostPath) {
