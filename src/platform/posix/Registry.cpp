@@ -96,11 +96,6 @@ struct TRegistry::State {
 TRegistry::TRegistry() : state_(std::make_unique<State>()) {}
 TRegistry::~TRegistry() = default;
 
-void TRegistry::SetRootKey(std::uintptr_t root) {
-  CloseKey();
-  root_ = root;
-}
-
 bool TRegistry::OpenKeyReadOnly(const std::string& key) {
   if (root_ != HKEY_LOCAL_MACHINE) return false;
   const std::optional<std::string>& text = state_->FileText();
@@ -123,8 +118,6 @@ bool TRegistry::OpenKeyReadOnly(const std::string& key) {
   state_->values = std::move(collector.Values(chosen));
   return true;
 }
-
-bool TRegistry::OpenKey(const std::string& key, bool /*canCreate*/) { return OpenKeyReadOnly(key); }
 
 std::string TRegistry::ReadString(const std::string& name) {
   if (!state_->keyOpen) return {};

@@ -60,11 +60,6 @@ struct TRegistry::State {
 TRegistry::TRegistry() : state_(std::make_unique<State>()) {}
 TRegistry::~TRegistry() = default;
 
-void TRegistry::SetRootKey(std::uintptr_t root) {
-  CloseKey();
-  root_ = root;
-}
-
 bool TRegistry::OpenKeyReadOnly(const std::string& key) {
   if (root_ != HKEY_LOCAL_MACHINE) return false;
   const bool fromRoot = (!key.empty() && key.front() == '\\') || state_->key.Get() == nullptr;
@@ -83,8 +78,6 @@ bool TRegistry::OpenKeyReadOnly(const std::string& key) {
   }
   return false;
 }
-
-bool TRegistry::OpenKey(const std::string& key, bool /*canCreate*/) { return OpenKeyReadOnly(key); }
 
 std::string TRegistry::ReadString(const std::string& name) {
   if (state_->key.Get() == nullptr) return {};
