@@ -13,8 +13,10 @@
 //
 // Before each copy the progress text shows the destination; after each copy, whether it
 // worked or not, the host's event pump runs once, and nowhere else. The stop flag is tested
-// before each kit entry and each file of a plain folder. A failed copy is skipped and
-// remembered. An entry whose name holds a backslash (a plain character of a Linux name, but
+// before each kit entry and each file of a plain folder. Before it copies into the
+// installation folder or a plain folder's destination, a run removes the temporary files
+// that copies cut short by a power cut left there (platform/CopyFile.h). A failed copy is
+// skipped and remembered. An entry whose name holds a backslash (a plain character of a Linux name, but
 // a separator in the paths built here) is neither copied nor applied: it counts as a failed
 // copy. Exceptions of ApplyArchivePatch pass through.
 //

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "platform/FileEvents.h"
 #include "platform/posix/FileLock.h"
 #include "support/posix/HostFd.h"
 
@@ -16,11 +17,17 @@ FileHandle FileCreateNew(const std::string& hostPath) {
     ::close(fd);  // another opener came first; it deals with the empty file
     return INVALID_HANDLE_VALUE;
   }
-  return AdoptFd(fd);
+  const FileHandle handle = AdoptFd(fd);
+  if (FileEvents* events = ArmedFileEvents()) {
+    events->Created(hostPath);
+    if (handle != INVALID_HANDLE_VALUE) events->Opened(handle, hostPath, false);
+  }
+  return handle;
 }
 
 bool FileTruncate(FileHandle handle, std::uint32_t length) {
   if (!ValidFd(handle) || length > kMaxFilePosition) return false;
+  if (FileEvents* events = ArmedFileEvents()) events->BeforeTruncate(handle);
   int result;
   do {
     result = ::ftruncate(Fd(handle), static_cast<off_t>(length));
@@ -28,8 +35,15 @@ bool FileTruncate(FileHandle handle, std::uint32_t length) {
   return result == 0;
 }
 
-bool FileSync(FileHandle handle) { return ValidFd(handle) && ::fdatasync(Fd(handle)) == 0; }
+bool FileSync(FileHandle handle) {
+  if (!ValidFd(handle) || ::fdatasync(Fd(handle)) != 0) return false;
+  if (FileEvents* events = ArmedFileEvents()) events->Synced(handle);
+  return true;
+}
 
-bool FileRemove(const std::string& hostPath) { return ::unlink(hostPath.c_str()) == 0; }
+bool FileRemove(const std::string& hostPath) {
+  if (FileEvents* events = ArmedFileEvents()) events->BeforeRemove(hostPath);
+  return ::unlink(hostPath.c_str()) == 0;
+}
 
 }  // namespace pellorin
