@@ -9,6 +9,8 @@
 #include "archive/MemberName.h"
 #include "archive/RPQVerify.h"
 #include "archive/ReadAt.h"
+#include "platform/FindFile.h"
+#include "support/FileLifecycle.h"
 
 namespace pellorin {
 namespace {
@@ -70,10 +72,15 @@ std::int32_t RPQ::Open(std::string_view path) {
   FileHandle handle = FileOpenRW(archivePath.data(), FILE_MODE_READ_WRITE_SHARED,
                                  FILE_FLAG_WRITE_THROUGH | FILE_ATTRIBUTE_NORMAL);
   if (handle == INVALID_HANDLE_VALUE) return RPQ_OPEN_FAILED;
+  if (!FileTakeHold(handle)) {
+    FileCloseHandle(handle);
+    return RPQ_IN_USE;
+  }
   journalPath = JournalPathFor(archivePath.data());
   // An update cut short is undone before anything is read.
   std::optional<LoadedTables> loaded;
   if (RecoverArchive(handle, journalPath) != Recovery::Failed) loaded = LoadTables(handle);
+  FileReleaseHold(handle);
   if (!loaded) {
     FileCloseHandle(handle);
     return RPQ_OPEN_FAILED;
@@ -103,10 +110,22 @@ void RPQ::Close() {
   writeFailed = false;
 }
 
+std::int32_t RPQ::HoldUnchanged() {
+  if (!FileTakeHold(fileHandle)) return RPQ_IN_USE;
+  const std::optional<LoadedTables> now = LoadTables(fileHandle);
+  if (now && now->header == *header && now->hashTable == hashTable && now->blockTable == blockTable &&
+      !FileExists(journalPath))
+    return RPQ_OK;
+  FileReleaseHold(fileHandle);
+  return RPQ_IN_USE;
+}
+
 void RPQ::FailWrites() {
   writeFailed = true;
   committed = false;
-  if (!journal.Active() || !journal.RollBack()) return;
+  const bool rolledBack = journal.Active() && journal.RollBack();
+  FileReleaseHold(fileHandle);
+  if (!rolledBack) return;
   // The file is as it was at the start; so are the tables now. They are copied into place,
   // so that the entries lookups have handed out stay valid.
   std::optional<LoadedTables> loaded = LoadTables(fileHandle);

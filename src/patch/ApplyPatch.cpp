@@ -78,8 +78,8 @@ bool ApplyPackage(RunHost& host, const std::string& archivePath, const std::stri
   }
 
   RPQ archive;
-  if (archive.Open(archivePath) != RPQ_OK) {
-    Refuse(host, messages::kArchiveUnusable);
+  if (const std::int32_t opened = archive.Open(archivePath); opened != RPQ_OK) {
+    Refuse(host, opened == RPQ_IN_USE ? messages::kArchiveInUse : messages::kArchiveUnusable);
     return false;
   }
   std::uint32_t archiveMajor = 0;
@@ -110,8 +110,11 @@ bool ApplyPackage(RunHost& host, const std::string& archivePath, const std::stri
       return false;
   }
   if (const std::int32_t begun = archive.BeginUpdate(); begun < 0) {
-    // A journal that cannot be made is a write that failed; anything else is the archive's.
-    Refuse(host, begun == RPQ_WRITE_FAILED ? messages::kArchiveWriteFailed : messages::kArchiveUnusable);
+    // A journal that cannot be made is a write that failed; another run's hold or update is
+    // no fault of the archive; anything else is the archive's.
+    Refuse(host, begun == RPQ_WRITE_FAILED ? messages::kArchiveWriteFailed
+                 : begun == RPQ_IN_USE     ? messages::kArchiveInUse
+                                           : messages::kArchiveUnusable);
     return false;
   }
 

@@ -24,6 +24,11 @@ inline constexpr std::string_view kPackageDamaged =
 inline constexpr std::string_view kArchiveUnusable =
     "原始檔案已損壞或無法寫入，無法套用修補檔案，請重新安裝Quiveran。";
 
+// Another run (a second window, rpq) is updating the archive, or updated it while this run
+// was getting ready: nothing was written.
+inline constexpr std::string_view kArchiveInUse =
+    "原始檔案正由另一個更新程式使用中，未做任何變更，請待其完成後再執行一次更新。";
+
 // The archive's tables have no room for every member the package adds.
 inline constexpr std::string_view kArchiveFull =
     "原始檔案已無空間容納修補檔案中的新檔案，無法套用修補檔案，請重新安裝Quiveran。";

@@ -21,6 +21,19 @@ bool FileTruncate(FileHandle handle, std::uint32_t length);
 // Waits until the file's data and length are on the disk.
 bool FileSync(FileHandle handle);
 
+// The hold of an update: the whole file for this handle alone, taken without waiting. It is
+// an exclusive lock over every byte from offset 0 to the largest offset (those past the
+// end included), owned by the handle (not the process), so that it conflicts with the hold
+// of any other handle, in this process or another. It refuses no open; on Windows, where it
+// is LockFileEx(LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY) over offset 0, length
+// 2^64 - 1, it also makes other handles' reads and writes of the file fail while held; on
+// Linux it is an open file description lock (F_OFD_SETLK, F_WRLCK, whole file), apart from
+// the sharing locks of FileOpenRW. The handle must be open for writing. False when another
+// handle holds it (or the call fails); taking it again on the same handle succeeds. Released
+// by FileReleaseHold or when the handle is closed.
+bool FileTakeHold(FileHandle handle);
+bool FileReleaseHold(FileHandle handle);
+
 // Removes the file's name; the folder still has to be synced for that to survive a power cut
 // (SyncFolderOf, platform/FolderSync.h).
 bool FileRemove(const std::string& hostPath);

@@ -475,6 +475,18 @@ TEST(ApplyPatchTest, IndexThatCannotBeOpenedRaisesTheStreamErrorAndWritesNothing
   EXPECT_NO_THROW(TFileStream(scene.archivePath(), fmShareExclusive));
 }
 
+// Another run reading the same package (both take its files for reading) is no fault of it.
+TEST(ApplyPatchTest, APackageThatAnotherRunIsReadingStillApplies) {
+  Scene scene;
+  scene.WriteArchive(1, 1);
+  scene.WritePackage(1, 5, {{"a.txt", "alpha", 1, 3}});
+  const TFileStream index(scene.patchDir() + "items.rpq", fmShareDenyWrite);
+  const TFileStream data(scene.patchDir() + PatchDataFileName(3), fmShareDenyWrite);
+  scene.Apply();
+  EXPECT_TRUE(scene.host.messages.empty());
+  EXPECT_FALSE(scene.host.abort);
+}
+
 // A write that the system refuses part way (here: the process may not grow files beyond a
 // limit) stops the run with a message, and the archive keeps its old version pair.
 TEST(ApplyPatchTest, FailedWriteIsReportedAndTheArchiveIsPutBack) {

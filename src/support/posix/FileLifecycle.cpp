@@ -41,6 +41,27 @@ bool FileSync(FileHandle handle) {
   return true;
 }
 
+namespace {
+
+bool SetHold(FileHandle handle, short type) {
+  if (!ValidFd(handle)) return false;
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;  // to the largest offset
+  int result;
+  do {
+    result = ::fcntl(Fd(handle), F_OFD_SETLK, &lock);
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
+}  // namespace
+
+bool FileTakeHold(FileHandle handle) { return SetHold(handle, F_WRLCK); }
+bool FileReleaseHold(FileHandle handle) { return SetHold(handle, F_UNLCK); }
+
 bool FileRemove(const std::string& hostPath) {
   if (FileEvents* events = ArmedFileEvents()) events->BeforeRemove(hostPath);
   return ::unlink(hostPath.c_str()) == 0;
