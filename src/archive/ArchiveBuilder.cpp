@@ -93,7 +93,7 @@ std::vector<std::uint8_t> ArchiveImage::Bytes() const {
 bool ArchiveImage::WriteFile(const std::string& path) const {
   // A journal beside the file belongs to the archive being replaced: left there, it would
   // roll the new one back at its first Open.
-  FileRemove(JournalPathFor(path));
+  FileRemove(path + std::string(kJournalSuffix));
   FileRemove(path);
   const FileHandle file = FileCreateNew(path);
   if (file == INVALID_HANDLE_VALUE) return false;

@@ -9,7 +9,6 @@
 #include "archive/MemberName.h"
 #include "archive/RPQVerify.h"
 #include "archive/ReadAt.h"
-#include "platform/FindFile.h"
 #include "support/FileLifecycle.h"
 
 namespace pellorin {
@@ -114,7 +113,7 @@ std::int32_t RPQ::HoldUnchanged() {
   if (!FileTakeHold(fileHandle)) return RPQ_IN_USE;
   const std::optional<LoadedTables> now = LoadTables(fileHandle);
   if (now && now->header == *header && now->hashTable == hashTable && now->blockTable == blockTable &&
-      !FileExists(journalPath))
+      !JournalLiesAt(journalPath))
     return RPQ_OK;
   FileReleaseHold(fileHandle);
   return RPQ_IN_USE;

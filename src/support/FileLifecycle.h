@@ -34,6 +34,17 @@ bool FileSync(FileHandle handle);
 bool FileTakeHold(FileHandle handle);
 bool FileReleaseHold(FileHandle handle);
 
+// The file's identity on its file system, the same for every handle of the file for as long
+// as it exists, and another for a file made anew under the same name: on Linux a digest of
+// the device and inode numbers (st_dev, st_ino), on Windows of the volume serial number and
+// the 128-bit file ID (GetFileInformationByHandleEx, FileIdInfo). A file system may give a
+// removed file's identity to a new file. False when it cannot be had.
+bool FileIdentity(FileHandle handle, std::uint64_t& identity);
+
+// Renames from to to, replacing a file that to names (both host paths, in one folder); the
+// folder still has to be synced for that to survive a power cut.
+bool FileRename(const std::string& from, const std::string& to);
+
 // Removes the file's name; the folder still has to be synced for that to survive a power cut
 // (SyncFolderOf, platform/FolderSync.h).
 bool FileRemove(const std::string& hostPath);

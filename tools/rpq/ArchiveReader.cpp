@@ -10,8 +10,8 @@
 #include "Errors.h"
 #include "HostFacts.h"
 #include "archive/JournalFormat.h"
+#include "archive/JournalRecovery.h"
 #include "archive/RPQVerify.h"
-#include "platform/FindFile.h"
 #include "platform/WinPath.h"
 
 namespace pellorin::rpq {
@@ -41,9 +41,15 @@ std::string OpenRefusal(const std::string& path) {
 
 std::optional<std::string> JournalLeftBeside(const std::string& path) {
   const std::string journal = JournalPathFor(path);
-  if (!FileExists(journal)) return std::nullopt;
+  if (!JournalLiesAt(journal)) return std::nullopt;
   return "the update journal " + Quoted(journal) +
          " cannot be applied; another program may be updating the archive";
+}
+
+std::optional<std::string> JournalSetAsideBeside(const std::string& path) {
+  const std::string aside = SetAsideJournalPath(JournalPathFor(path), 1);
+  if (!JournalLiesAt(aside)) return std::nullopt;
+  return "an update journal made for another file was set aside as " + Quoted(aside) + " and not applied";
 }
 
 ArchiveReader::ArchiveReader(std::string path) : path_(std::move(path)) {

@@ -1,7 +1,10 @@
 #include "support/FileLifecycle.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <cerrno>
 
@@ -61,6 +64,19 @@ bool SetHold(FileHandle handle, short type) {
 
 bool FileTakeHold(FileHandle handle) { return SetHold(handle, F_WRLCK); }
 bool FileReleaseHold(FileHandle handle) { return SetHold(handle, F_UNLCK); }
+
+bool FileIdentity(FileHandle handle, std::uint64_t& identity) {
+  struct stat st {};
+  if (!ValidFd(handle) || ::fstat(Fd(handle), &st) != 0) return false;
+  // Mixed so that neither number's bits hide the other's.
+  identity = static_cast<std::uint64_t>(st.st_ino) ^ (static_cast<std::uint64_t>(st.st_dev) * 0x9E3779B97F4A7C15u);
+  return true;
+}
+
+bool FileRename(const std::string& from, const std::string& to) {
+  if (FileEvents* events = ArmedFileEvents()) events->BeforeRename(from, to);
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
 
 bool FileRemove(const std::string& hostPath) {
   if (FileEvents* events = ArmedFileEvents()) events->BeforeRemove(hostPath);
