@@ -57,6 +57,9 @@ public:
   // object is then closed, even if another archive was open. Open takes the hold itself
   // while it rolls back and loads, so that it never reads an update under way.
   std::int32_t Open(std::string_view path);
+  // The invariants (RPQVerify.h) that the last Open found broken, at most a few dozen
+  // lines; empty after a success or when the file could not be opened or read.
+  const std::vector<std::string>& OpenProblems() const { return openProblems; }
   // Closes the archive, if any. An update not committed is rolled back (the archive is as it
   // was before BeginUpdate); one committed but not yet stamped by SetVersion is kept, since
   // the file is whole, unstamped, so that the package applies again.
@@ -177,6 +180,7 @@ private:
   std::string journalPath;          // beside the open archive
   RollbackJournal journal;          // active from BeginUpdate (or a lone SetVersion) to the end of the transaction
   bool committed = false;           // Commit succeeded; the transaction waits for SetVersion
+  std::vector<std::string> openProblems;
 };
 
 }  // namespace pellorin
