@@ -6,7 +6,10 @@ int main(int argc, char** argv) {
   if (const int written = pellorin::fuzz::WriteSeeds(argc, argv); written != 0) return written;
   pellorin::ArchivePlan plan;
   plan.hashTableSize = 1024;
-  plan.members = {{.name = "a", .content = pellorin::fuzz::SeedBytes(10, 1)}};
+  pellorin::ArchiveMember member;
+  member.name = "a";
+  member.content = pellorin::fuzz::SeedBytes(10, 1);
+  plan.members = {member};
   std::optional<pellorin::ArchiveImage> image = pellorin::BuildArchive(plan);
   if (!image) return 1;
   for (pellorin::RPQHashEntry& entry : image->hashTable) {

@@ -2,6 +2,7 @@
 // LZO1X-999 unless stored.
 #include <algorithm>
 #include <bit>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -50,6 +51,10 @@ std::uint32_t SlotsFor(const CreateOptions& options, std::size_t members) {
 
 int RunCreate(const CreateOptions& options) {
   const VersionPair version = *ParseVersionPair(options.version);
+  std::error_code statusError;
+  const auto target = std::filesystem::symlink_status(options.archive, statusError);
+  if (std::filesystem::exists(target) && !std::filesystem::is_regular_file(target))
+    throw Failure(options.archive, "not a regular file; only a new name or an archive file is replaced");
   std::vector<MemberFile> files;
   for (std::string file : options.files) {
     while (file.size() > 1 && file.ends_with('/')) file.pop_back();
