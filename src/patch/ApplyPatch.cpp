@@ -36,6 +36,14 @@ void Refuse(RunHost& host, std::string_view text) {
   host.SetAbortRequested(true);
 }
 
+bool IsReadOnly(const std::string& path) {
+  TSearchRec found;
+  const bool readOnly = FindFirst(path, faReadOnly | faHidden | faSysFile | faArchive, found) == 0 &&
+                        (found.Attr & faReadOnly) != 0;
+  FindClose(found);
+  return readOnly;
+}
+
 bool Older(std::uint32_t major, std::uint32_t minor, std::uint32_t thanMajor, std::uint32_t thanMinor) {
   return major < thanMajor || (major == thanMajor && minor < thanMinor);
 }
@@ -79,7 +87,9 @@ bool ApplyPackage(RunHost& host, const std::string& archivePath, const std::stri
 
   RPQ archive;
   if (const std::int32_t opened = archive.Open(archivePath); opened != RPQ_OK) {
-    Refuse(host, opened == RPQ_IN_USE ? messages::kArchiveInUse : messages::kArchiveUnusable);
+    if (opened == RPQ_IN_USE) Refuse(host, messages::kArchiveInUse);
+    else if (IsReadOnly(archivePath)) Refuse(host, messages::ArchiveReadOnly(archivePath));
+    else Refuse(host, messages::kArchiveUnusable);
     return false;
   }
   std::uint32_t archiveMajor = 0;

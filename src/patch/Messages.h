@@ -1,6 +1,7 @@
 #pragma once
 // Every text that a patch run shows to the user, so that the windows and the console tool
 // say the same things.
+#include <string>
 #include <string_view>
 
 namespace pellorin::messages {
@@ -28,6 +29,11 @@ inline constexpr std::string_view kArchiveUnusable =
 // was getting ready: nothing was written.
 inline constexpr std::string_view kArchiveInUse =
     "原始檔案正由另一個更新程式使用中，未做任何變更，請待其完成後再執行一次更新。";
+
+// The archive is marked read-only: the text names it.
+inline std::string ArchiveReadOnly(std::string_view archivePath) {
+  return "原始檔案 " + std::string(archivePath) + " 為唯讀檔案，無法套用修補檔案，請取消其唯讀屬性後再執行一次更新。";
+}
 
 // The archive's tables have no room for every member the package adds.
 inline constexpr std::string_view kArchiveFull =

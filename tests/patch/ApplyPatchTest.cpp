@@ -4,9 +4,11 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -473,6 +475,32 @@ TEST(ApplyPatchTest, IndexThatCannotBeOpenedRaisesTheStreamErrorAndWritesNothing
   EXPECT_EQ(scene.ArchiveBytes(), before);
   // The archive was released: it can be opened exclusively again.
   EXPECT_NO_THROW(TFileStream(scene.archivePath(), fmShareExclusive));
+}
+
+// A read-only archive is refused as Windows refuses a read-only file, also to root, and the
+// message names it: marked by its permission bits or by its stored attributes.
+TEST(ApplyPatchTest, AReadOnlyArchiveIsRefusedByName) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> mark;
+  };
+  const Case cases[] = {
+      {"mode 0444", [](const std::string& path) { ASSERT_EQ(::chmod(path.c_str(), 0444), 0); }},
+      {"read-only attribute",
+       [](const std::string& path) { ASSERT_EQ(::setxattr(path.c_str(), "user.DOSATTRIB", "0x1", 3, 0), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene scene;
+    scene.WriteArchive(1, 1);
+    scene.WritePackage(1, 5, {{"a.txt", "alpha", 1, 3}});
+    c.mark(scene.archivePath());
+    const Bytes before = scene.ArchiveBytes();
+    scene.Apply();
+    EXPECT_EQ(scene.host.messages, std::vector<std::string>{messages::ArchiveReadOnly(scene.shownArchivePath())});
+    EXPECT_TRUE(scene.host.abort);
+    EXPECT_EQ(scene.ArchiveBytes(), before);
+  }
 }
 
 // Another run reading the same package (both take its files for reading) is no fault of it.

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "platform/FileEvents.h"
+#include "platform/FindFile.h"
+#include "platform/posix/HostAttributes.h"
 #include "platform/posix/FileLock.h"
 #include "platform/WinPath.h"
 #include "support/posix/HostFd.h"
@@ -39,6 +41,12 @@ FileHandle FileOpenRW(const char* path, std::uint32_t mode, std::uint32_t flagsA
 
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return INVALID_HANDLE_VALUE;
+  }
+  // A read-only file is not opened for writing, as on Windows: also when running as root,
+  // whom the permission bits would not stop.
+  if ((mode & 3u) != 0 && (HostAttributes(host, ExtractFileName(host), st) & faReadOnly) != 0) {
     close(fd);
     return INVALID_HANDLE_VALUE;
   }
