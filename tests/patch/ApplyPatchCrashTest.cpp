@@ -248,6 +248,10 @@ TEST(ApplyPatchCrash, PowerCutWhileRollingBackTheNextOpenRollsBack) {
         archive.Open(scene.ArchivePath());
         PowerCutNow();
       });
+      // Once Open has returned, the journal's removal is on the disk too.
+      if (n > recoverySteps) {
+        EXPECT_FALSE(test::FileExists(scene.JournalPath()));
+      }
       EXPECT_EQ(scene.Opened(), scene.before);
     }
   }
