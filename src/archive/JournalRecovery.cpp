@@ -73,7 +73,8 @@ std::optional<bool> MadeFor(FileHandle archive, FileHandle journal, const Journa
     const std::uint64_t to = std::min<std::uint64_t>(std::uint64_t{range.position} + range.length, sampleEnd);
     if (from >= to) continue;
     const std::span<std::uint8_t> laid(sample.data() + (from - kJournalSampleOffset), to - from);
-    if (!ReadAt(journal, static_cast<std::uint32_t>(range.dataOffset + (from - range.position)), laid)) return std::nullopt;
+    const auto at = static_cast<std::uint32_t>(range.dataOffset + (from - range.position));
+    if (!ReadAt(journal, at, laid)) return std::nullopt;
   }
   return Crc32(0, sample) == head.sampleCheck;
 }

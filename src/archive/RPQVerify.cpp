@@ -43,7 +43,8 @@ std::uint32_t HomeOf(std::uint32_t hashA, std::uint32_t tableSize) { return hash
 
 std::vector<std::string> CheckHeader(const RPQHeader& h, std::uint64_t fileLength) {
   Problems problems;
-  if (fileLength >= kTwoGiB) problems.Add([&] { return "6: the file is 2 GiB or longer (" + N(fileLength) + " bytes)"; });
+  if (fileLength >= kTwoGiB)
+    problems.Add([&] { return "6: the file is 2 GiB or longer (" + N(fileLength) + " bytes)"; });
   if (!PowerOfTwo(h.hashTableSize)) {
     problems.Add([&] { return "1: hashTableSize " + N(h.hashTableSize) + " is not a power of two"; });
     return problems.Take();
@@ -52,13 +53,22 @@ std::vector<std::string> CheckHeader(const RPQHeader& h, std::uint64_t fileLengt
   if (h.blockRingStart >= size)
     problems.Add([&] { return "2: blockRingStart " + N(h.blockRingStart) + " is not below hashTableSize " + N(size); });
   if (h.blockCount > size - 1)
-    problems.Add([&] { return "2: blockCount " + N(h.blockCount) + " is above hashTableSize - 1 (" + N(size - 1) + ")"; });
+    problems.Add([&] {
+      return "2: blockCount " + N(h.blockCount) + " is above hashTableSize - 1 (" + N(size - 1) + ")";
+    });
   if (h.blockRingNext != (std::uint64_t{h.blockRingStart} + h.blockCount) % size)
-    problems.Add([&] { return "3: blockRingNext " + N(h.blockRingNext) + " is not (blockRingStart + blockCount) mod hashTableSize"; });
+    problems.Add([&] {
+      return "3: blockRingNext " + N(h.blockRingNext) + " is not (blockRingStart + blockCount) mod hashTableSize";
+    });
   if (std::uint64_t{h.blockTableOffset} + std::uint64_t{h.blockCount} * kBlockEntrySize > fileLength)
-    problems.Add([&] { return "6: the block table (" + N(h.blockTableOffset) + " + " + N(h.blockCount) + " x 28) runs past the end of the file"; });
+    problems.Add([&] {
+      return "6: the block table (" + N(h.blockTableOffset) + " + " + N(h.blockCount) +
+             " x 28) runs past the end of the file";
+    });
   if (std::uint64_t{h.hashTableOffset} + std::uint64_t{size} * kHashEntrySize > fileLength)
-    problems.Add([&] { return "6: the hash table (" + N(h.hashTableOffset) + " + " + N(size) + " x 20) runs past the end of the file"; });
+    problems.Add([&] {
+      return "6: the hash table (" + N(h.hashTableOffset) + " + " + N(size) + " x 20) runs past the end of the file";
+    });
   return problems.Take();
 }
 
@@ -75,8 +85,10 @@ std::vector<std::string> CheckTables(const RPQHeader& h, std::uint64_t fileLengt
     const std::uint32_t index = static_cast<std::uint32_t>((std::uint64_t{h.blockRingStart} + i) % size);
     const RPQBlockEntry& b = blockRing[index];
     if (std::uint64_t{b.fileOffset} + b.storedSize > fileLength)
-      problems.Add([&] { return "6: the data of block " + N(index) + " (" + N(b.fileOffset) + " + " + N(b.storedSize) +
-                   ") runs past the end of the file"; });
+      problems.Add([&] {
+        return "6: the data of block " + N(index) + " (" + N(b.fileOffset) + " + " + N(b.storedSize) +
+               ") runs past the end of the file";
+      });
   }
 
   // Entries first, so that the chain walk below may follow every link it meets.
@@ -91,10 +103,14 @@ std::vector<std::string> CheckTables(const RPQHeader& h, std::uint64_t fileLengt
       continue;
     }
     if (e.blockIndex < 0 || !RingIndexInUse(static_cast<std::uint32_t>(e.blockIndex), h.blockRingStart, h.blockCount, size))
-      problems.Add([&] { return "4: slot " + N(slot) + " holds blockIndex " + std::to_string(e.blockIndex) +
-                   ", not a block entry in use"; });
+      problems.Add([&] {
+        return "4: slot " + N(slot) + " holds blockIndex " + std::to_string(e.blockIndex) +
+               ", not a block entry in use";
+      });
     if (e.nextSlot < -1 || e.nextSlot >= static_cast<std::int64_t>(size)) {
-      problems.Add([&] { return "5: slot " + N(slot) + " has nextSlot " + std::to_string(e.nextSlot) + " outside the table"; });
+      problems.Add([&] {
+        return "5: slot " + N(slot) + " has nextSlot " + std::to_string(e.nextSlot) + " outside the table";
+      });
       linksSound = false;
     }
   }
@@ -119,14 +135,18 @@ std::vector<std::string> CheckTables(const RPQHeader& h, std::uint64_t fileLengt
         break;
       }
       if (HomeOf(e.hashA, size) != home)
-        problems.Add([&] { return "5: the chain of home slot " + N(home) + " holds slot " + N(s) + " of home slot " +
-                     N(HomeOf(e.hashA, size)); });
+        problems.Add([&] {
+          return "5: the chain of home slot " + N(home) + " holds slot " + N(s) + " of home slot " +
+                 N(HomeOf(e.hashA, size));
+        });
       slot = e.nextSlot;
     }
   }
   for (std::uint32_t slot = 0; slot < size; ++slot)
     if (!hashTable[slot].IsFree() && !reached[slot])
-      problems.Add([&] { return "5: slot " + N(slot) + " is not reachable from its home slot " + N(HomeOf(hashTable[slot].hashA, size)); });
+      problems.Add([&] {
+        return "5: slot " + N(slot) + " is not reachable from its home slot " + N(HomeOf(hashTable[slot].hashA, size));
+      });
   return problems.Take();
 }
 
@@ -141,11 +161,15 @@ std::vector<std::string> CheckUpdatable(const RPQHeader& h, std::span<const RPQH
     named[index] = true;
   }
   const RPQBlockEntry& list = blockRing[listIndex];
-  if (list.fileSize == 0) problems.Add([&] { return "7: the list file's fileSize is 0: its text has no terminating NUL"; });
-  if (list.fileSize >= kTwoGiB) problems.Add([&] { return "7: the list file's fileSize " + N(list.fileSize) + " is 2 GiB or more"; });
+  if (list.fileSize == 0)
+    problems.Add([&] { return "7: the list file's fileSize is 0: its text has no terminating NUL"; });
+  if (list.fileSize >= kTwoGiB)
+    problems.Add([&] { return "7: the list file's fileSize " + N(list.fileSize) + " is 2 GiB or more"; });
   if (!list.IsCompressed() && list.storedSize != list.fileSize)
-    problems.Add([&] { return "7: the list file is stored uncompressed with storedSize " + N(list.storedSize) + " and fileSize " +
-                 N(list.fileSize); });
+    problems.Add([&] {
+      return "7: the list file is stored uncompressed with storedSize " + N(list.storedSize) + " and fileSize " +
+             N(list.fileSize);
+    });
   if (list.fileOffset < kArchiveHeadSize)
     problems.Add([&] { return "7: the list file's data at " + N(list.fileOffset) + " lies in the archive head"; });
   for (std::uint32_t i = 0; i < h.blockCount; ++i) {
@@ -153,9 +177,13 @@ std::vector<std::string> CheckUpdatable(const RPQHeader& h, std::span<const RPQH
     const RPQBlockEntry& b = blockRing[index];
     if (index == listIndex || b.storedSize == 0) continue;
     if (b.fileOffset < kArchiveHeadSize)
-      problems.Add([&] { return "7: the data of block " + N(index) + " at " + N(b.fileOffset) + " lies in the archive head"; });
+      problems.Add([&] {
+        return "7: the data of block " + N(index) + " at " + N(b.fileOffset) + " lies in the archive head";
+      });
     if (std::uint64_t{b.fileOffset} + b.storedSize > list.fileOffset)
-      problems.Add([&] { return "7: the data of block " + N(index) + " reaches behind the list file's fileOffset " + N(list.fileOffset); });
+      problems.Add([&] {
+        return "7: the data of block " + N(index) + " reaches behind the list file's fileOffset " + N(list.fileOffset);
+      });
   }
   return problems.Take();
 }

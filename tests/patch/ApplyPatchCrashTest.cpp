@@ -168,7 +168,8 @@ TEST(ApplyPatchCrash, PowerCutAtAnyStepTheArchiveOpensAsBeforeOrAfter) {
   for (const Cut& cut : kCuts) {
     for (const std::uint32_t tear : {0u, 5u}) {
       for (std::uint64_t n = 1; n <= complete.steps; ++n) {
-        SCOPED_TRACE(std::string(cut.what) + ", " + std::to_string(tear) + " bytes of a write, step " + std::to_string(n));
+        SCOPED_TRACE(std::string(cut.what) + ", " + std::to_string(tear) + " bytes of a write, step " +
+                     std::to_string(n));
         scene.PutBack();
         InChildStoppedAt({WriteFault::Kind::PowerCut, n, tear, cut.namesKept}, [&] { scene.Apply(); });
         const Bytes opened = scene.Opened();

@@ -120,7 +120,8 @@ TEST(PowerCut, LosesWhatWasNotSyncedAndKeepsWhatWas) {
   const Case cases[] = {
       {"a write not synced", false, [&](auto& old, auto&) { write(old, FILE_ATTRIBUTE_NORMAL, false); }, "old", "-"},
       {"a synced write", false, [&](auto& old, auto&) { write(old, FILE_ATTRIBUTE_NORMAL, true); }, "NEW!", "-"},
-      {"a write-through write", false, [&](auto& old, auto&) { write(old, FILE_FLAG_WRITE_THROUGH, false); }, "NEW!", "-"},
+      {"a write-through write", false, [&](auto& old, auto&) { write(old, FILE_FLAG_WRITE_THROUGH, false); }, "NEW!",
+       "-"},
       {"a truncation not synced", false,
        [](auto& old, auto&) { FileTruncate(FileOpenRW(old.c_str(), FILE_MODE_READ_WRITE_SHARED, 0), 1); }, "old", "-"},
       {"a file made, its folder not synced", false, [&](auto&, auto& made) { create(made, false); }, "old", "-"},

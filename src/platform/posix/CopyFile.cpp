@@ -93,8 +93,8 @@ ssize_t WriteSome(int fd, std::uint64_t position, const char* data, std::size_t 
     if (count == 0) return -1;
   }
   const ssize_t put = write(fd, data, count);
-  if (events != nullptr)
-    events->AfterWrite(fd, position, {reinterpret_cast<const std::uint8_t*>(data), put < 0 ? 0 : static_cast<std::size_t>(put)});
+  const std::size_t written = put < 0 ? 0 : static_cast<std::size_t>(put);
+  if (events != nullptr) events->AfterWrite(fd, position, {reinterpret_cast<const std::uint8_t*>(data), written});
   return put;
 }
 

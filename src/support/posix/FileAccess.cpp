@@ -94,7 +94,10 @@ std::uint32_t FileWriteCount(FileHandle handle, const void* source, std::uint32_
     put = write(Fd(handle), source, count);
   } while (put < 0 && errno == EINTR);
   const std::uint32_t written = put < 0 ? 0 : static_cast<std::uint32_t>(put);
-  if (events != nullptr) events->AfterWrite(handle, static_cast<std::uint64_t>(position), {static_cast<const std::uint8_t*>(source), written});
+  if (events != nullptr) {
+    const std::span<const std::uint8_t> bytes(static_cast<const std::uint8_t*>(source), written);
+    events->AfterWrite(handle, static_cast<std::uint64_t>(position), bytes);
+  }
   return written;
 }
 

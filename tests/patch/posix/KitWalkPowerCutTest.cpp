@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,13 +16,6 @@
 
 namespace pellorin {
 namespace {
-
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 TEST(KitWalkPowerCut, ACopyCutAnywhereLeavesTheOldFileOrTheNewAndNoTemporaryFileForGood) {
   test::TempDir dir;
@@ -66,7 +58,7 @@ TEST(KitWalkPowerCut, ACopyCutAnywhereLeavesTheOldFileOrTheNewAndNoTemporaryFile
       RunPatchKit(host);
       EXPECT_EQ(test::ReadText(destination), newText);
       const std::vector<std::string> expected{".readme.txt.tmp", "readme.txt"};
-      EXPECT_EQ(Names(dir / "game"), expected);
+      EXPECT_EQ(test::FolderNames(dir / "game"), expected);
     }
   }
 }

@@ -13,13 +13,6 @@
 namespace pellorin::test {
 namespace {
 
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST(RpqCreate, AFullDiskLeavesTheOldArchiveWhole) {
   TempDir dir;
   const std::string archive = dir / "out/items.rpq";
@@ -47,7 +40,7 @@ TEST(RpqCreate, AFullDiskLeavesTheOldArchiveWhole) {
 
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(ReadFile(archive), before);
-  EXPECT_EQ(Names(dir / "out"), std::vector<std::string>{"items.rpq"});
+  EXPECT_EQ(FolderNames(dir / "out"), std::vector<std::string>{"items.rpq"});
 }
 
 TEST(RpqCreate, AnythingButAFileOrANewNameIsRefused) {
