@@ -59,13 +59,15 @@
 #include <string>
 #include <string_view>
 
+#include "archive/RPQFormat.h"
+
 namespace pellorin {
 
 inline constexpr std::string_view kJournalSuffix = ".journal";
 inline constexpr std::uint32_t kJournalMagic = 0x4A515052;  // "RPQJ"
 inline constexpr std::uint32_t kJournalFormat = 2;
 inline constexpr std::uint32_t kJournalHeadSize = 32;
-inline constexpr std::uint32_t kJournalSampleOffset = 48;  // right after the archive's header
+inline constexpr std::uint32_t kJournalSampleOffset = kArchiveHeadSize;  // right after the header
 inline constexpr std::uint32_t kJournalSampleSize = 4096;
 inline constexpr std::uint32_t kRecordStartSize = 8;  // position, length
 inline constexpr std::uint32_t kRecordCheckSize = 4;

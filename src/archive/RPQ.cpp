@@ -42,11 +42,15 @@ std::int32_t RPQ::Open(std::string_view path) {
   FileHandle handle = FileOpenRW(archivePath.data(), FILE_MODE_READ_WRITE_SHARED,
                                  FILE_FLAG_WRITE_THROUGH | FILE_ATTRIBUTE_NORMAL);
   if (handle == INVALID_HANDLE_VALUE) return RPQ_OPEN_FAILED;
-  if (!FileTakeHold(handle)) {
+  // Loaded under a hold, so that no update under way elsewhere is read half written; one
+  // that lets other Opens share it, unless a journal calls for a rollback.
+  journalPath = JournalPathFor(archivePath.data());
+  bool held = FileTakeHold(handle, Hold::Reading);
+  if (held && JournalLiesAt(journalPath)) held = FileReleaseHold(handle) && FileTakeHold(handle, Hold::Updating);
+  if (!held) {
     FileCloseHandle(handle);
     return RPQ_IN_USE;
   }
-  journalPath = JournalPathFor(archivePath.data());
   // An update cut short is undone before anything is read.
   std::optional<LoadedArchive> loaded;
   if (RecoverArchive(handle, journalPath) != Recovery::Failed) loaded = LoadTables(handle, openProblems);
@@ -81,7 +85,7 @@ void RPQ::Close() {
 }
 
 std::int32_t RPQ::HoldUnchanged() {
-  if (!FileTakeHold(fileHandle)) return RPQ_IN_USE;
+  if (!FileTakeHold(fileHandle, Hold::Updating)) return RPQ_IN_USE;
   std::vector<std::string> problems;
   const std::optional<LoadedArchive> now = LoadTables(fileHandle, problems);
   if (now && now->header == *header && now->hashTable == hashTable && now->blockRing == blockTable &&

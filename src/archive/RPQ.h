@@ -54,8 +54,9 @@ public:
   // RPQ_OPEN_FAILED for a file that cannot be opened, a path of 260 bytes or more, a journal
   // that cannot be applied, or a file that breaks one of the invariants (RPQVerify.h);
   // RPQ_IN_USE when another update holds the archive (FileTakeHold, FileLifecycle.h); the
-  // object is then closed, even if another archive was open. Open takes the hold itself
-  // while it rolls back and loads, so that it never reads an update under way.
+  // object is then closed, even if another archive was open. Open holds the archive while it
+  // loads (a Reading hold, which other Opens share) or rolls back (an Updating hold), so that
+  // it never reads an update under way.
   std::int32_t Open(std::string_view path);
   // The invariants (RPQVerify.h) that the last Open found broken, at most a few dozen
   // lines; empty after a success or when the file could not be opened or read.

@@ -21,17 +21,19 @@ bool FileTruncate(FileHandle handle, std::uint32_t length);
 // Waits until the file's data and length are on the disk.
 bool FileSync(FileHandle handle);
 
-// The hold of an update: the whole file for this handle alone, taken without waiting. It is
-// an exclusive lock over every byte from offset 0 to the largest offset (those past the
-// end included), owned by the handle (not the process), so that it conflicts with the hold
-// of any other handle, in this process or another. It refuses no open; on Windows, where it
-// is LockFileEx(LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY) over offset 0, length
-// 2^64 - 1, it also makes other handles' reads and writes of the file fail while held; on
-// Linux it is an open file description lock (F_OFD_SETLK, F_WRLCK, whole file), apart from
-// the sharing locks of FileOpenRW. The handle must be open for writing. False when another
-// handle holds it (or the call fails); taking it again on the same handle succeeds. Released
-// by FileReleaseHold or when the handle is closed.
-bool FileTakeHold(FileHandle handle);
+// A hold on a whole file, taken without waiting: a lock over every byte from offset 0 to the
+// largest offset (those past the end included), owned by the handle (not the process), so
+// that holds of different handles meet in this process as in another. An Updating hold
+// (exclusive) conflicts with any other hold; Reading holds (shared) only with an Updating
+// one. It refuses no open. On Windows it is LockFileEx(LOCKFILE_FAIL_IMMEDIATELY, plus
+// LOCKFILE_EXCLUSIVE_LOCK for Updating) over offset 0, length 2^64 - 1, which also makes
+// other handles' writes (and, for Updating, reads) of the file fail while held; on Linux an
+// open file description lock (F_OFD_SETLK, F_WRLCK or F_RDLCK, whole file), apart from the
+// sharing locks of FileOpenRW. The handle must be open for reading and writing. False when
+// another handle's hold conflicts (or the call fails). A handle takes at most one hold at a
+// time (Windows does not convert locks): FileReleaseHold, or closing the handle, ends it.
+enum class Hold { Reading, Updating };
+bool FileTakeHold(FileHandle handle, Hold hold);
 bool FileReleaseHold(FileHandle handle);
 
 // The file's identity on its file system, the same for every handle of the file for as long

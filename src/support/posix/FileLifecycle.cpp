@@ -62,7 +62,7 @@ bool SetHold(FileHandle handle, short type) {
 
 }  // namespace
 
-bool FileTakeHold(FileHandle handle) { return SetHold(handle, F_WRLCK); }
+bool FileTakeHold(FileHandle handle, Hold hold) { return SetHold(handle, hold == Hold::Updating ? F_WRLCK : F_RDLCK); }
 bool FileReleaseHold(FileHandle handle) { return SetHold(handle, F_UNLCK); }
 
 bool FileIdentity(FileHandle handle, std::uint64_t& identity) {
