@@ -221,9 +221,15 @@ std::optional<LoadedArchive> LoadArchive(std::uint64_t fileLength, const ReadRan
                      std::span(loaded.blockRing).subspan(runs.head.first, runs.head.count));
   DecodeBlockEntries(rawBlocks.subspan(std::size_t{runs.head.count} * kBlockEntrySize),
                      std::span(loaded.blockRing).first(runs.tail.count));
-  raw.assign(std::size_t{h.hashTableSize} * kHashEntrySize, 0);
-  if (!read(h.hashTableOffset, raw)) return std::nullopt;
-  DecodeHashEntries(raw, loaded.hashTable);
+  // The hash table in pieces: its raw bytes never take as much memory again as the entries.
+  constexpr std::uint32_t kSlotsAtOnce = 1u << 16;
+  for (std::uint32_t first = 0; first < h.hashTableSize; first += kSlotsAtOnce) {
+    const std::uint32_t count = std::min(kSlotsAtOnce, h.hashTableSize - first);
+    raw.assign(std::size_t{count} * kHashEntrySize, 0);
+    if (!read(static_cast<std::uint32_t>(h.hashTableOffset + std::uint64_t{first} * kHashEntrySize), raw))
+      return std::nullopt;
+    DecodeHashEntries(raw, std::span(loaded.hashTable).subspan(first, count));
+  }
 
   found = CheckTables(h, fileLength, loaded.hashTable, loaded.blockRing);
   if (!found.empty()) return std::nullopt;
