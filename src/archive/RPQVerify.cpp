@@ -72,15 +72,13 @@ std::vector<std::string> CheckHeader(const RPQHeader& h, std::uint64_t fileLengt
   return problems.Take();
 }
 
-std::vector<std::string> CheckTables(const RPQHeader& h, std::uint64_t fileLength,
-                                     std::span<const RPQHashEntry> hashTable, std::span<const RPQBlockEntry> blockRing) {
+namespace {
+
+// The member extents of 6.
+std::vector<std::string> CheckBlockExtents(const RPQHeader& h, std::uint64_t fileLength,
+                                           std::span<const RPQBlockEntry> blockRing) {
   Problems problems;
   const std::uint32_t size = h.hashTableSize;
-  if (hashTable.size() != size || blockRing.size() != size) {
-    problems.Add([&] { return "the tables do not have hashTableSize entries"; });
-    return problems.Take();
-  }
-
   for (std::uint32_t i = 0; i < h.blockCount; ++i) {
     const std::uint32_t index = static_cast<std::uint32_t>((std::uint64_t{h.blockRingStart} + i) % size);
     const RPQBlockEntry& b = blockRing[index];
@@ -90,7 +88,13 @@ std::vector<std::string> CheckTables(const RPQHeader& h, std::uint64_t fileLengt
                ") runs past the end of the file";
       });
   }
+  return problems.Take();
+}
 
+// Invariants 4 and 5.
+std::vector<std::string> CheckHashTable(const RPQHeader& h, std::span<const RPQHashEntry> hashTable) {
+  Problems problems;
+  const std::uint32_t size = h.hashTableSize;
   // Entries first, so that the chain walk below may follow every link it meets.
   bool linksSound = true;
   for (std::uint32_t slot = 0; slot < size; ++slot) {
@@ -149,6 +153,8 @@ std::vector<std::string> CheckTables(const RPQHeader& h, std::uint64_t fileLengt
       });
   return problems.Take();
 }
+
+}  // namespace
 
 std::vector<std::string> CheckUpdatable(const RPQHeader& h, std::span<const RPQHashEntry> hashTable,
                                         std::span<const RPQBlockEntry> blockRing, std::uint32_t listIndex) {
@@ -211,18 +217,11 @@ std::optional<LoadedArchive> LoadArchive(std::uint64_t fileLength, const ReadRan
   found = CheckHeader(h, fileLength);
   if (!found.empty()) return std::nullopt;
 
+  // The hash table is checked before the block ring is made: a table that claims more
+  // slots than the file could name costs no ring.
   loaded.hashTable.assign(h.hashTableSize, kFreeHashEntry);
-  loaded.blockRing.assign(h.hashTableSize, RPQBlockEntry{});
-  const RingRuns runs = BlockTableRuns(h.blockRingStart, h.blockCount, h.hashTableSize);
-  std::vector<std::uint8_t> raw(std::size_t{h.blockCount} * kBlockEntrySize);
-  if (!read(h.blockTableOffset, raw)) return std::nullopt;
-  const std::span<const std::uint8_t> rawBlocks(raw);
-  DecodeBlockEntries(rawBlocks.first(std::size_t{runs.head.count} * kBlockEntrySize),
-                     std::span(loaded.blockRing).subspan(runs.head.first, runs.head.count));
-  DecodeBlockEntries(rawBlocks.subspan(std::size_t{runs.head.count} * kBlockEntrySize),
-                     std::span(loaded.blockRing).first(runs.tail.count));
-  // The hash table in pieces: its raw bytes never take as much memory again as the entries.
-  constexpr std::uint32_t kSlotsAtOnce = 1u << 16;
+  std::vector<std::uint8_t> raw;
+  constexpr std::uint32_t kSlotsAtOnce = 1u << 16;  // raw bytes never as large as the entries
   for (std::uint32_t first = 0; first < h.hashTableSize; first += kSlotsAtOnce) {
     const std::uint32_t count = std::min(kSlotsAtOnce, h.hashTableSize - first);
     raw.assign(std::size_t{count} * kHashEntrySize, 0);
@@ -230,8 +229,19 @@ std::optional<LoadedArchive> LoadArchive(std::uint64_t fileLength, const ReadRan
       return std::nullopt;
     DecodeHashEntries(raw, std::span(loaded.hashTable).subspan(first, count));
   }
+  found = CheckHashTable(h, loaded.hashTable);
+  if (!found.empty()) return std::nullopt;
 
-  found = CheckTables(h, fileLength, loaded.hashTable, loaded.blockRing);
+  loaded.blockRing.assign(h.hashTableSize, RPQBlockEntry{});
+  const RingRuns runs = BlockTableRuns(h.blockRingStart, h.blockCount, h.hashTableSize);
+  raw.assign(std::size_t{h.blockCount} * kBlockEntrySize, 0);
+  if (!read(h.blockTableOffset, raw)) return std::nullopt;
+  const std::span<const std::uint8_t> rawBlocks(raw);
+  DecodeBlockEntries(rawBlocks.first(std::size_t{runs.head.count} * kBlockEntrySize),
+                     std::span(loaded.blockRing).subspan(runs.head.first, runs.head.count));
+  DecodeBlockEntries(rawBlocks.subspan(std::size_t{runs.head.count} * kBlockEntrySize),
+                     std::span(loaded.blockRing).first(runs.tail.count));
+  found = CheckBlockExtents(h, fileLength, loaded.blockRing);
   if (!found.empty()) return std::nullopt;
   return loaded;
 }

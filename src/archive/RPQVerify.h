@@ -30,13 +30,9 @@ namespace pellorin {
 
 enum class ArchiveUse { Reading, Updating };
 
-// Invariants 1, 2, 3 and the table extents of 6. The tables cannot be loaded unless this is empty.
+// Invariants 1, 2, 3 and the table extents of 6. The tables cannot be loaded unless this is
+// empty; LoadArchive then checks 4, 5 and the member extents of 6.
 std::vector<std::string> CheckHeader(const RPQHeader& header, std::uint64_t fileLength);
-
-// Invariants 4, 5 and the member extents of 6, for tables loaded after CheckHeader passed:
-// hashTable has hashTableSize slots and blockRing hashTableSize ring positions.
-std::vector<std::string> CheckTables(const RPQHeader& header, std::uint64_t fileLength,
-                                     std::span<const RPQHashEntry> hashTable, std::span<const RPQBlockEntry> blockRing);
 
 // Invariant 7 for a sound archive whose list file has ring index listIndex.
 std::vector<std::string> CheckUpdatable(const RPQHeader& header, std::span<const RPQHashEntry> hashTable,
@@ -54,8 +50,9 @@ using ReadRange = std::function<bool(std::uint32_t position, std::span<std::uint
 
 // Loads the head and the tables of a file of fileLength bytes through read, each byte once,
 // checking invariants 1 to 6 before anything is used: the archive, or nothing with problems
-// holding the lines found (none when a read failed). Costs the tables' memory and, with
-// problem lines past the cap never made, time in their size.
+// holding the lines found (none when a read failed). Costs the tables' memory (the block
+// ring only once the hash table has passed) and, with problem lines past the cap never
+// made, time in their size.
 std::optional<LoadedArchive> LoadArchive(std::uint64_t fileLength, const ReadRange& read,
                                          std::vector<std::string>& problems);
 
