@@ -1,0 +1,15 @@
+#pragma once
+// The name of the temporary file that a file copy writes beside its destination and renames
+// over it: "." + the destination's name + "." + 16 lower-case hexadecimal digits + ".tmp".
+// One a power cut left behind is recognised by that form and removed by the next copy into
+// its folder (platform/CopyFile.h).
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pellorin {
+
+std::string CopyTempName(std::string_view destinationName, std::uint64_t suffix);
+bool IsCopyTempName(std::string_view name);
+
+}  // namespace pellorin
