@@ -2,14 +2,12 @@
 // Open and after it: the archive is never written, the journal is never lost, and once Open
 // has returned it lies under its set-aside name for good.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <functional>
 
 #include "archive/ArchiveTestUtil.h"
 #include "archive/RPQ.h"
+#include "common/ChildRun.h"
 #include "support/FaultInjection.h"
 
 namespace pellorin {
@@ -17,16 +15,20 @@ namespace {
 
 using namespace test;
 
-int InChild(const std::function<void()>& body) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    body();
-    ::_exit(0);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+// An update of the archive args[0], which the fault armed stops.
+const ChildBodyRegistration updateInChild("JournalPowerCut.Update", [](const std::vector<std::string>& args) {
+  RPQ rpq;
+  rpq.Open(args[0]);
+  rpq.BeginUpdate();
+  const Bytes data(3000, 'n');
+  rpq.UpdateFile("new.bin", data.data(), 3000, 3000, 0, 1, 2);
+});
+// An Open of the archive args[0], then the power goes.
+const ChildBodyRegistration openInChild("JournalPowerCut.Open", [](const std::vector<std::string>& args) {
+  RPQ rpq;
+  rpq.Open(args[0]);
+  PowerCutNow();
+});
 
 TEST(JournalPowerCut, AForeignJournalSetAsideStaysAsideAndIsNeverApplied) {
   TempDir dir;
@@ -37,14 +39,7 @@ TEST(JournalPowerCut, AForeignJournalSetAsideStaysAsideAndIsNeverApplied) {
   const std::string other = BuildFile(dir, plan, "other.rpq");
   const Bytes before = ReadFile(path);
   // The other archive's update, stopped dead once its journal is made.
-  ASSERT_EQ(InChild([&] {
-              RPQ rpq;
-              rpq.Open(other);
-              ArmWriteFault({WriteFault::Kind::Stop, 3, 0});
-              rpq.BeginUpdate();
-              const Bytes data(3000, 'n');
-              rpq.UpdateFile("new.bin", data.data(), 3000, 3000, 0, 1, 2);
-            }),
+  ASSERT_EQ(ExitCodeOfArmedChild({WriteFault::Kind::Stop, 3, 0}, "JournalPowerCut.Update", {other}),
             kWriteFaultExitCode);
   const Bytes journal = ReadFile(other + ".journal");
 
@@ -62,12 +57,7 @@ TEST(JournalPowerCut, AForeignJournalSetAsideStaysAsideAndIsNeverApplied) {
       SCOPED_TRACE((namesKept ? "names kept, step " : "folder as synced, step ") + std::to_string(n));
       std::remove((path + ".journal.stale").c_str());
       WriteFile(path + ".journal", journal);
-      EXPECT_EQ(InChild([&] {
-                  ArmWriteFault({WriteFault::Kind::PowerCut, n, 0, namesKept});
-                  RPQ rpq;
-                  rpq.Open(path);
-                  PowerCutNow();
-                }),
+      EXPECT_EQ(ExitCodeOfArmedChild({WriteFault::Kind::PowerCut, n, 0, namesKept}, "JournalPowerCut.Open", {path}),
                 kWriteFaultExitCode);
       EXPECT_EQ(ReadFile(path), before);
       const bool aside = FileExists(path + ".journal.stale");

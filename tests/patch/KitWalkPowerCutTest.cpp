@@ -2,12 +2,11 @@
 // destination is the old file or the new one, whole, and a temporary file that the cut left
 // beside it is removed by the next run that copies into that folder.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "common/ChildRun.h"
 #include "common/TempDir.h"
 #include "patch/KitWalk.h"
 #include "patch/RecordingHost.h"
@@ -16,6 +15,15 @@
 
 namespace pellorin {
 namespace {
+
+// The kit args[0] run into the installation folder args[1], then the power goes.
+const test::ChildBodyRegistration runInChild("KitWalkPowerCut.Run", [](const std::vector<std::string>& args) {
+  RecordingHost host;
+  host.kitDir = args[0];
+  host.installDir = args[1];
+  RunPatchKit(host);
+  PowerCutNow();
+});
 
 TEST(KitWalkPowerCut, ACopyCutAnywhereLeavesTheOldFileOrTheNewAndNoTemporaryFileForGood) {
   test::TempDir dir;
@@ -40,17 +48,9 @@ TEST(KitWalkPowerCut, ACopyCutAnywhereLeavesTheOldFileOrTheNewAndNoTemporaryFile
       SCOPED_TRACE((namesKept ? "names kept, step " : "folder as synced, step ") + std::to_string(n));
       test::WriteFile(destination, oldText);
       test::WriteFile(foreign, std::string("theirs"));
-      const pid_t child = ::fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
-        ArmWriteFault({WriteFault::Kind::PowerCut, n, 100, namesKept});
-        RunPatchKit(host);
-        PowerCutNow();
-      }
-      int status = 0;
-      ASSERT_EQ(::waitpid(child, &status, 0), child);
-      ASSERT_TRUE(WIFEXITED(status));
-      ASSERT_EQ(WEXITSTATUS(status), kWriteFaultExitCode);
+      ASSERT_EQ(test::ExitCodeOfArmedChild({WriteFault::Kind::PowerCut, n, 100, namesKept}, "KitWalkPowerCut.Run",
+                                           {host.kitDir, host.installDir}),
+                kWriteFaultExitCode);
       const std::string left = test::ReadText(destination);
       EXPECT_TRUE(left == oldText || left == newText);
 

@@ -2,10 +2,9 @@
 // it, with and without the old one's journal beside it: the file is the old archive or the
 // new one, whole, and once the write has returned the new one, without the old journal.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "archive/ArchiveTestUtil.h"
+#include "common/ChildRun.h"
 #include "support/FaultInjection.h"
 
 namespace pellorin {
@@ -13,15 +12,25 @@ namespace {
 
 using namespace test;
 
+ArchiveImage Image(bool newOne) {
+  ArchivePlan plan;
+  plan.hashTableSize = 16;
+  if (newOne) plan.members = {Member("new.dat", Pattern(5000, 2), true), Member("two.dat", Pattern(700, 3))};
+  else plan.members = {Member("old.dat", Pattern(3000, 1), true)};
+  return Build(plan);
+}
+
+// The new archive written over args[0], then the power goes.
+const ChildBodyRegistration writeInChild("ArchiveBuilderPowerCut.Write", [](const std::vector<std::string>& args) {
+  Image(true).WriteFile(args[0]);
+  PowerCutNow();
+});
+
 TEST(ArchiveBuilderPowerCut, TheFileIsTheOldArchiveOrTheNewOne) {
   TempDir dir;
   const std::string path = dir / "items.rpq";
-  ArchivePlan plan;
-  plan.hashTableSize = 16;
-  plan.members = {Member("old.dat", Pattern(3000, 1), true)};
-  const ArchiveImage oldImage = Build(plan);
-  plan.members = {Member("new.dat", Pattern(5000, 2), true), Member("two.dat", Pattern(700, 3))};
-  const ArchiveImage newImage = Build(plan);
+  const ArchiveImage oldImage = Image(false);
+  const ArchiveImage newImage = Image(true);
 
   for (const bool withJournal : {false, true}) {
     auto putBack = [&] {
@@ -39,17 +48,9 @@ TEST(ArchiveBuilderPowerCut, TheFileIsTheOldArchiveOrTheNewOne) {
         SCOPED_TRACE(std::string(withJournal ? "journal beside, " : "") + (namesKept ? "names kept, " : "") +
                      "step " + std::to_string(n));
         putBack();
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-          ArmWriteFault({WriteFault::Kind::PowerCut, n, 9, namesKept});
-          newImage.WriteFile(path);
-          PowerCutNow();
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        ASSERT_EQ(WEXITSTATUS(status), kWriteFaultExitCode);
+        ASSERT_EQ(ExitCodeOfArmedChild({WriteFault::Kind::PowerCut, n, 9, namesKept}, "ArchiveBuilderPowerCut.Write",
+                                       {path}),
+                  kWriteFaultExitCode);
         const Bytes left = ReadFile(path);
         EXPECT_TRUE(left == oldImage.Bytes() || left == newImage.Bytes());
         if (n > steps) {

@@ -1,16 +1,16 @@
-// Two runs applying packages to one archive, in two processes: the first stalls at each
-// point between its Open and its last write while the second runs whole. The archive comes
-// out as one of the two packages applied whole, or untouched; a run that was refused says
-// the archive is in use, and no run reports an update that is not there.
+// Two runs applying packages to one archive, in two processes: the first (this one) stalls
+// at each point between its Open and its last write while the second (a child) runs whole.
+// The archive comes out as one of the two packages applied whole, or untouched; a run that
+// was refused says the archive is in use, and no run reports an update that is not there.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "archive/ArchiveBuilder.h"
 #include "archive/RPQ.h"
+#include "common/ChildRun.h"
 #include "common/Compressed.h"
 #include "common/TempDir.h"
 #include "patch/ApplyPatch.h"
@@ -24,7 +24,7 @@ namespace {
 
 using test::Bytes;
 
-// What a run reported, as its exit status.
+// What a run reported (the second run's exit status).
 enum Reported { kUpdated = 0, kInUse = 1, kOther = 2 };
 
 int ReportOf(const RecordingHost& host) {
@@ -32,14 +32,21 @@ int ReportOf(const RecordingHost& host) {
   return host.messages == std::vector<std::string>{std::string(messages::kArchiveInUse)} ? kInUse : kOther;
 }
 
-// Blocks the process at one point: it tells the test on `stalled`, then waits on `go`.
+// The second run: the kit folder args[0] applied to the installation folder args[1].
+const test::ChildBodyRegistration secondRun("ApplyPatchRace.Run", [](const std::vector<std::string>& args) {
+  RecordingHost host;
+  host.kitDir = args[0];
+  host.installDir = args[1];
+  ApplyArchivePatch(host, "itemspatch");
+  std::_Exit(ReportOf(host));
+});
+
+// Where the first run stalls: there the second run goes from start to end in a child.
 struct Stall {
-  int stalled = -1;
-  int go = -1;
+  std::vector<std::string> secondRun;  // its arguments
+  int* secondReport = nullptr;
   void Now() const {
-    const char byte = 's';
-    char reply = 0;
-    if (::write(stalled, &byte, 1) != 1 || ::read(go, &reply, 1) != 1) ::_exit(kOther);
+    *secondReport = test::ExitCodeOfArmedChild({WriteFault::Kind::Count}, "ApplyPatchRace.Run", secondRun);
   }
 };
 
@@ -106,9 +113,11 @@ public:
 
   std::string ArchivePath() const { return dir / "install/sollowen/data/items.rpq"; }
   void PutBack() const { test::WriteFile(ArchivePath(), before); }
+  std::string KitDir(const std::string& kit) const { return dir / kit + "/"; }
+  std::string InstallDir() const { return dir / "install/"; }
   void Run(StallingHost& host, const std::string& kit) const {
-    host.kitDir = dir / kit + "/";
-    host.installDir = dir / "install/";
+    host.kitDir = KitDir(kit);
+    host.installDir = InstallDir();
     ApplyArchivePatch(host, "itemspatch");
   }
   Bytes Opened() const {
@@ -135,18 +144,6 @@ private:
   std::vector<Bytes> stored_;
 };
 
-pid_t Fork(const std::function<int()>& body) {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(body());
-  return child;
-}
-
-int Wait(pid_t child) {
-  int status = 0;
-  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
 TEST(ApplyPatchRace, ASecondRunWhileTheFirstStallsLeavesOnePackageWholeOrNone) {
   RaceScene scene;
   StallingHost alone;
@@ -160,7 +157,7 @@ TEST(ApplyPatchRace, ASecondRunWhileTheFirstStallsLeavesOnePackageWholeOrNone) {
 
   // The steps of a whole run, counted by a stall that never comes.
   scene.PutBack();
-  Stall none;
+  const Stall none;
   StallingEvents counter(none, 0);
   SetFileEvents(&counter);
   scene.Run(alone, "kitP");
@@ -172,28 +169,16 @@ TEST(ApplyPatchRace, ASecondRunWhileTheFirstStallsLeavesOnePackageWholeOrNone) {
   for (std::uint64_t point = 0; point <= steps; ++point) {
     SCOPED_TRACE("first run stalled at point " + std::to_string(point));
     scene.PutBack();
-    int stalled[2], go[2];
-    ASSERT_EQ(::pipe(stalled), 0);
-    ASSERT_EQ(::pipe(go), 0);
-    const Stall stall{stalled[1], go[0]};
-    const pid_t first = Fork([&] {
-      StallingHost host;
-      StallingEvents events(stall, point);
-      if (point == 0) host.stall = &stall;
-      else SetFileEvents(&events);
-      scene.Run(host, "kitP");
-      return ReportOf(host);
-    });
-    char byte = 0;
-    ASSERT_EQ(::read(stalled[0], &byte, 1), 1);
-    const int second = Wait(Fork([&] {
-      StallingHost host;
-      scene.Run(host, "kitQ");
-      return ReportOf(host);
-    }));
-    ASSERT_EQ(::write(go[1], "g", 1), 1);
-    const int firstReport = Wait(first);
-    for (const int fd : {stalled[0], stalled[1], go[0], go[1]}) ::close(fd);
+    int second = -1;
+    const Stall stall{{scene.KitDir("kitQ"), scene.InstallDir()}, &second};
+    StallingHost host;
+    StallingEvents events(stall, point);
+    if (point == 0) host.stall = &stall;
+    else SetFileEvents(&events);
+    scene.Run(host, "kitP");
+    SetFileEvents(nullptr);
+    const int firstReport = ReportOf(host);
+    ASSERT_NE(second, -1) << "the second run did not run to its end";
 
     EXPECT_NE(firstReport, kOther);
     EXPECT_NE(second, kOther);
