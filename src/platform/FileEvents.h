@@ -4,8 +4,9 @@
 // that drops what was not synced). Production code installs no observer; without one each
 // hook costs its caller the test of one pointer.
 //
-// Contract for a back end (posix/ now, win32/ alike). A file is named by its key, the host
-// handle as an integer (a descriptor, a HANDLE), from Opened to Closed; paths are host paths.
+// Contract for a back end (posix/ and win32/). A file is named by its key, the host handle as
+// an integer (a descriptor, a HANDLE), from Opened to Closed; paths are host paths (on
+// Windows full paths, so that each file has one spelling).
 //  - Opened after a file is opened with write access (writeThrough: every write of it is on
 //    the disk when it returns, O_DSYNC or FILE_FLAG_WRITE_THROUGH); Closed just before it is
 //    closed. Files opened while no observer was installed are not followed.

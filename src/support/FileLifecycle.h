@@ -41,8 +41,9 @@ bool FileReleaseHold(FileHandle handle);
 // The file's identity on its file system, the same for every handle of the file for as long
 // as it exists, and another for a file made anew under the same name: on Linux a digest of
 // the device and inode numbers (st_dev, st_ino), on Windows of the volume serial number and
-// the 128-bit file ID (GetFileInformationByHandleEx, FileIdInfo). A file system may give a
-// removed file's identity to a new file. False when it cannot be had.
+// the 128-bit file ID (GetFileInformationByHandleEx, FileIdInfo; the 32-bit serial and the
+// 64-bit index where a file system gives no FileIdInfo). A file system may give a removed
+// file's identity to a new file. False when it cannot be had.
 bool FileIdentity(FileHandle handle, std::uint64_t& identity);
 
 // Renames from to to, replacing a file that to names (both host paths, in one folder); the

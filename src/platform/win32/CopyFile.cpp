@@ -31,11 +31,14 @@ constexpr DWORD kChunk = 256 * 1024;
 constexpr DWORD kKeptAttributes =
     FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-// Makes the file's attributes plain, so that a read-only one does not refuse its deletion.
-void Unprotect(HANDLE file) {
+// Deletes the file through a handle opened with DELETE access (it goes when that handle is
+// closed), its attributes made plain first so that a read-only one does not refuse it.
+void DeleteThrough(HANDLE file) {
   FILE_BASIC_INFO basic{};  // times of 0 are left as they are
   basic.FileAttributes = win32::kNormalAttributes;
   ::SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
+  FILE_DISPOSITION_INFO gone{TRUE};
+  ::SetFileInformationByHandle(file, FileDispositionInfo, &gone, sizeof gone);
 }
 
 // A temporary file beside the destination, removed unless it was renamed into place. It is
@@ -75,9 +78,7 @@ public:
   // Deleted through the handle, which shares nothing: no other opener comes in between.
   void Remove() {
     if (FileEvents* events = ArmedFileEvents()) events->BeforeRemove(eventPath_);
-    Unprotect(file_.Get());
-    FILE_DISPOSITION_INFO gone{TRUE};
-    ::SetFileInformationByHandle(file_.Get(), FileDispositionInfo, &gone, sizeof gone);
+    DeleteThrough(file_.Get());
   }
   // Gives the file its final attributes and waits until it is on the disk.
   bool Finish(DWORD attributes) {
@@ -219,9 +220,7 @@ void RemoveStaleCopyTemps(const std::string& folder) {
                                           FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file.Valid()) continue;
     if (FileEvents* events = ArmedFileEvents()) events->BeforeRemove(EventPath(path));
-    Unprotect(file.Get());
-    FILE_DISPOSITION_INFO gone{TRUE};
-    ::SetFileInformationByHandle(file.Get(), FileDispositionInfo, &gone, sizeof gone);
+    DeleteThrough(file.Get());
   }
 }
 
