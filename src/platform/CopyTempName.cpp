@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/FindFile.h"
+#include "platform/FolderEntries.h"
+#include "platform/WinPath.h"
+
 namespace pellorin {
 namespace {
 
@@ -25,6 +29,16 @@ bool IsCopyTempName(std::string_view name) {
   if (name.size() < 2 + tail || name.front() != '.' || !name.ends_with(kTempEnd)) return false;
   const std::string_view digits = name.substr(name.size() - kTempEnd.size() - kSuffixDigits, kSuffixDigits);
   return name[name.size() - tail] == '.' && std::all_of(digits.begin(), digits.end(), IsLowerHex);
+}
+
+std::vector<std::string> CopyTempsIn(const std::string& folder) {
+  const std::string host = WithTrailingSeparator(ToHostPath(folder));
+  std::vector<FolderEntry> entries;
+  std::vector<std::string> temps;
+  if (!ReadFolderEntries(host.empty() ? "." : host, ".*.tmp", entries)) return temps;
+  for (const FolderEntry& entry : entries)
+    if (IsCopyTempName(entry.name) && (entry.attr & faDirectory) == 0) temps.push_back(host + entry.name);
+  return temps;
 }
 
 }  // namespace pellorin

@@ -13,7 +13,6 @@
 #include "platform/CopyTempName.h"
 #include "platform/FileEvents.h"
 #include "platform/FindFile.h"
-#include "platform/FolderEntries.h"
 #include "platform/posix/FileLock.h"
 #include "platform/posix/HostAttributes.h"
 #include "platform/posix/UniqueFd.h"
@@ -174,12 +173,7 @@ bool CopyFileA(const std::string& source, const std::string& destination, bool f
 namespace pellorin {
 
 void RemoveStaleCopyTemps(const std::string& folder) {
-  const std::string host = WithTrailingSeparator(ToHostPath(folder));
-  std::vector<FolderEntry> entries;
-  if (!ReadFolderEntries(host.empty() ? "." : host, ".*.tmp", entries)) return;
-  for (const FolderEntry& entry : entries) {
-    if (!IsCopyTempName(entry.name) || (entry.attr & faDirectory) != 0) continue;
-    const std::string path = host + entry.name;
+  for (const std::string& path : CopyTempsIn(folder)) {
     const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (fd.Valid() && TakeShareLock(fd.Get(), ShareLock::Exclusive)) RemoveName(path);
   }

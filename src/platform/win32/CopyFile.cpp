@@ -12,8 +12,6 @@
 
 #include "platform/CopyTempName.h"
 #include "platform/FileEvents.h"
-#include "platform/FindFile.h"
-#include "platform/FolderEntries.h"
 #include "platform/WinPath.h"
 #include "platform/win32/FullPath.h"
 #include "platform/win32/FileInfo.h"
@@ -209,13 +207,9 @@ bool CopyFileA(const std::string& source, const std::string& destination, bool f
 }
 
 void RemoveStaleCopyTemps(const std::string& folder) {
-  const std::string host = WithTrailingSeparator(folder);
-  std::vector<FolderEntry> entries;
-  if (!ReadFolderEntries(host.empty() ? "." : host, ".*.tmp", entries)) return;
-  for (const FolderEntry& entry : entries) {
-    if (!IsCopyTempName(entry.name) || (entry.attr & faDirectory) != 0) continue;
+  for (const std::string& temp : CopyTempsIn(folder)) {
     // Opened sharing nothing: a copy under way holds its file so, and this open fails.
-    const std::wstring path = WideText(host + entry.name);
+    const std::wstring path = WideText(temp);
     const UniqueHandle file(::CreateFileW(path.c_str(), DELETE | FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
                                           FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file.Valid()) continue;
