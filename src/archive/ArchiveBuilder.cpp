@@ -1,7 +1,9 @@
 #include "archive/ArchiveBuilder.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <random>
 #include <span>
 
 #include "archive/HashChains.h"
@@ -9,6 +11,9 @@
 #include "archive/MemberName.h"
 #include "archive/NameHash.h"
 #include "archive/RPQ.h"
+#include "platform/CopyTempName.h"
+#include "platform/FolderSync.h"
+#include "platform/WinPath.h"
 #include "support/FileLifecycle.h"
 #include "support/Lzo.h"
 
@@ -91,11 +96,15 @@ std::vector<std::uint8_t> ArchiveImage::Bytes() const {
 }
 
 bool ArchiveImage::WriteFile(const std::string& path) const {
-  // A journal beside the file belongs to the archive being replaced: left there, it would
-  // roll the new one back at its first Open.
-  FileRemove(JournalPathFor(path));
-  FileRemove(path);
-  const FileHandle file = FileCreateNew(path);
+  // A fifo, a folder or a link is never replaced (a fifo would hang the write).
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return false;
+
+  // Written whole and synced beside the destination, then renamed over it: a full disk or a
+  // power cut leaves the old archive as it was.
+  const std::string temp = ExtractFilePath(path) + CopyTempName(ExtractFileName(path), std::random_device()());
+  const FileHandle file = FileCreateNew(temp);
   if (file == INVALID_HANDLE_VALUE) return false;
   bool ok = true;
   ForEachPiece(*this, [&](std::uint64_t position, std::span<const std::uint8_t> bytes) {
@@ -108,7 +117,17 @@ bool ArchiveImage::WriteFile(const std::string& path) const {
       done += put;
     }
   });
-  return FileCloseHandle(file) != 0 && ok;
+  ok = FileSync(file) && ok;
+  ok = FileCloseHandle(file) != 0 && ok;
+  if (!ok || !FileRename(temp, path) || !SyncFolderOf(path)) {
+    FileRemove(temp);
+    return false;
+  }
+  // A journal beside the replaced archive was the old file's: left there, the first Open
+  // would only set it aside.
+  const std::string journal = path + std::string(kJournalSuffix);
+  return !std::filesystem::exists(std::filesystem::symlink_status(journal, error)) ||
+         (FileRemove(journal) && SyncFolderOf(journal));
 }
 
 std::string ListTextOf(const std::vector<ArchiveMember>& members) {

@@ -63,7 +63,10 @@ struct ArchiveImage {
   // The file: long enough for the head, the data and both tables at the header's offsets.
   std::vector<std::uint8_t> Bytes() const;
   // Creates or replaces the host file at path; gaps stay holes, so a file near 2 GiB is cheap.
-  // A rollback journal left beside a replaced archive is removed first.
+  // The file is written beside path under a temporary name (platform/CopyTempName.h), synced
+  // and renamed over it, so that a failure leaves an old file as it was; a path that names
+  // anything but a regular file (a fifo, a folder, a link) is refused. A rollback journal
+  // left beside a replaced archive is removed afterwards.
   bool WriteFile(const std::string& path) const;
 };
 

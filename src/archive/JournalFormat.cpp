@@ -8,21 +8,48 @@ namespace pellorin {
 
 std::string JournalPathFor(std::string_view archivePath) { return ToHostPath(archivePath) + std::string(kJournalSuffix); }
 
-std::array<std::uint8_t, kJournalHeadSize> EncodeJournalHead(std::uint32_t archiveLength) {
+std::string SetAsideJournalPath(std::string_view journalPath, unsigned number) {
+  std::string path = std::string(journalPath) + ".stale";
+  if (number > 1) path += "-" + std::to_string(number);
+  return path;
+}
+
+namespace {
+constexpr std::size_t kCheckedHeadBytes = kJournalHeadSize - 4;
+}
+
+std::array<std::uint8_t, kJournalHeadSize> EncodeJournalHead(const JournalHead& head) {
   std::array<std::uint8_t, kJournalHeadSize> bytes{};
   StoreLE32(bytes, 0, kJournalMagic);
   StoreLE32(bytes, 4, kJournalFormat);
-  StoreLE32(bytes, 8, archiveLength);
-  StoreLE32(bytes, 12, Crc32(0, std::span(bytes).first<12>()));
+  StoreLE32(bytes, 8, head.archiveLength);
+  StoreLE32(bytes, 12, static_cast<std::uint32_t>(head.fileId));
+  StoreLE32(bytes, 16, static_cast<std::uint32_t>(head.fileId >> 32));
+  StoreLE32(bytes, 20, head.sampleLength);
+  StoreLE32(bytes, 24, head.sampleCheck);
+  StoreLE32(bytes, kCheckedHeadBytes, Crc32(0, std::span(bytes).first<kCheckedHeadBytes>()));
   return bytes;
 }
 
 std::optional<JournalHead> DecodeJournalHead(std::span<const std::uint8_t, kJournalHeadSize> bytes) {
-  const std::uint32_t check = LoadLE32(bytes, 12);
+  const std::uint32_t check = LoadLE32(bytes, kCheckedHeadBytes);
   if (LoadLE32(bytes, 0) != kJournalMagic || LoadLE32(bytes, 4) != kJournalFormat ||
-      Crc32(0, bytes.first<12>()) != check)
+      Crc32(0, bytes.first<kCheckedHeadBytes>()) != check)
     return std::nullopt;
-  return JournalHead{LoadLE32(bytes, 8), check};
+  JournalHead head;
+  head.archiveLength = LoadLE32(bytes, 8);
+  head.fileId = LoadLE32(bytes, 12) | std::uint64_t{LoadLE32(bytes, 16)} << 32;
+  head.sampleLength = LoadLE32(bytes, 20);
+  head.sampleCheck = LoadLE32(bytes, 24);
+  head.seed = check;
+  return head;
+}
+
+bool IsJournalOfAnotherFormat(std::span<const std::uint8_t> bytes) {
+  // Format 0 is what a head torn within its format field shows: not a journal that was synced.
+  if (bytes.size() < 8 || LoadLE32(bytes, 0) != kJournalMagic) return false;
+  const std::uint32_t format = LoadLE32(bytes, 4);
+  return format != 0 && format != kJournalFormat;
 }
 
 std::array<std::uint8_t, kRecordStartSize> EncodeRecordStart(RecordStart start) {

@@ -7,17 +7,32 @@
 // update overwrites within the archive's length at the start, and rolling back writes them
 // back and cuts the file to that length (appends need no copy).
 //
-// Name: the archive's host path with ".journal" appended ("items.rpq.journal"), beside it.
-// Layout, every integer 32-bit little-endian:
+// Name: the archive's exact host name with ".journal" appended ("items.rpq.journal"), beside
+// it; a journal is looked for under that exact name only, never in another letter case, so
+// that the journal of a case twin ("Items.rpq") is left to its own archive.
+// Layout, every integer little-endian, 32-bit unless marked:
 //
-//   head     magic 0x4A515052 ("RPQJ"), format 1, archiveLength, headCheck
+//   head     magic 0x4A515052 ("RPQJ"), format 2, archiveLength, fileId (64-bit),
+//            sampleLength, sampleCheck, headCheck
 //   record   position, length, `length` old bytes from that position, check
 //   record   ...  one after another to the end of the file
 //
-// headCheck is the CRC-32 of the head's first 12 bytes. A record's check is the CRC-32 of its
+// headCheck is the CRC-32 of the head's first 28 bytes. A record's check is the CRC-32 of its
 // position, length and bytes, seeded with headCheck, so that no record left on the disk by
 // another journal passes for one of this. Records have a length above 0, lie within
 // archiveLength and never overlap: each old byte is saved once.
+//
+// Identity: a journal applies only to the file it was made for. fileId is the archive's
+// identity on its file system (FileIdentity, FileLifecycle.h), and sampleCheck the CRC-32 of
+// the archive's sampleLength bytes from offset 48 (the first bytes after its header, at most
+// kJournalSampleSize) as the update found them. Before anything is written back, the archive
+// must have that fileId, be at least archiveLength long, and its sample bytes, with the
+// journal's whole records laid over them, must give sampleCheck. A journal that fails this
+// (or has another format) was made for another file: it is set aside (renamed, see
+// SetAsideJournalPath) and never applied. Limits: a file replaced by copying into the same
+// file (same fileId) whose first sample bytes equal the old archive's passes, and so does
+// one that took a removed file's fileId on a file system that reuses them, when its sample
+// matches too; both then hold, within the sample, what the old archive held.
 //
 // Order of writes and syncs (the archive is opened write-through, so each of its writes is
 // on the disk when it returns):
@@ -44,26 +59,40 @@
 #include <string>
 #include <string_view>
 
+#include "archive/RPQFormat.h"
+
 namespace pellorin {
 
 inline constexpr std::string_view kJournalSuffix = ".journal";
 inline constexpr std::uint32_t kJournalMagic = 0x4A515052;  // "RPQJ"
-inline constexpr std::uint32_t kJournalFormat = 1;
-inline constexpr std::uint32_t kJournalHeadSize = 16;
+inline constexpr std::uint32_t kJournalFormat = 2;
+inline constexpr std::uint32_t kJournalHeadSize = 32;
+inline constexpr std::uint32_t kJournalSampleOffset = kArchiveHeadSize;  // right after the header
+inline constexpr std::uint32_t kJournalSampleSize = 4096;
 inline constexpr std::uint32_t kRecordStartSize = 8;  // position, length
 inline constexpr std::uint32_t kRecordCheckSize = 4;
 
 // The journal's host path for an archive path (Windows-style or host).
 std::string JournalPathFor(std::string_view archivePath);
+// Where a journal that does not belong to the archive beside it is put: its path with
+// ".stale" appended, and from the second on ".stale-2", ".stale-3" ... (number 1, 2 ...).
+std::string SetAsideJournalPath(std::string_view journalPath, unsigned number);
 
 struct JournalHead {
   std::uint32_t archiveLength = 0;
+  std::uint64_t fileId = 0;
+  std::uint32_t sampleLength = 0;
+  std::uint32_t sampleCheck = 0;
   std::uint32_t seed = 0;  // headCheck: the seed of every record's check
 };
 
-std::array<std::uint8_t, kJournalHeadSize> EncodeJournalHead(std::uint32_t archiveLength);
+// The head of a new journal; seed is computed here.
+std::array<std::uint8_t, kJournalHeadSize> EncodeJournalHead(const JournalHead& head);
 // Nothing when the bytes are not a whole, checked head of a journal of this format.
 std::optional<JournalHead> DecodeJournalHead(std::span<const std::uint8_t, kJournalHeadSize> bytes);
+// Whether the bytes begin with the journal's magic but name another format: a journal, but
+// not one that can be applied here.
+bool IsJournalOfAnotherFormat(std::span<const std::uint8_t> bytes);
 
 struct RecordStart {
   std::uint32_t position = 0;

@@ -9,49 +9,20 @@
 #include "archive/MemberName.h"
 #include "archive/RPQVerify.h"
 #include "archive/ReadAt.h"
+#include "support/FileLifecycle.h"
 
 namespace pellorin {
 namespace {
 
-struct LoadedTables {
-  RPQHeader header;
-  std::vector<RPQHashEntry> hashTable;
-  std::vector<RPQBlockEntry> blockTable;
-};
-
 // Reads the head and both tables of an open file, refusing anything that breaks the
-// invariants before it is used.
-std::optional<LoadedTables> LoadTables(FileHandle handle) {
+// invariants before it is used; problems says which.
+std::optional<LoadedArchive> LoadTables(FileHandle handle, std::vector<std::string>& problems) {
+  problems.clear();
   const std::uint32_t length = FileLength(handle);
-  if (length == INVALID_SET_FILE_POINTER || length < kArchiveHeadSize) return std::nullopt;
-
-  std::array<std::uint8_t, kArchiveHeadSize> head{};
-  if (!ReadAt(handle, 0, head)) return std::nullopt;
-  if (!DecodePreamble(std::span(head).first<kPreambleSize>()).Valid()) return std::nullopt;
-
-  LoadedTables loaded;
-  loaded.header = DecodeHeader(std::span(head).subspan<kHeaderOffset, kHeaderSize>());
-  const RPQHeader& h = loaded.header;
-  if (!CheckHeader(h, length).empty()) return std::nullopt;
-
-  loaded.hashTable.assign(h.hashTableSize, kFreeHashEntry);
-  loaded.blockTable.assign(h.hashTableSize, RPQBlockEntry{});
-
-  const RingRuns runs = BlockTableRuns(h.blockRingStart, h.blockCount, h.hashTableSize);
-  std::vector<std::uint8_t> raw(std::size_t{h.blockCount} * kBlockEntrySize);
-  if (!ReadAt(handle, h.blockTableOffset, raw)) return std::nullopt;
-  const std::span<const std::uint8_t> rawBlocks(raw);
-  DecodeBlockEntries(rawBlocks.first(std::size_t{runs.head.count} * kBlockEntrySize),
-                     std::span(loaded.blockTable).subspan(runs.head.first, runs.head.count));
-  DecodeBlockEntries(rawBlocks.subspan(std::size_t{runs.head.count} * kBlockEntrySize),
-                     std::span(loaded.blockTable).first(runs.tail.count));
-
-  raw.assign(std::size_t{h.hashTableSize} * kHashEntrySize, 0);
-  if (!ReadAt(handle, h.hashTableOffset, raw)) return std::nullopt;
-  DecodeHashEntries(raw, loaded.hashTable);
-
-  if (!CheckTables(h, length, loaded.hashTable, loaded.blockTable).empty()) return std::nullopt;
-  return loaded;
+  if (length == INVALID_SET_FILE_POINTER) return std::nullopt;
+  return LoadArchive(length, [&](std::uint32_t position, std::span<std::uint8_t> bytes) {
+    return ReadAt(handle, position, bytes);
+  }, problems);
 }
 
 }  // namespace
@@ -62,6 +33,7 @@ RPQ::~RPQ() { Close(); }
 
 std::int32_t RPQ::Open(std::string_view path) {
   Close();
+  openProblems.clear();
   archivePath.fill('\0');
   path = UpToNul(path);
   if (path.size() > kMaxNameLength) return RPQ_OPEN_FAILED;
@@ -70,10 +42,19 @@ std::int32_t RPQ::Open(std::string_view path) {
   FileHandle handle = FileOpenRW(archivePath.data(), FILE_MODE_READ_WRITE_SHARED,
                                  FILE_FLAG_WRITE_THROUGH | FILE_ATTRIBUTE_NORMAL);
   if (handle == INVALID_HANDLE_VALUE) return RPQ_OPEN_FAILED;
+  // Loaded under a hold, so that no update under way elsewhere is read half written; one
+  // that lets other Opens share it, unless a journal calls for a rollback.
   journalPath = JournalPathFor(archivePath.data());
+  bool held = FileTakeHold(handle, Hold::Reading);
+  if (held && JournalLiesAt(journalPath)) held = FileReleaseHold(handle) && FileTakeHold(handle, Hold::Updating);
+  if (!held) {
+    FileCloseHandle(handle);
+    return RPQ_IN_USE;
+  }
   // An update cut short is undone before anything is read.
-  std::optional<LoadedTables> loaded;
-  if (RecoverArchive(handle, journalPath) != Recovery::Failed) loaded = LoadTables(handle);
+  std::optional<LoadedArchive> loaded;
+  if (RecoverArchive(handle, journalPath) != Recovery::Failed) loaded = LoadTables(handle, openProblems);
+  FileReleaseHold(handle);
   if (!loaded) {
     FileCloseHandle(handle);
     return RPQ_OPEN_FAILED;
@@ -81,7 +62,7 @@ std::int32_t RPQ::Open(std::string_view path) {
   fileHandle = handle;
   header = loaded->header;
   hashTable = std::move(loaded->hashTable);
-  blockTable = std::move(loaded->blockTable);
+  blockTable = std::move(loaded->blockRing);
   slotCount = header->hashTableSize;
   slotMask = slotCount - 1;
   firstFreeSlot = FirstFreeSlot(hashTable);
@@ -103,17 +84,31 @@ void RPQ::Close() {
   writeFailed = false;
 }
 
+std::int32_t RPQ::HoldUnchanged() {
+  if (!FileTakeHold(fileHandle, Hold::Updating)) return RPQ_IN_USE;
+  std::vector<std::string> problems;
+  const std::optional<LoadedArchive> now = LoadTables(fileHandle, problems);
+  if (now && now->header == *header && now->hashTable == hashTable && now->blockRing == blockTable &&
+      !JournalLiesAt(journalPath))
+    return RPQ_OK;
+  FileReleaseHold(fileHandle);
+  return RPQ_IN_USE;
+}
+
 void RPQ::FailWrites() {
   writeFailed = true;
   committed = false;
-  if (!journal.Active() || !journal.RollBack()) return;
+  const bool rolledBack = journal.Active() && journal.RollBack();
+  FileReleaseHold(fileHandle);
+  if (!rolledBack) return;
   // The file is as it was at the start; so are the tables now. They are copied into place,
   // so that the entries lookups have handed out stay valid.
-  std::optional<LoadedTables> loaded = LoadTables(fileHandle);
+  std::vector<std::string> problems;
+  std::optional<LoadedArchive> loaded = LoadTables(fileHandle, problems);
   if (!loaded || loaded->header.hashTableSize != slotCount) return;
   *header = loaded->header;
   std::copy(loaded->hashTable.begin(), loaded->hashTable.end(), hashTable.begin());
-  std::copy(loaded->blockTable.begin(), loaded->blockTable.end(), blockTable.begin());
+  std::copy(loaded->blockRing.begin(), loaded->blockRing.end(), blockTable.begin());
   firstFreeSlot = FirstFreeSlot(hashTable);
 }
 

@@ -39,6 +39,7 @@ inline constexpr std::int32_t RPQ_COMPRESS_FAILED = -10; // compressing the list
 inline constexpr std::int32_t RPQ_NOT_UPDATABLE = -11;   // the archive cannot carry an update (invariant 7, RPQVerify.h)
 inline constexpr std::int32_t RPQ_UPDATE_OPEN = -12;     // an update is open: BeginUpdate again, or SetVersion before Commit
 inline constexpr std::int32_t RPQ_NOT_OPEN = -13;        // no archive is open
+inline constexpr std::int32_t RPQ_IN_USE = -14;          // another update holds the archive, or changed it since Open
 
 class RPQ {
 public:
@@ -51,9 +52,15 @@ public:
   // read and write it too, every write goes through to the disk. A journal beside it, left by
   // an update that was cut short, rolls it back first (without asking anyone). 0, or
   // RPQ_OPEN_FAILED for a file that cannot be opened, a path of 260 bytes or more, a journal
-  // that cannot be applied or that another update still holds, or a file that breaks one of
-  // the invariants (RPQVerify.h); the object is then closed, even if another archive was open.
+  // that cannot be applied, or a file that breaks one of the invariants (RPQVerify.h);
+  // RPQ_IN_USE when another update holds the archive (FileTakeHold, FileLifecycle.h); the
+  // object is then closed, even if another archive was open. Open holds the archive while it
+  // loads (a Reading hold, which other Opens share) or rolls back (an Updating hold), so that
+  // it never reads an update under way.
   std::int32_t Open(std::string_view path);
+  // The invariants (RPQVerify.h) that the last Open found broken, at most a few dozen
+  // lines; empty after a success or when the file could not be opened or read.
+  const std::vector<std::string>& OpenProblems() const { return openProblems; }
   // Closes the archive, if any. An update not committed is rolled back (the archive is as it
   // was before BeginUpdate); one committed but not yet stamped by SetVersion is kept, since
   // the file is whole, unstamped, so that the package applies again.
@@ -81,12 +88,18 @@ public:
   // write that fails rolls the archive back at once to what it was at BeginUpdate (the
   // tables here are read again from it) and ends the update with RPQ_WRITE_FAILED.
   //
+  // From BeginUpdate (or a SetVersion on its own) until the transaction is stamped or rolled
+  // back, this object holds the archive (FileTakeHold). It takes the hold first and then
+  // reads the header and tables again: when they are not the ones this object has (another
+  // run updated the file since Open), or a journal lies beside the archive, it refuses with
+  // RPQ_IN_USE rather than reload, since its caller chose what to write from what it read.
+  //
   // Loads the list file's text for editing: returns its length (fileSize), RPQ_NO_UPDATE when
   // the archive has no list file, RPQ_NOT_UPDATABLE when it cannot carry an update,
   // RPQ_READ_FAILED when it cannot be read as exactly fileSize bytes, RPQ_UPDATE_OPEN,
   // RPQ_NOT_OPEN or RPQ_WRITE_FAILED (an earlier write of this archive failed, or the journal
-  // cannot be made; the archive is then untouched). A committed update still waiting for its
-  // SetVersion is kept first.
+  // cannot be made; the archive is then untouched), RPQ_IN_USE (above). A committed update
+  // still waiting for its SetVersion is kept first.
   std::int32_t BeginUpdate();
   // Offers one member: data holds storedSize bytes in stored form. A new name is added with
   // the flags given; a member whose version pair is older than (major, minor) is replaced
@@ -103,8 +116,9 @@ public:
   std::int32_t Commit();
   // Stamps the version pair into the header on disk; after Commit this ends the transaction
   // (the journal is removed), on its own the stamp is a transaction of its own. 0,
-  // RPQ_NOT_OPEN, RPQ_UPDATE_OPEN (an update that did not commit must not be stamped) or
-  // RPQ_WRITE_FAILED (the archive is then as before the update and the stamp).
+  // RPQ_NOT_OPEN, RPQ_UPDATE_OPEN (an update that did not commit must not be stamped),
+  // RPQ_IN_USE (on its own only) or RPQ_WRITE_FAILED (the archive is then as before the
+  // update and the stamp).
   std::int32_t SetVersion(std::uint32_t major, std::uint32_t minor);
 
   // Read-only views for callers that check or report.
@@ -133,14 +147,17 @@ private:
   // then seeks to position and writes all of bytes; or fails the update (FailWrites) and
   // returns RPQ_WRITE_FAILED (also for every write after a failed one).
   std::int32_t WriteAt(std::uint32_t position, std::span<const std::uint8_t> bytes);
-  // Starts the journal of a transaction that will overwrite the ranges; false when it
-  // cannot be made.
+  // Takes the hold of a transaction and makes sure the file is still what this object
+  // loaded; RPQ_OK, or RPQ_IN_USE with no hold.
+  std::int32_t HoldUnchanged();
+  // Starts the journal of a transaction that will overwrite the ranges (the hold taken);
+  // false, with the hold released, when it cannot be made.
   bool BeginJournal(std::span<const ByteRange> ranges);
-  // Ends a committed transaction, keeping it; false (and the writes failed) when the journal
-  // cannot be removed.
+  // Ends a committed transaction, keeping it, and releases the hold; false (and the writes
+  // failed) when the journal cannot be removed.
   bool KeepCommitted();
   // After a failed write: no more writes, and the archive rolled back from the journal, its
-  // tables read here again.
+  // tables read here again; the hold released.
   void FailWrites();
   // Whether member data ending at dataEnd still leaves room below 2 GiB for what Commit
   // writes behind it: the list text of listLength bytes at its worst-case compressed size
@@ -164,6 +181,7 @@ private:
   std::string journalPath;          // beside the open archive
   RollbackJournal journal;          // active from BeginUpdate (or a lone SetVersion) to the end of the transaction
   bool committed = false;           // Commit succeeded; the transaction waits for SetVersion
+  std::vector<std::string> openProblems;
 };
 
 }  // namespace pellorin

@@ -8,6 +8,7 @@
 #include "archive/RPQ.h"
 #include "archive/RPQVerify.h"
 #include "archive/ReadAt.h"
+#include "support/FileLifecycle.h"
 
 namespace pellorin {
 namespace {
@@ -35,6 +36,7 @@ std::int32_t RPQ::BeginUpdate() {
   if (!CheckUpdatable(*header, hashTable, blockTable, static_cast<std::uint32_t>(entry->blockIndex)).empty())
     return RPQ_NOT_UPDATABLE;
   if (committed && !KeepCommitted()) return RPQ_WRITE_FAILED;
+  if (const std::int32_t held = HoldUnchanged(); held != RPQ_OK) return held;
 
   const std::uint32_t textLength = list->fileSize;
   listCapacity = textLength + kListHeadroom;
@@ -42,6 +44,7 @@ std::int32_t RPQ::BeginUpdate() {
   const std::int32_t read = ReadFile(kListFileName, listBuffer.get());
   if (read != static_cast<std::int32_t>(textLength)) {
     EndUpdate();
+    FileReleaseHold(fileHandle);
     return read < 0 ? read : RPQ_READ_FAILED;
   }
   // Commit rewrites the header, and new members and the tables go over the list file's data
@@ -223,7 +226,10 @@ std::int32_t RPQ::SetVersion(std::uint32_t major, std::uint32_t minor) {
   if (Updating()) return RPQ_UPDATE_OPEN;
   // After Commit the header was saved at BeginUpdate; on its own the stamp saves it now.
   const ByteRange stamped[] = {{kHeaderOffset, kArchiveHeadSize}};
-  if (!committed && !BeginJournal(stamped)) return RPQ_WRITE_FAILED;
+  if (!committed) {
+    if (const std::int32_t held = HoldUnchanged(); held != RPQ_OK) return held;
+    if (!BeginJournal(stamped)) return RPQ_WRITE_FAILED;
+  }
   header->versionMajor = major;
   header->versionMinor = minor;
   std::array<std::uint8_t, kHeaderSize> head{};
@@ -246,12 +252,17 @@ std::int32_t RPQ::WriteAt(std::uint32_t position, std::span<const std::uint8_t> 
 
 bool RPQ::BeginJournal(std::span<const ByteRange> ranges) {
   const std::uint32_t length = FileLength(fileHandle);
-  return length != INVALID_SET_FILE_POINTER && journal.Begin(fileHandle, journalPath, length, ranges);
+  if (length != INVALID_SET_FILE_POINTER && journal.Begin(fileHandle, journalPath, length, ranges)) return true;
+  FileReleaseHold(fileHandle);
+  return false;
 }
 
 bool RPQ::KeepCommitted() {
   committed = false;
-  if (journal.Finish()) return true;
+  if (journal.Finish()) {
+    FileReleaseHold(fileHandle);
+    return true;
+  }
   FailWrites();
   return false;
 }

@@ -1,5 +1,8 @@
 #include "archive/RPQVerify.h"
 
+#include <algorithm>
+#include <array>
+
 #include "archive/HashChains.h"
 #include "archive/NameHash.h"
 #include "archive/ReadAt.h"
@@ -11,14 +14,17 @@ namespace {
 constexpr std::size_t kMaxProblems = 32;
 constexpr std::uint64_t kTwoGiB = std::uint64_t{1} << 31;
 
-// Collects problem lines, keeping the first few dozen.
+// Collects problem lines, keeping the first few dozen. A line is made only while there is
+// room for it, so that a table broken in every slot costs no text past the cap.
 class Problems {
 public:
-  void Add(std::string line) {
-    if (lines_.size() < kMaxProblems) lines_.push_back(std::move(line));
+  template <typename Line>
+  void Add(Line line) {
+    if (lines_.size() < kMaxProblems) lines_.push_back(line());
   }
-  void Append(const std::vector<std::string>& more) {
-    for (const std::string& line : more) Add(line);
+  void Append(std::vector<std::string> more) {
+    for (std::string& line : more)
+      if (lines_.size() < kMaxProblems) lines_.push_back(std::move(line));
   }
   bool Empty() const { return lines_.empty(); }
   std::vector<std::string> Take() { return std::move(lines_); }
@@ -37,58 +43,78 @@ std::uint32_t HomeOf(std::uint32_t hashA, std::uint32_t tableSize) { return hash
 
 std::vector<std::string> CheckHeader(const RPQHeader& h, std::uint64_t fileLength) {
   Problems problems;
-  if (fileLength >= kTwoGiB) problems.Add("6: the file is 2 GiB or longer (" + N(fileLength) + " bytes)");
+  if (fileLength >= kTwoGiB)
+    problems.Add([&] { return "6: the file is 2 GiB or longer (" + N(fileLength) + " bytes)"; });
   if (!PowerOfTwo(h.hashTableSize)) {
-    problems.Add("1: hashTableSize " + N(h.hashTableSize) + " is not a power of two");
+    problems.Add([&] { return "1: hashTableSize " + N(h.hashTableSize) + " is not a power of two"; });
     return problems.Take();
   }
   const std::uint32_t size = h.hashTableSize;
   if (h.blockRingStart >= size)
-    problems.Add("2: blockRingStart " + N(h.blockRingStart) + " is not below hashTableSize " + N(size));
+    problems.Add([&] { return "2: blockRingStart " + N(h.blockRingStart) + " is not below hashTableSize " + N(size); });
   if (h.blockCount > size - 1)
-    problems.Add("2: blockCount " + N(h.blockCount) + " is above hashTableSize - 1 (" + N(size - 1) + ")");
+    problems.Add([&] {
+      return "2: blockCount " + N(h.blockCount) + " is above hashTableSize - 1 (" + N(size - 1) + ")";
+    });
   if (h.blockRingNext != (std::uint64_t{h.blockRingStart} + h.blockCount) % size)
-    problems.Add("3: blockRingNext " + N(h.blockRingNext) + " is not (blockRingStart + blockCount) mod hashTableSize");
+    problems.Add([&] {
+      return "3: blockRingNext " + N(h.blockRingNext) + " is not (blockRingStart + blockCount) mod hashTableSize";
+    });
   if (std::uint64_t{h.blockTableOffset} + std::uint64_t{h.blockCount} * kBlockEntrySize > fileLength)
-    problems.Add("6: the block table (" + N(h.blockTableOffset) + " + " + N(h.blockCount) + " x 28) runs past the end of the file");
+    problems.Add([&] {
+      return "6: the block table (" + N(h.blockTableOffset) + " + " + N(h.blockCount) +
+             " x 28) runs past the end of the file";
+    });
   if (std::uint64_t{h.hashTableOffset} + std::uint64_t{size} * kHashEntrySize > fileLength)
-    problems.Add("6: the hash table (" + N(h.hashTableOffset) + " + " + N(size) + " x 20) runs past the end of the file");
+    problems.Add([&] {
+      return "6: the hash table (" + N(h.hashTableOffset) + " + " + N(size) + " x 20) runs past the end of the file";
+    });
   return problems.Take();
 }
 
-std::vector<std::string> CheckTables(const RPQHeader& h, std::uint64_t fileLength,
-                                     std::span<const RPQHashEntry> hashTable, std::span<const RPQBlockEntry> blockRing) {
+namespace {
+
+// The member extents of 6.
+std::vector<std::string> CheckBlockExtents(const RPQHeader& h, std::uint64_t fileLength,
+                                           std::span<const RPQBlockEntry> blockRing) {
   Problems problems;
   const std::uint32_t size = h.hashTableSize;
-  if (hashTable.size() != size || blockRing.size() != size) {
-    problems.Add("the tables do not have hashTableSize entries");
-    return problems.Take();
-  }
-
   for (std::uint32_t i = 0; i < h.blockCount; ++i) {
     const std::uint32_t index = static_cast<std::uint32_t>((std::uint64_t{h.blockRingStart} + i) % size);
     const RPQBlockEntry& b = blockRing[index];
     if (std::uint64_t{b.fileOffset} + b.storedSize > fileLength)
-      problems.Add("6: the data of block " + N(index) + " (" + N(b.fileOffset) + " + " + N(b.storedSize) +
-                   ") runs past the end of the file");
+      problems.Add([&] {
+        return "6: the data of block " + N(index) + " (" + N(b.fileOffset) + " + " + N(b.storedSize) +
+               ") runs past the end of the file";
+      });
   }
+  return problems.Take();
+}
 
+// Invariants 4 and 5.
+std::vector<std::string> CheckHashTable(const RPQHeader& h, std::span<const RPQHashEntry> hashTable) {
+  Problems problems;
+  const std::uint32_t size = h.hashTableSize;
   // Entries first, so that the chain walk below may follow every link it meets.
   bool linksSound = true;
   for (std::uint32_t slot = 0; slot < size; ++slot) {
     const RPQHashEntry& e = hashTable[slot];
     if (e.IsFree()) {
       if (e.nextSlot != -1) {
-        problems.Add("5: free slot " + N(slot) + " has nextSlot " + std::to_string(e.nextSlot));
+        problems.Add([&] { return "5: free slot " + N(slot) + " has nextSlot " + std::to_string(e.nextSlot); });
         linksSound = false;
       }
       continue;
     }
     if (e.blockIndex < 0 || !RingIndexInUse(static_cast<std::uint32_t>(e.blockIndex), h.blockRingStart, h.blockCount, size))
-      problems.Add("4: slot " + N(slot) + " holds blockIndex " + std::to_string(e.blockIndex) +
-                   ", not a block entry in use");
+      problems.Add([&] {
+        return "4: slot " + N(slot) + " holds blockIndex " + std::to_string(e.blockIndex) +
+               ", not a block entry in use";
+      });
     if (e.nextSlot < -1 || e.nextSlot >= static_cast<std::int64_t>(size)) {
-      problems.Add("5: slot " + N(slot) + " has nextSlot " + std::to_string(e.nextSlot) + " outside the table");
+      problems.Add([&] {
+        return "5: slot " + N(slot) + " has nextSlot " + std::to_string(e.nextSlot) + " outside the table";
+      });
       linksSound = false;
     }
   }
@@ -104,25 +130,31 @@ std::vector<std::string> CheckTables(const RPQHeader& h, std::uint64_t fileLengt
       const auto s = static_cast<std::uint32_t>(slot);
       const RPQHashEntry& e = hashTable[s];
       if (reached[s]) {
-        problems.Add("5: the chain of home slot " + N(home) + " meets slot " + N(s) + " a second time");
+        problems.Add([&] { return "5: the chain of home slot " + N(home) + " meets slot " + N(s) + " a second time"; });
         break;
       }
       reached[s] = true;
       if (e.IsFree()) {
-        problems.Add("5: the chain of home slot " + N(home) + " runs through free slot " + N(s));
+        problems.Add([&] { return "5: the chain of home slot " + N(home) + " runs through free slot " + N(s); });
         break;
       }
       if (HomeOf(e.hashA, size) != home)
-        problems.Add("5: the chain of home slot " + N(home) + " holds slot " + N(s) + " of home slot " +
-                     N(HomeOf(e.hashA, size)));
+        problems.Add([&] {
+          return "5: the chain of home slot " + N(home) + " holds slot " + N(s) + " of home slot " +
+                 N(HomeOf(e.hashA, size));
+        });
       slot = e.nextSlot;
     }
   }
   for (std::uint32_t slot = 0; slot < size; ++slot)
     if (!hashTable[slot].IsFree() && !reached[slot])
-      problems.Add("5: slot " + N(slot) + " is not reachable from its home slot " + N(HomeOf(hashTable[slot].hashA, size)));
+      problems.Add([&] {
+        return "5: slot " + N(slot) + " is not reachable from its home slot " + N(HomeOf(hashTable[slot].hashA, size));
+      });
   return problems.Take();
 }
+
+}  // namespace
 
 std::vector<std::string> CheckUpdatable(const RPQHeader& h, std::span<const RPQHashEntry> hashTable,
                                         std::span<const RPQBlockEntry> blockRing, std::uint32_t listIndex) {
@@ -131,66 +163,119 @@ std::vector<std::string> CheckUpdatable(const RPQHeader& h, std::span<const RPQH
   for (const RPQHashEntry& e : hashTable) {
     if (e.IsFree()) continue;
     const auto index = static_cast<std::size_t>(e.blockIndex);
-    if (named[index]) problems.Add("7: block " + N(index) + " is named by more than one hash entry");
+    if (named[index]) problems.Add([&] { return "7: block " + N(index) + " is named by more than one hash entry"; });
     named[index] = true;
   }
   const RPQBlockEntry& list = blockRing[listIndex];
-  if (list.fileSize == 0) problems.Add("7: the list file's fileSize is 0: its text has no terminating NUL");
-  if (list.fileSize >= kTwoGiB) problems.Add("7: the list file's fileSize " + N(list.fileSize) + " is 2 GiB or more");
+  if (list.fileSize == 0)
+    problems.Add([&] { return "7: the list file's fileSize is 0: its text has no terminating NUL"; });
+  if (list.fileSize >= kTwoGiB)
+    problems.Add([&] { return "7: the list file's fileSize " + N(list.fileSize) + " is 2 GiB or more"; });
   if (!list.IsCompressed() && list.storedSize != list.fileSize)
-    problems.Add("7: the list file is stored uncompressed with storedSize " + N(list.storedSize) + " and fileSize " +
-                 N(list.fileSize));
+    problems.Add([&] {
+      return "7: the list file is stored uncompressed with storedSize " + N(list.storedSize) + " and fileSize " +
+             N(list.fileSize);
+    });
   if (list.fileOffset < kArchiveHeadSize)
-    problems.Add("7: the list file's data at " + N(list.fileOffset) + " lies in the archive head");
+    problems.Add([&] { return "7: the list file's data at " + N(list.fileOffset) + " lies in the archive head"; });
   for (std::uint32_t i = 0; i < h.blockCount; ++i) {
     const std::uint32_t index = static_cast<std::uint32_t>((std::uint64_t{h.blockRingStart} + i) % h.hashTableSize);
     const RPQBlockEntry& b = blockRing[index];
     if (index == listIndex || b.storedSize == 0) continue;
     if (b.fileOffset < kArchiveHeadSize)
-      problems.Add("7: the data of block " + N(index) + " at " + N(b.fileOffset) + " lies in the archive head");
+      problems.Add([&] {
+        return "7: the data of block " + N(index) + " at " + N(b.fileOffset) + " lies in the archive head";
+      });
     if (std::uint64_t{b.fileOffset} + b.storedSize > list.fileOffset)
-      problems.Add("7: the data of block " + N(index) + " reaches behind the list file's fileOffset " + N(list.fileOffset));
+      problems.Add([&] {
+        return "7: the data of block " + N(index) + " reaches behind the list file's fileOffset " + N(list.fileOffset);
+      });
   }
   return problems.Take();
 }
 
-std::vector<std::string> CheckArchive(std::span<const std::uint8_t> file, ArchiveUse use) {
+std::optional<LoadedArchive> LoadArchive(std::uint64_t fileLength, const ReadRange& read,
+                                         std::vector<std::string>& found) {
   Problems problems;
-  if (file.size() < kArchiveHeadSize) {
-    problems.Add("the file is shorter than the 48-byte head (" + N(file.size()) + " bytes)");
-    return problems.Take();
+  found.clear();
+  if (fileLength < kArchiveHeadSize) {
+    problems.Add([&] { return "the file is shorter than the 48-byte head (" + N(fileLength) + " bytes)"; });
+    found = problems.Take();
+    return std::nullopt;
   }
-  const RPQPreamble preamble = DecodePreamble(file.first<kPreambleSize>());
+  std::array<std::uint8_t, kArchiveHeadSize> head{};
+  if (!read(0, head)) return std::nullopt;
+  const RPQPreamble preamble = DecodePreamble(std::span(head).first<kPreambleSize>());
   if (!preamble.Valid()) {
-    problems.Add("not an archive: magic " + N(preamble.magic) + ", headerTag " + N(preamble.headerTag));
-    return problems.Take();
+    problems.Add([&] { return "not an archive: magic " + N(preamble.magic) + ", headerTag " + N(preamble.headerTag); });
+    found = problems.Take();
+    return std::nullopt;
   }
-  const RPQHeader h = DecodeHeader(file.subspan<kHeaderOffset, kHeaderSize>());
-  problems.Append(CheckHeader(h, file.size()));
-  if (!problems.Empty()) return problems.Take();
+  LoadedArchive loaded;
+  loaded.header = DecodeHeader(std::span(head).subspan<kHeaderOffset, kHeaderSize>());
+  const RPQHeader& h = loaded.header;
+  found = CheckHeader(h, fileLength);
+  if (!found.empty()) return std::nullopt;
 
-  std::vector<RPQHashEntry> hashTable(h.hashTableSize, kFreeHashEntry);
-  std::vector<RPQBlockEntry> blockRing(h.hashTableSize);
+  // The hash table is checked before the block ring is made: a table that claims more
+  // slots than the file could name costs no ring.
+  loaded.hashTable.assign(h.hashTableSize, kFreeHashEntry);
+  std::vector<std::uint8_t> raw;
+  constexpr std::uint32_t kSlotsAtOnce = 1u << 16;  // raw bytes never as large as the entries
+  for (std::uint32_t first = 0; first < h.hashTableSize; first += kSlotsAtOnce) {
+    const std::uint32_t count = std::min(kSlotsAtOnce, h.hashTableSize - first);
+    raw.assign(std::size_t{count} * kHashEntrySize, 0);
+    if (!read(static_cast<std::uint32_t>(h.hashTableOffset + std::uint64_t{first} * kHashEntrySize), raw))
+      return std::nullopt;
+    DecodeHashEntries(raw, std::span(loaded.hashTable).subspan(first, count));
+  }
+  found = CheckHashTable(h, loaded.hashTable);
+  if (!found.empty()) return std::nullopt;
+
+  loaded.blockRing.assign(h.hashTableSize, RPQBlockEntry{});
   const RingRuns runs = BlockTableRuns(h.blockRingStart, h.blockCount, h.hashTableSize);
-  const auto blocks = file.subspan(h.blockTableOffset, std::size_t{h.blockCount} * kBlockEntrySize);
-  DecodeBlockEntries(blocks.first(std::size_t{runs.head.count} * kBlockEntrySize),
-                     std::span(blockRing).subspan(runs.head.first, runs.head.count));
-  DecodeBlockEntries(blocks.subspan(std::size_t{runs.head.count} * kBlockEntrySize),
-                     std::span(blockRing).first(runs.tail.count));
-  DecodeHashEntries(file.subspan(h.hashTableOffset, std::size_t{h.hashTableSize} * kHashEntrySize), hashTable);
-  problems.Append(CheckTables(h, file.size(), hashTable, blockRing));
-  if (!problems.Empty() || use == ArchiveUse::Reading) return problems.Take();
+  raw.assign(std::size_t{h.blockCount} * kBlockEntrySize, 0);
+  if (!read(h.blockTableOffset, raw)) return std::nullopt;
+  const std::span<const std::uint8_t> rawBlocks(raw);
+  DecodeBlockEntries(rawBlocks.first(std::size_t{runs.head.count} * kBlockEntrySize),
+                     std::span(loaded.blockRing).subspan(runs.head.first, runs.head.count));
+  DecodeBlockEntries(rawBlocks.subspan(std::size_t{runs.head.count} * kBlockEntrySize),
+                     std::span(loaded.blockRing).first(runs.tail.count));
+  found = CheckBlockExtents(h, fileLength, loaded.blockRing);
+  if (!found.empty()) return std::nullopt;
+  return loaded;
+}
 
+namespace {
+
+// Invariant 7 for a loaded archive.
+std::vector<std::string> CheckLoadedForUpdating(const LoadedArchive& loaded) {
   CryptTable crypt;
   BuildCryptTable(crypt);
-  const std::int32_t listSlot = FindSlot(hashTable, HashNameAll(crypt, kListFileName));
-  if (listSlot < 0) {
-    problems.Add("7: the archive has no list file");
-    return problems.Take();
-  }
-  problems.Append(CheckUpdatable(h, hashTable, blockRing,
-                                 static_cast<std::uint32_t>(hashTable[static_cast<std::size_t>(listSlot)].blockIndex)));
-  return problems.Take();
+  const std::int32_t listSlot = FindSlot(loaded.hashTable, HashNameAll(crypt, kListFileName));
+  if (listSlot < 0) return {"7: the archive has no list file"};
+  return CheckUpdatable(loaded.header, loaded.hashTable, loaded.blockRing,
+                        static_cast<std::uint32_t>(loaded.hashTable[static_cast<std::size_t>(listSlot)].blockIndex));
+}
+
+std::vector<std::string> CheckThrough(std::uint64_t fileLength, const ReadRange& read, ArchiveUse use,
+                                      const std::string& unreadable) {
+  std::vector<std::string> problems;
+  const std::optional<LoadedArchive> loaded = LoadArchive(fileLength, read, problems);
+  if (!loaded) return problems.empty() ? std::vector<std::string>{unreadable} : problems;
+  if (use == ArchiveUse::Reading) return {};
+  return CheckLoadedForUpdating(*loaded);
+}
+
+}  // namespace
+
+std::vector<std::string> CheckArchive(std::span<const std::uint8_t> file, ArchiveUse use) {
+  const ReadRange read = [&](std::uint32_t position, std::span<std::uint8_t> bytes) {
+    if (std::uint64_t{position} + bytes.size() > file.size()) return false;
+    std::copy_n(file.begin() + position, bytes.size(), bytes.begin());
+    return true;
+  };
+  return CheckThrough(file.size(), read, use, "a table lies outside the file");
 }
 
 std::vector<std::string> CheckArchiveFile(const std::string& path, ArchiveUse use) {
@@ -203,9 +288,10 @@ std::vector<std::string> CheckArchiveFile(const std::string& path, ArchiveUse us
   if (length == INVALID_SET_FILE_POINTER) {
     result.push_back("6: the file is 2 GiB or longer, or its length cannot be taken");
   } else {
-    std::vector<std::uint8_t> bytes(length);
-    if (ReadAt(handle, 0, bytes)) result = CheckArchive(bytes, use);
-    else result.push_back("cannot read " + path);
+    const ReadRange read = [&](std::uint32_t position, std::span<std::uint8_t> bytes) {
+      return ReadAt(handle, position, bytes);
+    };
+    result = CheckThrough(length, read, use, "cannot read " + path);
   }
   FileCloseHandle(handle);
   return result;

@@ -18,6 +18,8 @@
 //     named by two hash entries (replacing one name would change the other, the list file's
 //     entry included)
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -28,24 +30,38 @@ namespace pellorin {
 
 enum class ArchiveUse { Reading, Updating };
 
-// Invariants 1, 2, 3 and the table extents of 6. The tables cannot be loaded unless this is empty.
+// Invariants 1, 2, 3 and the table extents of 6. The tables cannot be loaded unless this is
+// empty; LoadArchive then checks 4, 5 and the member extents of 6.
 std::vector<std::string> CheckHeader(const RPQHeader& header, std::uint64_t fileLength);
-
-// Invariants 4, 5 and the member extents of 6, for tables loaded after CheckHeader passed:
-// hashTable has hashTableSize slots and blockRing hashTableSize ring positions.
-std::vector<std::string> CheckTables(const RPQHeader& header, std::uint64_t fileLength,
-                                     std::span<const RPQHashEntry> hashTable, std::span<const RPQBlockEntry> blockRing);
 
 // Invariant 7 for a sound archive whose list file has ring index listIndex.
 std::vector<std::string> CheckUpdatable(const RPQHeader& header, std::span<const RPQHashEntry> hashTable,
                                         std::span<const RPQBlockEntry> blockRing, std::uint32_t listIndex);
 
+// The head and both tables of an archive file, as loaded.
+struct LoadedArchive {
+  RPQHeader header;
+  std::vector<RPQHashEntry> hashTable;  // hashTableSize slots
+  std::vector<RPQBlockEntry> blockRing; // hashTableSize ring positions, those not in use zero
+};
+
+// Reads bytes.size() bytes of the file from position; false when it cannot.
+using ReadRange = std::function<bool(std::uint32_t position, std::span<std::uint8_t> bytes)>;
+
+// Loads the head and the tables of a file of fileLength bytes through read, each byte once,
+// checking invariants 1 to 6 before anything is used: the archive, or nothing with problems
+// holding the lines found (none when a read failed). Costs the tables' memory (the block
+// ring only once the hash table has passed) and, with problem lines past the cap never
+// made, time in their size.
+std::optional<LoadedArchive> LoadArchive(std::uint64_t fileLength, const ReadRange& read,
+                                         std::vector<std::string>& problems);
+
 // Every invariant of a whole archive file (7 only for ArchiveUse::Updating), including the
 // preamble and the 48-byte head.
 std::vector<std::string> CheckArchive(std::span<const std::uint8_t> file, ArchiveUse use = ArchiveUse::Reading);
 
-// The same for the file at path (a Windows-style or host path); a file that cannot be read
-// gives one line saying so.
+// The same for the file at path (a Windows-style or host path), reading its head and tables
+// only; a file that cannot be read gives one line saying so.
 std::vector<std::string> CheckArchiveFile(const std::string& path, ArchiveUse use = ArchiveUse::Reading);
 
 }  // namespace pellorin

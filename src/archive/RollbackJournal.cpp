@@ -39,8 +39,20 @@ bool RollbackJournal::Begin(FileHandle archive, std::string path, std::uint32_t 
   handle_ = handle;
   path_ = std::move(path);
   archiveLength_ = archiveLength;
-  const auto head = EncodeJournalHead(archiveLength);
-  seed_ = LoadLE32(head, 12);
+  JournalHead identity;
+  identity.archiveLength = archiveLength;
+  std::array<std::uint8_t, kJournalSampleSize> sample{};
+  if (archiveLength > kJournalSampleOffset)
+    identity.sampleLength = std::min(kJournalSampleSize, archiveLength - kJournalSampleOffset);
+  const std::span<std::uint8_t> sampled(sample.data(), identity.sampleLength);
+  if (!FileIdentity(archive, identity.fileId) || !ReadAt(archive, kJournalSampleOffset, sampled)) {
+    FileRemove(path_);
+    Close();
+    return false;
+  }
+  identity.sampleCheck = Crc32(0, sampled);
+  const auto head = EncodeJournalHead(identity);
+  seed_ = LoadLE32(head, kJournalHeadSize - 4);
   pending_.assign(head.begin(), head.end());
   bool saved = true;
   for (const ByteRange& range : ranges) {

@@ -15,6 +15,7 @@
 #include "archive/RPQ.h"
 #include "platform/FileStream.h"
 #include "platform/FindFile.h"
+#include "platform/PathAttributes.h"
 #include "platform/WinPath.h"
 
 namespace pellorin {
@@ -32,6 +33,13 @@ constexpr std::array<PatchTarget, 8> kTargets{{
     {"Object.rpq", "Object.rpq", "Object.rpq"},
     {"minimap.rpq", "maps\\minimap.rpq", "minimap.rpq"},
 }};
+
+// Read-only as the folder search tells it (platform/FindFile.h), which is how the file
+// access layer refuses it.
+bool IsReadOnly(const std::string& path) {
+  const std::optional<std::uint32_t> attr = PathAttributes(path);
+  return attr && (*attr & faReadOnly) != 0;
+}
 
 bool Older(std::uint32_t major, std::uint32_t minor, std::uint32_t thanMajor, std::uint32_t thanMinor) {
   return major < thanMajor || (major == thanMajor && minor < thanMinor);
@@ -88,8 +96,10 @@ bool OpenOlderArchive(RunHost& host, PreparedPatch& p, bool preview) {
     p.outcome.result = PatchResult::RollbackFirst;
     return false;
   }
-  if (p.archive.Open(p.outcome.archivePath) != RPQ_OK) {
-    p.outcome.result = PatchResult::ArchiveUnusable;
+  if (const std::int32_t opened = p.archive.Open(p.outcome.archivePath); opened != RPQ_OK) {
+    p.outcome.result = opened == RPQ_IN_USE                  ? PatchResult::ArchiveInUse
+                       : IsReadOnly(p.outcome.archivePath) ? PatchResult::ArchiveReadOnly
+                                                           : PatchResult::ArchiveUnusable;
     return false;
   }
   p.outcome.versionsKnown = true;
@@ -167,8 +177,11 @@ bool WriteSteps(RunHost& host, PreparedPatch& p) {
 // Writes a package found ready: Applied, or the refusal that stopped it.
 PatchResult Write(RunHost& host, PreparedPatch& p) {
   if (const std::int32_t begun = p.archive.BeginUpdate(); begun < 0) {
-    // A journal that cannot be made is a write that failed; anything else is the archive's.
-    return begun == RPQ_WRITE_FAILED ? PatchResult::WriteFailed : PatchResult::ArchiveUnusable;
+    // A journal that cannot be made is a write that failed; another run's hold or update is
+    // no fault of the archive; anything else is the archive's.
+    return begun == RPQ_WRITE_FAILED ? PatchResult::WriteFailed
+           : begun == RPQ_IN_USE     ? PatchResult::ArchiveInUse
+                                     : PatchResult::ArchiveUnusable;
   }
   // Only a whole package is committed and stamped. On any failure the update is left
   // uncommitted, and the archive object rolls it back when it goes: the archive is then
@@ -179,18 +192,22 @@ PatchResult Write(RunHost& host, PreparedPatch& p) {
   return PatchResult::Applied;
 }
 
-std::string_view RefusalText(PatchResult result) {
-  switch (result) {
+std::string RefusalText(const PatchOutcome& outcome) {
+  switch (outcome.result) {
     case PatchResult::ArchiveMissing:
-      return messages::kArchiveMissing;
+      return std::string(messages::kArchiveMissing);
     case PatchResult::PackageDamaged:
-      return messages::kPackageDamaged;
+      return std::string(messages::kPackageDamaged);
     case PatchResult::ArchiveFull:
-      return messages::kArchiveFull;
+      return std::string(messages::kArchiveFull);
     case PatchResult::WriteFailed:
-      return messages::kArchiveWriteFailed;
+      return std::string(messages::kArchiveWriteFailed);
+    case PatchResult::ArchiveInUse:
+      return std::string(messages::kArchiveInUse);
+    case PatchResult::ArchiveReadOnly:
+      return messages::ArchiveReadOnly(outcome.archivePath);
     default:
-      return messages::kArchiveUnusable;
+      return std::string(messages::kArchiveUnusable);
   }
 }
 
@@ -216,7 +233,7 @@ PatchOutcome ApplyArchivePatch(RunHost& host, const std::string& folderName) {
   PatchOutcome outcome = std::move(p.outcome);
   p.archive.Close();
   if (outcome.Refused()) {
-    host.MessageBox(std::string(RefusalText(outcome.result)), std::string(messages::kNoticeCaption), MB_OK);
+    host.MessageBox(RefusalText(outcome), std::string(messages::kNoticeCaption), MB_OK);
     host.SetAbortRequested(true);
   } else if (outcome.result == PatchResult::Applied) {
     host.ProcessMessages();

@@ -30,6 +30,9 @@ enum class PatchResult {
   ArchiveUnusable,  // the archive cannot be opened for writing, is not sound, or has no list file
   ArchiveFull,      // the archive's tables have no room for the members the package adds
   WriteFailed,      // a write failed part way; the archive was rolled back
+  ArchiveInUse,     // another run holds the archive for an update, or changed it since it was
+                    // opened: nothing was written
+  ArchiveReadOnly,  // the archive is marked read-only: refused as Windows refuses the file
   RollbackFirst,    // preview only: an update cut short lies beside the archive, and a run would
                     // roll it back before it compares versions, so nothing more is foreseen
 };

@@ -119,6 +119,7 @@ KitWalkReport RunPatchKit(RunHost& host, KitWalkMode mode) {
   KitWalkReport report;
   TSearchRec entry;
   if (FindFirst(host.KitDir() + "*.*", kKitMask, entry) != 0) return report;
+  RemoveStaleCopyTemps(WithTrailingSeparator(host.InstallDir()));
   do {
     if (host.AbortRequested()) break;
     Classify(host, mode, entry, report);
@@ -136,6 +137,7 @@ void CopyFolderFiles(RunHost& host, const std::string& folderName, KitWalkReport
   const std::string kitFolder = host.KitDir() + folderName + SeparatorOf(host.KitDir());
   TSearchRec entry;
   if (FindFirst(kitFolder + "*.*", kPlainFolderMask, entry) != 0) return;
+  RemoveStaleCopyTemps(destinationFolder);
   do {
     if (host.AbortRequested()) break;
     std::string destination = destinationFolder + entry.Name;

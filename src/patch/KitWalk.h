@@ -13,14 +13,17 @@
 //
 // Before each copy the progress text shows the destination; after each copy, whether it
 // worked or not, the host's event pump runs once, and nowhere else. The stop flag is tested
-// before each kit entry and each file of a plain folder. A failed copy is skipped and
-// remembered with its cause. An entry whose name holds a backslash (a plain character of a
-// Linux name, but a separator in the paths built here) is neither copied nor applied: it
-// counts as a failed copy. Exceptions of ApplyArchivePatch pass through.
+// before each kit entry and each file of a plain folder. Before it copies into the
+// installation folder or a plain folder's destination, a run removes the temporary files
+// that copies cut short by a power cut left there (platform/CopyFile.h). A failed copy is
+// skipped and remembered with its cause. An entry whose name holds a backslash (a plain
+// character of a Linux name, but a separator in the paths built here) is neither copied nor
+// applied: it counts as a failed copy. Exceptions of ApplyArchivePatch pass through.
 //
 // A preview walks the same way and writes nothing: each copy is foreseen (new, replacing, or
 // failing for a cause that can be seen beforehand) and each patch folder previewed
-// (PreviewArchivePatch); no progress text, no event pump, no message.
+// (PreviewArchivePatch); no progress text, no event pump, no message, no stale temporary
+// file removed.
 //
 // Paths are the host's texts joined as they are; the installation folder text gets a
 // separator when it lacks one (an empty text stays empty).

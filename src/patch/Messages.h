@@ -1,6 +1,7 @@
 #pragma once
 // Every text that a patch run shows to the user, so that the windows and the console tool
 // say the same things.
+#include <string>
 #include <string_view>
 
 namespace pellorin::messages {
@@ -51,6 +52,16 @@ inline constexpr std::string_view kPackageDamaged =
 // list file through which it could be updated.
 inline constexpr std::string_view kArchiveUnusable =
     "原始檔案已損壞或無法寫入，無法套用修補檔案，請重新安裝Quiveran。";
+
+// Another run (a second window, rpq) is updating the archive, or updated it while this run
+// was getting ready: nothing was written.
+inline constexpr std::string_view kArchiveInUse =
+    "原始檔案正由另一個更新程式使用中，未做任何變更，請待其完成後再執行一次更新。";
+
+// The archive is marked read-only: the text names it.
+inline std::string ArchiveReadOnly(std::string_view archivePath) {
+  return "原始檔案 " + std::string(archivePath) + " 為唯讀檔案，無法套用修補檔案，請取消其唯讀屬性後再執行一次更新。";
+}
 
 // The archive's tables have no room for every member the package adds.
 inline constexpr std::string_view kArchiveFull =

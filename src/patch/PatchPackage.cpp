@@ -13,7 +13,8 @@ namespace pellorin {
 namespace {
 
 constexpr unsigned kShareAll = fmOpenRead | fmShareDenyNone;
-constexpr unsigned kShareNone = fmOpenRead | fmShareExclusive;
+// Another run reading the same package is no reason to fail: only writers are kept out.
+constexpr unsigned kShareReading = fmOpenRead | fmShareDenyWrite;
 
 PatchIndexHeader HeaderAt(std::span<const std::uint8_t> bytes) {
   return {LoadLE32(bytes, 0), LoadLE32(bytes, 4), LoadLE32(bytes, 8), LoadLE32(bytes, 12)};
@@ -41,7 +42,7 @@ std::optional<PatchIndexHeader> ReadPatchIndexHeader(const std::string& path) {
 
 std::optional<PatchIndex> PatchIndex::Load(const std::string& path) {
   PatchIndex index;
-  index.contents_ = FileContents::Load(path, kShareNone);
+  index.contents_ = FileContents::Load(path, kShareReading);
   const std::span<const std::uint8_t> bytes = index.contents_.Bytes();
   const std::uint64_t size = bytes.size();
   if (size < kPatchIndexHeaderSize) return std::nullopt;
@@ -85,9 +86,9 @@ std::string PatchDataFileName(std::uint32_t step) {
   return name;
 }
 
-FileContents LoadPatchData(const std::string& path) { return FileContents::Load(path, kShareNone); }
+FileContents LoadPatchData(const std::string& path) { return FileContents::Load(path, kShareReading); }
 
-std::uint64_t PatchDataSize(const std::string& path) { return TFileStream(path, kShareNone).Size(); }
+std::uint64_t PatchDataSize(const std::string& path) { return TFileStream(path, kShareReading).Size(); }
 
 bool EntryFits(const PatchEntry& entry, std::uint64_t dataSize) {
   return std::uint64_t{entry.dataOffset} + entry.storedSize <= dataSize;

@@ -19,7 +19,15 @@ namespace pellorin {
 // the old file whole or the new one whole, also across a crash or a power loss. A new file
 // gets the source's permission bits (less the umask), on Windows its read-only, hidden and
 // system attributes; a replaced one keeps its own, and its name's letter case. On Windows the
-// rename also fails while another program holds the destination open.
+// rename also fails while another program holds the destination open. The temporary file is
+// named as platform/CopyTempName.h says and is held (no sharing) until it is renamed, so that
+// it can be told from one left behind by a power cut.
 bool CopyFileA(const std::string& source, const std::string& destination, bool failIfExists);
+
+// Removes the temporary files of copies that were cut short (a power cut, a killed run) from
+// the folder: files named as platform/CopyTempName.h says that no copy under way holds. A
+// copy whose temporary file is made but not yet locked (a moment) is not told from a dead
+// one; it then fails as a copy whose rename fails.
+void RemoveStaleCopyTemps(const std::string& folder);
 
 }  // namespace pellorin

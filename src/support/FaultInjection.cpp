@@ -2,46 +2,226 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/FileEvents.h"
+#include "support/FileAccess.h"
 
 namespace pellorin {
 namespace {
 
-WriteFault armed;
-std::uint64_t writes = 0;
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteWhole(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// One spelling per folder, whether it comes as a folder or as the folder of a file.
+std::string FolderKey(const std::string& folder) {
+  std::error_code error;
+  fs::path canonical = fs::weakly_canonical(folder.empty() ? fs::path(".") : fs::path(folder), error);
+  if (!canonical.has_filename()) canonical = canonical.parent_path();
+  return canonical.string();
+}
+std::string FolderOf(const std::string& path) { return FolderKey(fs::path(path).parent_path().string()); }
+
+struct NameChange {
+  enum class Kind { Created, Removed, Renamed } kind;
+  std::string path;             // the name made, removed, or renamed to
+  std::string from;             // Renamed: the old name
+  std::optional<Bytes> synced;  // Removed, and Renamed over a file: what that file held on the disk
+};
+
+struct OpenFile {
+  std::string path;
+  bool writeThrough = false;
+};
+
+class Injector final : public FileEvents {
+public:
+  void Arm(const WriteFault& fault) {
+    *this = Injector();
+    fault_ = fault;
+  }
+  std::uint64_t Writes() const { return writes_; }
+  std::uint64_t Steps() const { return steps_; }
+
+  void Opened(std::intptr_t file, const std::string& hostPath, bool writeThrough) override {
+    open_[file] = {hostPath, writeThrough};
+  }
+  void Closed(std::intptr_t file) override { open_.erase(file); }
+
+  std::uint32_t BeforeWrite(std::intptr_t file, std::uint64_t, std::uint32_t count) override {
+    ++writes_;
+    ++steps_;
+    switch (fault_.kind) {
+      case WriteFault::Kind::Count: return count;
+      case WriteFault::Kind::Fail: return writes_ == fault_.at ? 0 : count;
+      case WriteFault::Kind::FailOnward: return writes_ >= fault_.at ? 0 : count;
+      case WriteFault::Kind::Stop: return writes_ == fault_.at ? Tear(count) : count;
+      case WriteFault::Kind::PowerCut: {
+        const auto it = open_.find(file);
+        if (it != open_.end() && !it->second.writeThrough) KeepSynced(it->second.path);
+        return steps_ == fault_.at ? Tear(count) : count;
+      }
+    }
+    return count;
+  }
+
+  void AfterWrite(std::intptr_t file, std::uint64_t position, std::span<const std::uint8_t> written) override {
+    const auto it = open_.find(file);
+    if (it != open_.end() && it->second.writeThrough) {
+      // On the disk already: it goes into the synced content, if one is kept.
+      if (const auto kept = synced_.find(it->second.path); kept != synced_.end() && !written.empty()) {
+        Bytes& bytes = kept->second;
+        if (bytes.size() < position + written.size()) bytes.resize(position + written.size());
+        std::copy(written.begin(), written.end(), bytes.begin() + static_cast<std::ptrdiff_t>(position));
+      }
+    }
+    if (!torn_) return;
+    if (fault_.kind == WriteFault::Kind::PowerCut) Strike();
+    std::_Exit(kWriteFaultExitCode);
+  }
+
+  void BeforeTruncate(std::intptr_t file) override {
+    Step();
+    if (const auto it = open_.find(file); Cutting() && it != open_.end()) KeepSynced(it->second.path);
+  }
+
+  void Synced(std::intptr_t file) override {
+    Step();  // struck here, the sync never finished
+    if (const auto it = open_.find(file); it != open_.end()) synced_.erase(it->second.path);
+  }
+
+  void Created(const std::string& hostPath) override {
+    // Recorded first: struck at once, the new name is undone.
+    if (Cutting()) {
+      synced_[hostPath] = Bytes();
+      names_.push_back({NameChange::Kind::Created, hostPath, {}, std::nullopt});
+    }
+    Step();
+  }
+
+  void BeforeRemove(const std::string& hostPath) override {
+    Step();
+    std::error_code error;
+    if (!Cutting()) return;
+    if (!fs::is_regular_file(hostPath, error)) return;
+    names_.push_back({NameChange::Kind::Removed, hostPath, {}, SyncedContent(hostPath)});
+    synced_.erase(hostPath);
+  }
+
+  void BeforeRename(const std::string& from, const std::string& to) override {
+    Step();
+    if (!Cutting()) return;
+    std::error_code error;
+    std::optional<Bytes> replaced;
+    if (fs::is_regular_file(to, error)) replaced = SyncedContent(to);
+    names_.push_back({NameChange::Kind::Renamed, to, from, std::move(replaced)});
+    synced_.erase(to);
+    if (const auto it = synced_.find(from); it != synced_.end()) {
+      synced_[to] = std::move(it->second);
+      synced_.erase(from);
+    }
+    for (auto& [key, file] : open_)
+      if (file.path == from) file.path = to;
+  }
+
+  void FolderSynced(const std::string& folder) override {
+    Step();
+    if (!Cutting()) return;
+    const std::string key = FolderKey(folder);
+    std::erase_if(names_, [&](const NameChange& change) {
+      return FolderOf(change.path) == key && (change.from.empty() || FolderOf(change.from) == key);
+    });
+  }
+
+  [[noreturn]] void Strike() {
+    SetFileEvents(nullptr);
+    for (const auto& [key, file] : open_) FileCloseHandle(key);
+    std::error_code error;
+    for (const auto& [path, bytes] : synced_)
+      if (fs::exists(path, error)) WriteWhole(path, bytes);
+    if (!fault_.namesKept) {
+      for (auto change = names_.rbegin(); change != names_.rend(); ++change) Undo(*change);
+    }
+    std::_Exit(kWriteFaultExitCode);
+  }
+
+private:
+  bool Cutting() const { return fault_.kind == WriteFault::Kind::PowerCut; }
+
+  void Step() {
+    if (++steps_ == fault_.at && Cutting()) Strike();
+  }
+
+  // The part of a struck write that reaches the file; a part of none ends the process now.
+  std::uint32_t Tear(std::uint32_t count) {
+    const std::uint32_t part = std::min(fault_.partialBytes, count - 1);
+    if (part == 0) {
+      if (Cutting()) Strike();
+      std::_Exit(kWriteFaultExitCode);
+    }
+    torn_ = true;
+    return part;
+  }
+
+  void KeepSynced(const std::string& path) {
+    if (!synced_.contains(path)) synced_[path] = ReadWhole(path);
+  }
+  Bytes SyncedContent(const std::string& path) const {
+    const auto it = synced_.find(path);
+    return it != synced_.end() ? it->second : ReadWhole(path);
+  }
+
+  static void Undo(const NameChange& change) {
+    std::error_code error;
+    switch (change.kind) {
+      case NameChange::Kind::Created: fs::remove(change.path, error); break;
+      case NameChange::Kind::Removed: WriteWhole(change.path, *change.synced); break;
+      case NameChange::Kind::Renamed:
+        fs::rename(change.path, change.from, error);
+        if (change.synced) WriteWhole(change.path, *change.synced);
+        break;
+    }
+  }
+
+  WriteFault fault_;
+  std::uint64_t writes_ = 0;
+  std::uint64_t steps_ = 0;
+  bool torn_ = false;
+  std::map<std::intptr_t, OpenFile> open_;
+  std::map<std::string, Bytes> synced_;  // by path: the content on the disk, for files changed since
+  std::vector<NameChange> names_;        // in the order they were made
+};
+
+Injector injector;
 
 }  // namespace
 
 void ArmWriteFault(const WriteFault& fault) {
-  armed = fault;
-  writes = 0;
-  detail::writeFaultArmed = true;
+  injector.Arm(fault);
+  SetFileEvents(&injector);
 }
 
-void DisarmWriteFault() { detail::writeFaultArmed = false; }
+void DisarmWriteFault() { SetFileEvents(nullptr); }
 
-std::uint64_t WritesSinceArmed() { return writes; }
+std::uint64_t WritesSinceArmed() { return injector.Writes(); }
+std::uint64_t StepsSinceArmed() { return injector.Steps(); }
 
-std::optional<std::uint32_t> detail::StrikeWrite(FileHandle handle, const void* source, std::uint32_t count) {
-  ++writes;
-  switch (armed.kind) {
-    case WriteFault::Kind::Count:
-      return std::nullopt;
-    case WriteFault::Kind::Fail:
-      if (writes == armed.at) return 0u;
-      return std::nullopt;
-    case WriteFault::Kind::FailOnward:
-      if (writes >= armed.at) return 0u;
-      return std::nullopt;
-    case WriteFault::Kind::Stop:
-      if (writes != armed.at) return std::nullopt;
-      if (const std::uint32_t part = std::min(armed.partialBytes, count - 1); part > 0) {
-        // What the system had taken of the write when the power went; the result is moot.
-        detail::writeFaultArmed = false;
-        FileWriteCount(handle, source, part);
-      }
-      std::_Exit(kWriteFaultExitCode);
-  }
-  return std::nullopt;
-}
+void PowerCutNow() { injector.Strike(); }
 
 }  // namespace pellorin

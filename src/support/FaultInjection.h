@@ -1,43 +1,56 @@
 #pragma once
-// Fault injection for tests: strikes one write of the file access layer (FileWriteCount),
-// failing it as a full disk would or ending the process at it as a power cut would, so that
-// a test can see what an interrupted update leaves behind. Production code never arms it;
-// disarmed, it costs each FileWriteCount the test of one flag.
+// Fault injection for tests, in the manner of a fault-injecting environment: strikes one
+// write, or one step, of every host back end (the file access layer, the file lifecycle, the
+// platform's file copy and folder sync), which report to it through the hooks of
+// platform/FileEvents.h. Production code never arms it; disarmed, each hook costs the test
+// of one pointer.
+//
+// The power cut keeps its books through those hooks alone and undoes through portable calls,
+// so that a back end of another host only has to call the hooks:
+//  - per file (by path, followed across renames): its content as of its last sync, taken
+//    before the first write or truncation since then that is not write-through; Synced
+//    forgets it; a write-through write goes into it;
+//  - per folder: the creations, removals (with the removed file's synced content) and
+//    renames (with the content of the file replaced) made since the folder's last sync;
+//    FolderSynced forgets those of that folder.
+// At the strike every file still open is closed (FileCloseHandle on its key), every file
+// changed since its sync gets its synced content back, and, unless the names are kept,
+// every change of a folder not synced since is undone, the latest first; then the process
+// ends with kWriteFaultExitCode.
 #include <cstdint>
-#include <optional>
-
-#include "support/FileAccess.h"
 
 namespace pellorin {
 
 struct WriteFault {
   enum class Kind {
-    Count,       // nothing fails: only counts the writes (WritesSinceArmed)
+    Count,       // nothing fails: only counts the writes and steps
     Fail,        // write number `at` returns 0 and writes nothing
     FailOnward,  // write number `at` and every write after it return 0, as a disk that is full
     Stop,        // at write number `at` the process ends at once (std::_Exit, no destructors run)
+    PowerCut,    // at step number `at` the power goes: what was not synced is lost (above)
   };
   Kind kind = Kind::Count;
-  std::uint64_t at = 0;            // the write struck, counted from 1 after arming
-  // Stop: how many of that write's first bytes reach the file; always a part: at most all
-  // but its last byte.
+  std::uint64_t at = 0;  // the write (or, for PowerCut, the step) struck, counted from 1 after arming
+  // Stop, and PowerCut at a write: how many of that write's first bytes reach the file;
+  // always a part: at most all but its last byte.
   std::uint32_t partialBytes = 0;
+  // PowerCut: the folders keep their unsynced changes, as a file system that has committed
+  // its own journal of names but not the files' data; otherwise those changes are undone.
+  bool namesKept = false;
 };
 
-// The exit status of a process ended by a Stop fault.
+// The exit status of a process ended by a Stop or PowerCut fault.
 inline constexpr int kWriteFaultExitCode = 86;
 
-// Arms the fault and starts counting writes from 0.
+// Arms the fault and starts counting writes and steps from 0.
 void ArmWriteFault(const WriteFault& fault);
 void DisarmWriteFault();
-// The writes FileWriteCount was asked for since the fault was armed (struck ones included).
+// The writes asked for since the fault was armed (struck ones included).
 std::uint64_t WritesSinceArmed();
-
-namespace detail {
-inline bool writeFaultArmed = false;
-// For FileWriteCount while armed: the result to return instead of writing (a failure), or
-// nothing to write as usual. A Stop does not return.
-std::optional<std::uint32_t> StrikeWrite(FileHandle handle, const void* source, std::uint32_t count);
-}  // namespace detail
+// The steps since the fault was armed: writes, truncations, file syncs, creations, removals,
+// renames and folder syncs.
+std::uint64_t StepsSinceArmed();
+// With a PowerCut armed: the power goes now, between two steps. Does not return.
+[[noreturn]] void PowerCutNow();
 
 }  // namespace pellorin

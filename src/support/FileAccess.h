@@ -29,7 +29,9 @@ inline constexpr std::uint32_t kMaxFilePosition = 0x7FFFFFFFu;
 // 1 write, 2 both; 3 is refused), bits 4-7 the sharing (0, 1 none; 2 read; 3 write; 4 both;
 // above 4 is refused). The path is a Windows-style or host path (platform/WinPath). Removing
 // the file is always shared (FileRemove while it is held, as on Linux).
-// FILE_FLAG_WRITE_THROUGH makes every write reach the disk before it returns.
+// FILE_FLAG_WRITE_THROUGH makes every write reach the disk before it returns. A file that
+// is read-only (platform/FindFile.h: its owner may not write it, or its stored attributes say
+// so) is refused for write access whoever asks, as Windows refuses it.
 FileHandle FileOpenRW(const char* path, std::uint32_t mode, std::uint32_t flagsAndAttributes);
 
 // One read: the number of bytes read (fewer at the end of the file), 0 on failure.

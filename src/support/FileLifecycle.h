@@ -23,6 +23,33 @@ bool FileTruncate(FileHandle handle, std::uint32_t length);
 // opened for writing).
 bool FileSync(FileHandle handle);
 
+// A hold on a whole file, taken without waiting: a lock over every byte from offset 0 to the
+// largest offset (those past the end included), owned by the handle (not the process), so
+// that holds of different handles meet in this process as in another. An Updating hold
+// (exclusive) conflicts with any other hold; Reading holds (shared) only with an Updating
+// one. It refuses no open. On Windows it is LockFileEx(LOCKFILE_FAIL_IMMEDIATELY, plus
+// LOCKFILE_EXCLUSIVE_LOCK for Updating) over offset 0, length 2^64 - 1, which also makes
+// other handles' writes (and, for Updating, reads) of the file fail while held; on Linux an
+// open file description lock (F_OFD_SETLK, F_WRLCK or F_RDLCK, whole file), apart from the
+// sharing locks of FileOpenRW. The handle must be open for reading and writing. False when
+// another handle's hold conflicts (or the call fails). A handle takes at most one hold at a
+// time (Windows does not convert locks): FileReleaseHold, or closing the handle, ends it.
+enum class Hold { Reading, Updating };
+bool FileTakeHold(FileHandle handle, Hold hold);
+bool FileReleaseHold(FileHandle handle);
+
+// The file's identity on its file system, the same for every handle of the file for as long
+// as it exists, and another for a file made anew under the same name: on Linux a digest of
+// the device and inode numbers (st_dev, st_ino), on Windows of the volume serial number and
+// the 128-bit file ID (GetFileInformationByHandleEx, FileIdInfo; the 32-bit serial and the
+// 64-bit index where a file system gives no FileIdInfo). A file system may give a removed
+// file's identity to a new file. False when it cannot be had.
+bool FileIdentity(FileHandle handle, std::uint64_t& identity);
+
+// Renames from to to, replacing a file that to names (both host paths, in one folder); the
+// folder still has to be synced for that to survive a power cut.
+bool FileRename(const std::string& from, const std::string& to);
+
 // Removes the file's name; the folder still has to be synced for that to survive a power cut
 // (SyncFolderOf, platform/FolderSync.h). On Windows a file that is still open goes when its
 // last handle is closed; until then its name can be neither opened nor made anew.

@@ -83,7 +83,7 @@ TEST(JournalRecovery, AJournalTornAtAnyLengthOpensTheArchiveAsBefore) {
   }
 }
 
-TEST(JournalRecovery, AJournalOfAnotherFileIsDroppedAndTheArchiveLeftAlone) {
+TEST(JournalRecovery, AJournalOfAnotherFileIsSetAsideAndTheArchiveLeftAlone) {
   TempDir dir;
   const std::string path = BuildFile(dir, Plan());
   const CutShort cut = UpdateCutShort(path);
@@ -98,6 +98,7 @@ TEST(JournalRecovery, AJournalOfAnotherFileIsDroppedAndTheArchiveLeftAlone) {
   RPQ rpq;
   ASSERT_EQ(rpq.Open(path), RPQ_OK);
   EXPECT_FALSE(FileExists(path + ".journal"));
+  EXPECT_EQ(ReadFile(path + ".journal.stale"), cut.journal);
   EXPECT_EQ(ReadFile(path), other);
 }
 

@@ -153,7 +153,7 @@ TEST(RollbackJournal, AJournalOfAnUpdateUnderWayIsLeftToIt) {
   ASSERT_GT(updating.BeginUpdate(), 0);
   ASSERT_EQ(Offer(updating, "new.bin", Pattern(2000, 5)), RPQ_OK);
   RPQ other;
-  EXPECT_EQ(other.Open(path), RPQ_OPEN_FAILED);
+  EXPECT_EQ(other.Open(path), RPQ_IN_USE);
   EXPECT_TRUE(FileExists(path + ".journal"));
   ASSERT_EQ(updating.Commit(), RPQ_OK);
   ASSERT_EQ(updating.SetVersion(2, 5), RPQ_OK);

@@ -31,5 +31,7 @@ Bytes ReadFile(const std::string& path);
 std::string ReadText(const std::string& path);
 bool FileExists(const std::string& path);
 void MakeDirs(const std::string& path);
+// The names in the folder, sorted.
+std::vector<std::string> FolderNames(const std::string& folder);
 
 }  // namespace pellorin::test

@@ -1,7 +1,7 @@
 // A patch application cut short at every write it makes: by the process ending dead (a
-// power cut, a killed program) or by a write that fails (a full disk). Afterwards the
-// archive, once opened, is byte for byte the archive from before or the one from after, and
-// a failure is reported.
+// killed program), by a power cut that also loses whatever was not synced, or by a write
+// that fails (a full disk). Afterwards the archive, once opened, is byte for byte the
+// archive from before or the one from after, and a failure is reported.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -68,7 +68,9 @@ public:
     auto entry = [&](const char* name, std::size_t i, std::uint32_t minor) {
       return PackageEntry{name, stored[i], 1, static_cast<std::uint32_t>(contents[i].size()), 1, minor};
     };
-    const PackageEntry entries[] = {entry("inplace.dat", 0, 2), entry("twice.dat", 1, 2), entry("new.bin", 2, 2),
+    // The new member first: the update's first write then goes where BeginUpdate saved the
+    // old bytes, and relies on that save alone being synced.
+    const PackageEntry entries[] = {entry("new.bin", 2, 2), entry("inplace.dat", 0, 2), entry("twice.dat", 1, 2),
                                     entry("grow.dat", 3, 3), entry("twice.dat", 4, 3)};
     WritePatchPackage(dir / "kit/itemspatch/", "items.rpq", 1, 3, entries);
   }
@@ -76,13 +78,17 @@ public:
   std::string ArchivePath() const { return dir / "install/sollowen/data/items.rpq"; }
   std::string JournalPath() const { return ArchivePath() + ".journal"; }
   void Apply() { ApplyArchivePatch(host, "itemspatch"); }
-  // The application, or the next Open of the archive, in a child that the fault ends.
-  void ApplyInChildStoppedAt(const WriteFault& fault) const {
-    EXPECT_EQ(test::ExitCodeOfArmedChild(fault, "ApplyPatchCrash.Apply", {host.kitDir, host.installDir}),
+  // The application, or the next Open of the archive, in a child that the fault ends; with
+  // then == Then::Cut a power cut follows a successful application or an Open.
+  enum class Then { Nothing, Cut };
+  void ApplyInChildStoppedAt(const WriteFault& fault, Then then = Then::Nothing) const {
+    EXPECT_EQ(test::ExitCodeOfArmedChild(fault, "ApplyPatchCrash.Apply",
+                                         {host.kitDir, host.installDir, then == Then::Cut ? "cut" : ""}),
               kWriteFaultExitCode);
   }
-  void OpenInChildStoppedAt(const WriteFault& fault) const {
-    EXPECT_EQ(test::ExitCodeOfArmedChild(fault, "ApplyPatchCrash.Open", {ArchivePath()}), kWriteFaultExitCode);
+  void OpenInChildStoppedAt(const WriteFault& fault, Then then = Then::Nothing) const {
+    EXPECT_EQ(test::ExitCodeOfArmedChild(fault, "ApplyPatchCrash.Open", {ArchivePath(), then == Then::Cut ? "cut" : ""}),
+              kWriteFaultExitCode);
   }
   void PutBack() const { test::WriteFile(ArchivePath(), before); }
 
@@ -102,27 +108,31 @@ public:
 };
 
 // What a child runs: the application from the kit folder args[0] into the installation
-// folder args[1], or an Open of the archive args[0].
+// folder args[1], or an Open of the archive args[0]; the last argument "cut" asks for a power
+// cut after an application that reported nothing, or after the Open.
 const test::ChildBodyRegistration applyInChild("ApplyPatchCrash.Apply", [](const std::vector<std::string>& args) {
   RecordingHost host;
   host.kitDir = args[0];
   host.installDir = args[1];
   ApplyArchivePatch(host, "itemspatch");
+  if (args[2] == "cut" && host.messages.empty()) PowerCutNow();
 });
 const test::ChildBodyRegistration openInChild("ApplyPatchCrash.Open", [](const std::vector<std::string>& args) {
   RPQ archive;
   archive.Open(args[0]);
+  if (args[1] == "cut") PowerCutNow();
 });
 
-// The whole application once, counting its writes; leaves the archive as it was.
+// The whole application once, counting its writes and steps; leaves the archive as it was.
 struct Outcome {
   Bytes after;
   std::uint64_t writes = 0;
+  std::uint64_t steps = 0;
 };
 Outcome Complete(CrashScene& scene) {
   ArmWriteFault({WriteFault::Kind::Count});
   scene.Apply();
-  Outcome outcome{test::ReadFile(scene.ArchivePath()), WritesSinceArmed()};
+  Outcome outcome{test::ReadFile(scene.ArchivePath()), WritesSinceArmed(), StepsSinceArmed()};
   DisarmWriteFault();
   EXPECT_TRUE(scene.host.messages.empty());
   EXPECT_FALSE(test::FileExists(scene.JournalPath()));
@@ -154,6 +164,47 @@ TEST(ApplyPatchCrash, StoppedDeadAtAnyWriteTheArchiveOpensAsBeforeOrAfter) {
   }
 }
 
+// The two ways a file system may come back from a power cut: with the folders as they were
+// at their last sync, or with their names kept but the files' unsynced data lost.
+struct Cut {
+  const char* what;
+  bool namesKept;
+};
+constexpr Cut kCuts[] = {{"folders as last synced", false}, {"names kept, data lost", true}};
+
+TEST(ApplyPatchCrash, PowerCutAtAnyStepTheArchiveOpensAsBeforeOrAfter) {
+  CrashScene scene;
+  const Outcome complete = Complete(scene);
+  ASSERT_GT(complete.steps, complete.writes);  // the syncs, the journal's making and removal
+  for (const Cut& cut : kCuts) {
+    for (const std::uint32_t tear : {0u, 5u}) {
+      for (std::uint64_t n = 1; n <= complete.steps; ++n) {
+        SCOPED_TRACE(std::string(cut.what) + ", " + std::to_string(tear) + " bytes of a write, step " +
+                     std::to_string(n));
+        scene.PutBack();
+        scene.ApplyInChildStoppedAt({WriteFault::Kind::PowerCut, n, tear, cut.namesKept});
+        const Bytes opened = scene.Opened();
+        EXPECT_TRUE(opened == scene.before || opened == complete.after);
+        scene.Apply();
+        EXPECT_TRUE(scene.host.messages.empty());
+        EXPECT_EQ(test::ReadFile(scene.ArchivePath()), complete.after);
+      }
+    }
+  }
+}
+
+// An update that reported success is on the disk: the power going right after it loses nothing.
+TEST(ApplyPatchCrash, PowerCutAfterTheUpdateKeepsItWhole) {
+  CrashScene scene;
+  const Outcome complete = Complete(scene);
+  for (const Cut& cut : kCuts) {
+    SCOPED_TRACE(cut.what);
+    scene.PutBack();
+    scene.ApplyInChildStoppedAt({WriteFault::Kind::PowerCut, 0, 0, cut.namesKept}, CrashScene::Then::Cut);
+    EXPECT_EQ(scene.Opened(), complete.after);
+  }
+}
+
 // A power cut while Open rolls an archive back: the next Open finishes the job.
 TEST(ApplyPatchCrash, StoppedDeadWhileRollingBackTheNextOpenRollsBack) {
   CrashScene scene;
@@ -177,6 +228,34 @@ TEST(ApplyPatchCrash, StoppedDeadWhileRollingBackTheNextOpenRollsBack) {
     test::WriteFile(scene.JournalPath(), journal);
     scene.OpenInChildStoppedAt({WriteFault::Kind::Stop, n, 7});
     EXPECT_EQ(scene.Opened(), scene.before);
+  }
+}
+
+// The same under a power cut, at every step of the rollback and after it.
+TEST(ApplyPatchCrash, PowerCutWhileRollingBackTheNextOpenRollsBack) {
+  CrashScene scene;
+  const Outcome complete = Complete(scene);
+  scene.ApplyInChildStoppedAt({WriteFault::Kind::Stop, complete.writes - 2, 0});
+  const Bytes crashed = test::ReadFile(scene.ArchivePath());
+  const Bytes journal = test::ReadFile(scene.JournalPath());
+
+  ArmWriteFault({WriteFault::Kind::Count});
+  ASSERT_EQ(scene.Opened(), scene.before);
+  const std::uint64_t recoverySteps = StepsSinceArmed();
+  DisarmWriteFault();
+  for (const Cut& cut : kCuts) {
+    // One step past the last: the cut comes after the Open that rolled back.
+    for (std::uint64_t n = 1; n <= recoverySteps + 1; ++n) {
+      SCOPED_TRACE(std::string(cut.what) + ", recovery step " + std::to_string(n));
+      test::WriteFile(scene.ArchivePath(), crashed);
+      test::WriteFile(scene.JournalPath(), journal);
+      scene.OpenInChildStoppedAt({WriteFault::Kind::PowerCut, n, 7, cut.namesKept}, CrashScene::Then::Cut);
+      // Once Open has returned, the journal's removal is on the disk too.
+      if (n > recoverySteps) {
+        EXPECT_FALSE(test::FileExists(scene.JournalPath()));
+      }
+      EXPECT_EQ(scene.Opened(), scene.before);
+    }
   }
 }
 

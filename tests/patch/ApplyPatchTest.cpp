@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -15,12 +16,14 @@
 #include "archive/RPQ.h"
 #include "archive/RPQVerify.h"
 #include "common/Compressed.h"
+#include "common/FileAttributes.h"
 #include "common/TempDir.h"
 #include "patch/Messages.h"
 #include "patch/PackageWriter.h"
 #include "patch/PatchPackage.h"
 #include "patch/RecordingHost.h"
 #include "platform/FileStream.h"
+#include "platform/FindFile.h"
 
 namespace pellorin {
 namespace {
@@ -387,6 +390,44 @@ TEST(ApplyPatchTest, IndexThatCannotBeOpenedRaisesTheStreamErrorAndWritesNothing
   EXPECT_EQ(scene.ArchiveBytes(), before);
   // The archive was released: it can be opened exclusively again.
   EXPECT_NO_THROW(TFileStream(scene.archivePath(), fmShareExclusive));
+}
+
+// A read-only archive is refused as Windows refuses a read-only file, also to root, and the
+// message names it: marked read-only (on Linux its permission bits) or by its stored
+// attribute bits.
+TEST(ApplyPatchTest, AReadOnlyArchiveIsRefusedByName) {
+  struct Case {
+    const char* what;
+    std::function<bool(const std::string&)> mark;  // false: the host cannot mark it so
+  };
+  const Case cases[] = {
+      {"read-only", [](const std::string& path) { test::SetReadOnly(path); return true; }},
+      {"read-only attribute bit", [](const std::string& path) { return test::SetAttributeBits(path, faReadOnly); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene scene;
+    scene.WriteArchive(1, 1);
+    scene.WritePackage(1, 5, {{"a.txt", "alpha", 1, 3}});
+    if (!c.mark(scene.archivePath())) continue;
+    const Bytes before = scene.ArchiveBytes();
+    scene.Apply();
+    EXPECT_EQ(scene.host.messages, std::vector<std::string>{messages::ArchiveReadOnly(scene.shownArchivePath())});
+    EXPECT_TRUE(scene.host.abort);
+    EXPECT_EQ(scene.ArchiveBytes(), before);
+  }
+}
+
+// Another run reading the same package (both take its files for reading) is no fault of it.
+TEST(ApplyPatchTest, APackageThatAnotherRunIsReadingStillApplies) {
+  Scene scene;
+  scene.WriteArchive(1, 1);
+  scene.WritePackage(1, 5, {{"a.txt", "alpha", 1, 3}});
+  const TFileStream index(scene.patchDir() + "items.rpq", fmShareDenyWrite);
+  const TFileStream data(scene.patchDir() + PatchDataFileName(3), fmShareDenyWrite);
+  scene.Apply();
+  EXPECT_TRUE(scene.host.messages.empty());
+  EXPECT_FALSE(scene.host.abort);
 }
 
 // A member refused after others were written (here: it would carry the file to 2 GiB): the

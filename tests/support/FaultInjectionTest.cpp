@@ -1,15 +1,19 @@
 // The write fault of the file access layer: counting, failing one write or every write from
-// one on, and ending the process at a write with part of it on the file.
+// one on, ending the process at a write with part of it on the file, and a power cut that
+// loses what was not synced.
 #include "support/FaultInjection.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "common/ChildRun.h"
 #include "common/TempDir.h"
+#include "platform/FolderSync.h"
 #include "support/FileAccess.h"
+#include "support/FileLifecycle.h"
 
 namespace pellorin {
 namespace {
@@ -85,6 +89,65 @@ TEST_F(FaultInjection, StopEndsTheProcessAtTheWriteWithPartOfItWritten) {
               kWriteFaultExitCode);
     const Bytes left = test::ReadFile(path);
     EXPECT_EQ(std::string(left.begin(), left.end()), c.left);
+  }
+}
+
+// The scenes of the power-cut table, on "old" (a file there from the start) and "made" (one
+// the scene may make).
+void Write(const std::string& path, std::uint32_t flags, bool sync) {
+  const FileHandle h = FileOpenRW(path.c_str(), FILE_MODE_READ_WRITE_SHARED, flags);
+  FileWriteCount(h, "NEW!", 4);
+  if (sync) FileSync(h);
+}
+void Create(const std::string& path, bool syncFolder) {
+  const FileHandle h = FileCreateNew(path);
+  FileWriteCount(h, "made", 4);
+  FileSync(h);
+  if (syncFolder) SyncFolderOf(path);
+}
+
+// After a power cut: what old and made hold, "-" for a file that is not there.
+struct PowerCutCase {
+  const char* what;
+  bool namesKept;
+  void (*scene)(const std::string& old, const std::string& made);
+  const char* old;
+  const char* made;
+};
+const PowerCutCase kPowerCutCases[] = {
+    {"a write not synced", false, [](auto& old, auto&) { Write(old, FILE_ATTRIBUTE_NORMAL, false); }, "old", "-"},
+    {"a synced write", false, [](auto& old, auto&) { Write(old, FILE_ATTRIBUTE_NORMAL, true); }, "NEW!", "-"},
+    {"a write-through write", false, [](auto& old, auto&) { Write(old, FILE_FLAG_WRITE_THROUGH, false); }, "NEW!",
+     "-"},
+    {"a truncation not synced", false,
+     [](auto& old, auto&) { FileTruncate(FileOpenRW(old.c_str(), FILE_MODE_READ_WRITE_SHARED, 0), 1); }, "old", "-"},
+    {"a file made, its folder not synced", false, [](auto&, auto& made) { Create(made, false); }, "old", "-"},
+    {"a file made, its folder synced", false, [](auto&, auto& made) { Create(made, true); }, "old", "made"},
+    {"a removal, its folder not synced", false, [](auto& old, auto&) { FileRemove(old); }, "old", "-"},
+    {"a removal, its folder synced", false, [](auto& old, auto&) { FileRemove(old) && SyncFolderOf(old); }, "-", "-"},
+    {"names kept: a file made, its data not synced", true,
+     [](auto&, auto& made) { FileWriteCount(FileCreateNew(made), "made", 4); }, "old", ""},
+};
+
+// In a child: the scene of row args[0] on the files args[1] and args[2], then the power goes.
+const test::ChildBodyRegistration powerCutScene("PowerCut.Scene", [](const std::vector<std::string>& args) {
+  kPowerCutCases[std::stoul(args[0])].scene(args[1], args[2]);
+  PowerCutNow();
+});
+
+TEST(PowerCut, LosesWhatWasNotSyncedAndKeepsWhatWas) {
+  for (std::size_t row = 0; row < std::size(kPowerCutCases); ++row) {
+    const PowerCutCase& c = kPowerCutCases[row];
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    const std::string old = dir / "old", made = dir / "new";
+    test::WriteFile(old, std::string("old"));
+    EXPECT_EQ(test::ExitCodeOfArmedChild({WriteFault::Kind::PowerCut, 0, 0, c.namesKept}, "PowerCut.Scene",
+                                         {std::to_string(row), old, made}),
+              kWriteFaultExitCode);
+    auto held = [](const std::string& path) { return test::FileExists(path) ? test::ReadText(path) : "-"; };
+    EXPECT_EQ(held(old), c.old);
+    EXPECT_EQ(held(made), c.made);
   }
 }
 

@@ -2,6 +2,7 @@
 // broken each; info refuses a damaged archive naming the problem.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -158,6 +159,20 @@ TEST(RpqVerify, AnUpdateCutShortIsRolledBackBeforeTheCheck) {
   EXPECT_EQ(verified.exitCode, 0) << verified.out << verified.err;
   EXPECT_FALSE(FileExists(path + ".journal"));
   EXPECT_EQ(ReadFile(path), before);
+}
+
+// Refused as the patch application refuses it, also to root.
+TEST(RpqVerify, ReadingCommandsNameAReadOnlyArchive) {
+  TempDir dir;
+  const std::string path = dir / "locked.rpq";
+  ASSERT_TRUE(BuildArchive(SoundPlan())->WriteFile(path));
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                         std::filesystem::perms::others_read);
+  const RpqResult result = RunRpq({"info", path});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "rpq: \"" + path +
+                            "\": cannot open the archive for reading and writing, as the archive library does: "
+                            "the file is read-only\n");
 }
 
 // The journal of an update still under way (here: held by this process) is not taken for

@@ -10,8 +10,7 @@
 #include "Errors.h"
 #include "HostFacts.h"
 #include "archive/JournalFormat.h"
-#include "archive/RPQVerify.h"
-#include "platform/FindFile.h"
+#include "archive/JournalRecovery.h"
 #include "platform/WinPath.h"
 
 namespace pellorin::rpq {
@@ -20,8 +19,9 @@ namespace {
 
 constexpr char kListSeparator = '\x0D';
 
-// Why Open refused the file, as precisely as the file lets us tell.
-std::string OpenRefusal(const std::string& path) {
+// Why Open refused the file, as precisely as the file lets us tell; the broken invariants
+// are those Open found, so that a refused file is read once.
+std::string OpenRefusal(const std::string& path, const RPQ& archive) {
   const std::string host = ToHostPath(path);
   std::error_code error;
   const auto status = std::filesystem::status(host, error);
@@ -32,7 +32,7 @@ std::string OpenRefusal(const std::string& path) {
     return "cannot open the archive for reading and writing, as the archive library does: " + *reason;
   }
   if (std::optional<std::string> journal = JournalLeftBeside(path)) return *journal;
-  const std::vector<std::string> problems = CheckArchiveFile(path);
+  const std::vector<std::string>& problems = archive.OpenProblems();
   if (!problems.empty()) return "not a sound archive: " + problems.front();
   return "cannot open the archive";
 }
@@ -41,13 +41,19 @@ std::string OpenRefusal(const std::string& path) {
 
 std::optional<std::string> JournalLeftBeside(const std::string& path) {
   const std::string journal = JournalPathFor(path);
-  if (!FileExists(journal)) return std::nullopt;
+  if (!JournalLiesAt(journal)) return std::nullopt;
   return "the update journal " + Quoted(journal) +
          " cannot be applied; another program may be updating the archive";
 }
 
+std::optional<std::string> JournalSetAsideBeside(const std::string& path) {
+  const std::string aside = SetAsideJournalPath(JournalPathFor(path), 1);
+  if (!JournalLiesAt(aside)) return std::nullopt;
+  return "an update journal made for another file was set aside as " + Quoted(aside) + " and not applied";
+}
+
 ArchiveReader::ArchiveReader(std::string path) : path_(std::move(path)) {
-  if (archive_.Open(path_) != RPQ_OK) throw Failure(path_, OpenRefusal(path_));
+  if (archive_.Open(path_) != RPQ_OK) throw Failure(path_, OpenRefusal(path_, archive_));
   std::error_code error;
   fileLength_ = std::filesystem::file_size(ToHostPath(path_), error);
   if (error) throw Failure(path_, "cannot take the file's length: " + error.message());

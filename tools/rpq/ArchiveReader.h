@@ -29,6 +29,9 @@ private:
 // Why a rollback journal still lies beside the archive after an Open: one that Open could not
 // apply, most likely because an update under way elsewhere holds it. Nothing when there is none.
 std::optional<std::string> JournalLeftBeside(const std::string& path);
+// That a journal made for another file was set aside beside the archive (never applied):
+// the text saying so and where it lies, or nothing.
+std::optional<std::string> JournalSetAsideBeside(const std::string& path);
 
 class ArchiveReader {
 public:

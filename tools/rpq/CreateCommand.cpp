@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -94,6 +95,10 @@ ArchiveMember StoredMember(const MemberFile& file, bool store, TLzo& compressor)
 
 int RunCreate(const CreateOptions& options) {
   const VersionPair version = *ParseVersionPair(options.version);
+  std::error_code statusError;
+  const auto target = std::filesystem::symlink_status(options.archive, statusError);
+  if (std::filesystem::exists(target) && !std::filesystem::is_regular_file(target))
+    throw Failure(options.archive, "not a regular file; only a new name or an archive file is replaced");
   std::vector<MemberFile> files;
   for (std::string file : options.files) {
     while (file.size() > 1 && file.ends_with('/')) file.pop_back();

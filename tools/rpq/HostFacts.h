@@ -4,6 +4,7 @@
 // opened for updating.
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace pellorin::rpq {
 
@@ -16,7 +17,9 @@ bool StandardErrorIsTerminal();
 void PrepareStandardStreams();
 
 // The system's reason why the host file cannot be opened for reading and writing, or nothing
-// when it can.
+// when it can. A read-only file is refused as the file access layer refuses it, also to an
+// administrator, for kReadOnlyReason.
 std::optional<std::string> ReadWriteRefusal(const std::string& hostPath);
+inline constexpr std::string_view kReadOnlyReason = "the file is read-only";
 
 }  // namespace pellorin::rpq

@@ -26,9 +26,9 @@ constexpr std::array<CauseNames, 5> kCauseNames{{
 const CauseNames& NamesOf(CopyFailure cause) { return kCauseNames[static_cast<std::size_t>(cause)]; }
 
 // The --json names of the results, in the order of PatchResult.
-constexpr std::array<std::string_view, 9> kResultKeys{
-    "patched",         "upToDate",    "skipped",     "archiveMissing", "packageDamaged",
-    "archiveUnusable", "archiveFull", "writeFailed", "rollbackFirst",
+constexpr std::array<std::string_view, 11> kResultKeys{
+    "patched",     "upToDate",     "skipped",         "archiveMissing", "packageDamaged", "archiveUnusable",
+    "archiveFull", "writeFailed", "archiveInUse", "archiveReadOnly", "rollbackFirst",
 };
 
 std::string_view ResultKey(PatchResult result) { return kResultKeys[static_cast<std::size_t>(result)]; }
@@ -43,6 +43,10 @@ std::string_view RefusalReason(const PatchOutcome& outcome) {
       return "the archive's tables have no room for the package's new members";
     case PatchResult::WriteFailed:
       return "a write failed, and the archive was put back as it was";
+    case PatchResult::ArchiveInUse:
+      return "another run is updating the archive; nothing was written";
+    case PatchResult::ArchiveReadOnly:
+      return "the archive is read-only";
     default:
       return "the archive is damaged or cannot be written";
   }

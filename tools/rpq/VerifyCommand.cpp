@@ -32,11 +32,16 @@ std::vector<std::string> Problems(const std::string& path) {
   // archive), as the patch application's own Open would: what is checked is that archive.
   RPQ().Open(path);
   if (std::optional<std::string> journal = JournalLeftBeside(path)) throw Failure(path, *journal);
+  std::vector<std::string> problems;
+  if (std::optional<std::string> aside = JournalSetAsideBeside(path)) problems.push_back(*aside);
   // Invariant 7 as well: an archive that a patch cannot update is not sound either.
-  std::vector<std::string> problems = CheckArchiveFile(path, ArchiveUse::Updating);
-  if (!problems.empty()) return problems;
-  ArchiveReader reader(path);
-  return CheckMemberData(path, reader.Archive());
+  std::vector<std::string> found = CheckArchiveFile(path, ArchiveUse::Updating);
+  if (found.empty()) {
+    ArchiveReader reader(path);
+    found = CheckMemberData(path, reader.Archive());
+  }
+  problems.insert(problems.end(), found.begin(), found.end());
+  return problems;
 }
 
 int RunVerify(const VerifyOptions& options) {

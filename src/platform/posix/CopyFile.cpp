@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <optional>
 #include <random>
 #include <vector>
 
+#include "platform/CopyTempName.h"
+#include "platform/FileEvents.h"
 #include "platform/FindFile.h"
+#include "platform/posix/FileLock.h"
 #include "platform/posix/HostAttributes.h"
 #include "platform/posix/UniqueFd.h"
 #include "platform/WinPath.h"
@@ -21,32 +23,54 @@ namespace {
 
 constexpr std::size_t kChunk = 256 * 1024;
 
-// A temporary file beside the destination, removed unless it was renamed into place.
+bool RemoveName(const std::string& path) {
+  if (FileEvents* events = ArmedFileEvents()) events->BeforeRemove(path);
+  return unlink(path.c_str()) == 0;
+}
+
+// A temporary file beside the destination, removed unless it was renamed into place. It is
+// held locked while it lives, so that a copy into the same folder by another run can tell
+// it from one that a power cut left behind.
 class TempFile {
 public:
   TempFile(const std::string& folder, const std::string& name, mode_t mode) {
     std::random_device seed;
     std::mt19937_64 random(seed());
     for (int attempt = 0; attempt < 16 && !fd_.Valid(); ++attempt) {
-      char suffix[24];
-      std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
-      path_ = folder + "." + name + "." + suffix + ".tmp";
+      path_ = folder + CopyTempName(name, random());
       fd_ = UniqueFd(open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
       if (!fd_.Valid() && errno != EEXIST) break;
     }
-    if (!fd_.Valid()) path_.clear();
+    if (!fd_.Valid()) {
+      path_.clear();
+      return;
+    }
+    TakeShareLock(fd_.Get(), ShareLock::Exclusive);  // a new name: no other opener holds it yet
+    if (FileEvents* events = ArmedFileEvents()) {
+      events->Created(path_);
+      events->Opened(fd_.Get(), path_, false);
+    }
   }
   ~TempFile() {
-    fd_.Close();
-    if (!path_.empty()) unlink(path_.c_str());
+    Close();
+    if (!path_.empty()) RemoveName(path_);
   }
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
 
   bool Valid() const { return fd_.Valid(); }
   int Fd() const { return fd_.Get(); }
-  bool Close() { return fd_.Close(); }
+  bool Sync() {
+    if (fdatasync(fd_.Get()) != 0) return false;
+    if (FileEvents* events = ArmedFileEvents()) events->Synced(fd_.Get());
+    return true;
+  }
+  bool Close() {
+    if (FileEvents* events = ArmedFileEvents(); events != nullptr && fd_.Valid()) events->Closed(fd_.Get());
+    return fd_.Close();
+  }
   bool RenameTo(const std::string& destination, bool noReplace) {
+    if (FileEvents* events = ArmedFileEvents()) events->BeforeRename(path_, destination);
     int result = noReplace ? renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE)
                            : rename(path_.c_str(), destination.c_str());
     if (result != 0) return false;
@@ -59,12 +83,27 @@ private:
   UniqueFd fd_;
 };
 
-bool WriteAll(int fd, const char* data, std::size_t count) {
+// One write of the copy, as the fault injection sees it: the temporary file is written
+// from its start on, so the position is what went before.
+ssize_t WriteSome(int fd, std::uint64_t position, const char* data, std::size_t count) {
+  FileEvents* events = ArmedFileEvents();
+  if (events != nullptr) {
+    count = events->BeforeWrite(fd, position, static_cast<std::uint32_t>(count));
+    if (count == 0) return -1;
+  }
+  const ssize_t put = write(fd, data, count);
+  const std::size_t written = put < 0 ? 0 : static_cast<std::size_t>(put);
+  if (events != nullptr) events->AfterWrite(fd, position, {reinterpret_cast<const std::uint8_t*>(data), written});
+  return put;
+}
+
+bool WriteAll(int fd, std::uint64_t& position, const char* data, std::size_t count) {
   while (count > 0) {
-    ssize_t put = write(fd, data, count);
+    ssize_t put = WriteSome(fd, position, data, count);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return false;
     data += put;
+    position += static_cast<std::uint64_t>(put);
     count -= static_cast<std::size_t>(put);
   }
   return true;
@@ -72,12 +111,13 @@ bool WriteAll(int fd, const char* data, std::size_t count) {
 
 bool CopyBytes(int from, int to, std::uint64_t size) {
   std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size + 1, kChunk)));
+  std::uint64_t position = 0;
   for (;;) {
     ssize_t got = read(from, buffer.data(), buffer.size());
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return false;
     if (got == 0) return true;
-    if (!WriteAll(to, buffer.data(), static_cast<std::size_t>(got))) return false;
+    if (!WriteAll(to, position, buffer.data(), static_cast<std::size_t>(got))) return false;
   }
 }
 
@@ -123,8 +163,20 @@ bool CopyFileA(const std::string& source, const std::string& destination, bool f
   if (!temp.Valid()) return false;
   if (!CopyBytes(from->Get(), temp.Fd(), static_cast<std::uint64_t>(sourceStat.st_size))) return false;
   if (keptMode && fchmod(temp.Fd(), *keptMode) != 0) return false;
-  if (fdatasync(temp.Fd()) != 0 || !temp.Close()) return false;
-  return temp.RenameTo(target, failIfExists);
+  // Renamed while still held, so that no other run's sweep takes it for a stale one.
+  if (!temp.Sync() || !temp.RenameTo(target, failIfExists)) return false;
+  return temp.Close();
+}
+
+}  // namespace pellorin
+
+namespace pellorin {
+
+void RemoveStaleCopyTemps(const std::string& folder) {
+  for (const std::string& path : CopyTempsIn(folder)) {
+    const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (fd.Valid() && TakeShareLock(fd.Get(), ShareLock::Exclusive)) RemoveName(path);
+  }
 }
 
 }  // namespace pellorin

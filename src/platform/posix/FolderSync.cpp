@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/FileEvents.h"
 #include "platform/posix/UniqueFd.h"
 #include "platform/WinPath.h"
 
@@ -11,7 +12,9 @@ namespace pellorin {
 bool SyncFolderOf(const std::string& hostPath) {
   const std::string folder = ExtractFilePath(hostPath);
   const UniqueFd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  return fd.Valid() && ::fsync(fd.Get()) == 0;
+  if (!fd.Valid() || ::fsync(fd.Get()) != 0) return false;
+  if (FileEvents* events = ArmedFileEvents()) events->FolderSynced(folder);
+  return true;
 }
 
 }  // namespace pellorin

@@ -1,15 +1,19 @@
 // File copy on Windows: the bytes go to a hidden temporary file beside the destination, which
-// is flushed and then moved over it with MoveFileExW, so that the destination is always
-// either the old file or the new one whole.
+// is flushed and then renamed over it through its own handle, so that the destination is
+// always either the old file or the new one whole.
 #include "platform/CopyFile.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cstddef>
+#include <cstring>
 #include <optional>
 #include <random>
 #include <vector>
 
+#include "platform/CopyTempName.h"
+#include "platform/FileEvents.h"
 #include "platform/WinPath.h"
+#include "platform/win32/FullPath.h"
 #include "platform/win32/FileInfo.h"
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WideText.h"
@@ -25,60 +29,123 @@ constexpr DWORD kChunk = 256 * 1024;
 constexpr DWORD kKeptAttributes =
     FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-// A temporary file beside the destination, removed unless it was moved into place.
+// Deletes the file through a handle opened with DELETE access (it goes when that handle is
+// closed), its attributes made plain first so that a read-only one does not refuse it.
+void DeleteThrough(HANDLE file) {
+  FILE_BASIC_INFO basic{};  // times of 0 are left as they are
+  basic.FileAttributes = win32::kNormalAttributes;
+  ::SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
+  FILE_DISPOSITION_INFO gone{TRUE};
+  ::SetFileInformationByHandle(file, FileDispositionInfo, &gone, sizeof gone);
+}
+
+// A temporary file beside the destination, removed unless it was renamed into place. It is
+// held open sharing nothing while it lives, and renamed through its own handle, so that a
+// copy into the same folder by another run can tell it from one that a power cut left behind.
 class TempFile {
 public:
   TempFile(const std::string& folder, const std::string& name) {
     std::random_device seed;
     std::mt19937_64 random(seed());
     for (int attempt = 0; attempt < 16 && !file_.Valid(); ++attempt) {
-      char suffix[24];
-      std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
-      path_ = WideText(folder + "." + name + "." + suffix + ".tmp");
-      file_ = UniqueHandle(::CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                         FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+      path_ = WideText(folder + CopyTempName(name, random()));
+      file_ = UniqueHandle(::CreateFileW(path_.c_str(), GENERIC_WRITE | DELETE | FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                                         CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
       if (!file_.Valid() && ::GetLastError() != ERROR_FILE_EXISTS) break;
     }
-    if (!file_.Valid()) path_.clear();
+    if (!file_.Valid()) {
+      path_.clear();
+      return;
+    }
+    if (FileEvents* events = ArmedFileEvents()) {
+      eventPath_ = EventPath(path_);
+      events->Created(eventPath_);
+      events->Opened(Key(), eventPath_, false);
+    }
   }
   ~TempFile() {
-    file_.Close();
-    if (path_.empty()) return;
-    ::SetFileAttributesW(path_.c_str(), win32::kNormalAttributes);  // a read-only file is not deleted
-    ::DeleteFileW(path_.c_str());
+    if (!path_.empty()) Remove();
+    Close();
   }
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
 
   bool Valid() const { return file_.Valid(); }
   HANDLE Get() const { return file_.Get(); }
+  std::intptr_t Key() const { return reinterpret_cast<std::intptr_t>(file_.Get()); }
+  // Deleted through the handle, which shares nothing: no other opener comes in between.
+  void Remove() {
+    if (FileEvents* events = ArmedFileEvents()) events->BeforeRemove(eventPath_);
+    DeleteThrough(file_.Get());
+  }
   // Gives the file its final attributes and waits until it is on the disk.
   bool Finish(DWORD attributes) {
     FILE_BASIC_INFO basic{};  // times of 0 are left as they are
     basic.FileAttributes = (attributes & kKeptAttributes) | FILE_ATTRIBUTE_ARCHIVE;
-    return ::SetFileInformationByHandle(file_.Get(), FileBasicInfo, &basic, sizeof basic) &&
-           ::FlushFileBuffers(file_.Get()) && file_.Close();
+    if (!::SetFileInformationByHandle(file_.Get(), FileBasicInfo, &basic, sizeof basic) ||
+        !::FlushFileBuffers(file_.Get()))
+      return false;
+    if (FileEvents* events = ArmedFileEvents()) events->Synced(Key());
+    return true;
   }
-  bool MoveTo(const std::wstring& destination, bool noReplace) {
-    const DWORD flags = MOVEFILE_WRITE_THROUGH | (noReplace ? 0 : MOVEFILE_REPLACE_EXISTING);
-    if (!::MoveFileExW(path_.c_str(), destination.c_str(), flags)) return false;
+  // Renamed while still held, so that no other run's sweep takes it for a stale one.
+  bool RenameTo(const std::wstring& destination, bool noReplace) {
+    const std::wstring full = FullPath(destination);
+    if (full.empty()) return false;
+    if (FileEvents* events = ArmedFileEvents()) events->BeforeRename(eventPath_, Utf8Text(full));
+    // The new name follows the record; the record's own one character is the terminator's room.
+    const std::size_t nameBytes = full.size() * sizeof(wchar_t);
+    std::vector<std::uint8_t> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->ReplaceIfExists = noReplace ? FALSE : TRUE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(nameBytes);
+    std::memcpy(buffer.data() + offsetof(FILE_RENAME_INFO, FileName), full.data(), nameBytes);
+    if (!::SetFileInformationByHandle(file_.Get(), FileRenameInfo, info, static_cast<DWORD>(buffer.size())))
+      return false;
     path_.clear();
     return true;
+  }
+  bool Close() {
+    if (FileEvents* events = ArmedFileEvents(); events != nullptr && file_.Valid()) events->Closed(Key());
+    return file_.Close();
   }
 
 private:
   std::wstring path_;
+  std::string eventPath_;
   UniqueHandle file_;
 };
 
-bool CopyBytes(HANDLE from, HANDLE to, std::uint64_t size) {
+// One write of the copy, as the fault injection sees it: the temporary file is written from
+// its start on, so the position is what went before.
+bool WriteAll(const TempFile& to, std::uint64_t& position, const char* data, DWORD count) {
+  FileEvents* events = ArmedFileEvents();
+  while (count > 0) {
+    DWORD allowed = count;
+    if (events != nullptr) {
+      allowed = events->BeforeWrite(to.Key(), position, count);
+      if (allowed == 0) return false;
+    }
+    DWORD put = 0;
+    if (!::WriteFile(to.Get(), data, allowed, &put, nullptr)) put = 0;
+    if (events != nullptr) events->AfterWrite(to.Key(), position, {reinterpret_cast<const std::uint8_t*>(data), put});
+    if (put == 0) return false;
+    data += put;
+    position += put;
+    count -= put;
+  }
+  return true;
+}
+
+bool CopyBytes(HANDLE from, const TempFile& to, std::uint64_t size) {
   std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size + 1, kChunk)));
+  std::uint64_t position = 0;
   for (;;) {
     DWORD got = 0;
     if (!::ReadFile(from, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) return false;
     if (got == 0) return true;
-    DWORD put = 0;
-    if (!::WriteFile(to, buffer.data(), got, &put, nullptr) || put != got) return false;
+    if (!WriteAll(to, position, buffer.data(), got)) return false;
   }
 }
 
@@ -135,8 +202,20 @@ bool CopyFileA(const std::string& source, const std::string& destination, bool f
   TempFile temp(ExtractFilePath(destination), ExtractFileName(destination));
   if (!temp.Valid()) return false;
   const std::uint64_t size = (std::uint64_t{sourceInfo->nFileSizeHigh} << 32) | sourceInfo->nFileSizeLow;
-  if (!CopyBytes(from.Get(), temp.Get(), size) || !temp.Finish(target->attributes)) return false;
-  return temp.MoveTo(target->path, failIfExists);
+  if (!CopyBytes(from.Get(), temp, size) || !temp.Finish(target->attributes)) return false;
+  return temp.RenameTo(target->path, failIfExists) && temp.Close();
+}
+
+void RemoveStaleCopyTemps(const std::string& folder) {
+  for (const std::string& temp : CopyTempsIn(folder)) {
+    // Opened sharing nothing: a copy under way holds its file so, and this open fails.
+    const std::wstring path = WideText(temp);
+    const UniqueHandle file(::CreateFileW(path.c_str(), DELETE | FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file.Valid()) continue;
+    if (FileEvents* events = ArmedFileEvents()) events->BeforeRemove(EventPath(path));
+    DeleteThrough(file.Get());
+  }
 }
 
 }  // namespace pellorin

@@ -8,9 +8,11 @@
 #include <optional>
 #include <string>
 
+#include "platform/FileEvents.h"
+#include "platform/FindFile.h"
+#include "platform/posix/HostAttributes.h"
 #include "platform/posix/FileLock.h"
 #include "platform/WinPath.h"
-#include "support/FaultInjection.h"
 #include "support/posix/HostFd.h"
 
 namespace pellorin {
@@ -42,11 +44,20 @@ FileHandle FileOpenRW(const char* path, std::uint32_t mode, std::uint32_t flagsA
     close(fd);
     return INVALID_HANDLE_VALUE;
   }
+  // A read-only file is not opened for writing, as on Windows: also when running as root,
+  // whom the permission bits would not stop.
+  if ((mode & 3u) != 0 && (HostAttributes(host, ExtractFileName(host), st) & faReadOnly) != 0) {
+    close(fd);
+    return INVALID_HANDLE_VALUE;
+  }
   if (!TakeShareLock(fd, *lock)) {
     close(fd);
     return INVALID_HANDLE_VALUE;
   }
-  return AdoptFd(fd);
+  const FileHandle handle = AdoptFd(fd);
+  if (FileEvents* events = ArmedFileEvents(); events != nullptr && handle != INVALID_HANDLE_VALUE && (mode & 3u) != 0)
+    events->Opened(handle, host, (flags & O_DSYNC) != 0);
+  return handle;
 }
 
 FileHandle AdoptFd(int fd) {
@@ -73,14 +84,21 @@ std::uint32_t FileWriteCount(FileHandle handle, const void* source, std::uint32_
   std::uint32_t room = kMaxFilePosition - static_cast<std::uint32_t>(position);
   if (count > room) count = room;
   if (count == 0) return 0;
-  if (detail::writeFaultArmed) [[unlikely]] {
-    if (const std::optional<std::uint32_t> struck = detail::StrikeWrite(handle, source, count)) return *struck;
+  FileEvents* events = ArmedFileEvents();
+  if (events != nullptr) [[unlikely]] {
+    count = events->BeforeWrite(handle, static_cast<std::uint64_t>(position), count);
+    if (count == 0) return 0;
   }
   ssize_t put;
   do {
     put = write(Fd(handle), source, count);
   } while (put < 0 && errno == EINTR);
-  return put < 0 ? 0 : static_cast<std::uint32_t>(put);
+  const std::uint32_t written = put < 0 ? 0 : static_cast<std::uint32_t>(put);
+  if (events != nullptr) {
+    const std::span<const std::uint8_t> bytes(static_cast<const std::uint8_t*>(source), written);
+    events->AfterWrite(handle, static_cast<std::uint64_t>(position), bytes);
+  }
+  return written;
 }
 
 std::uint32_t FileSeekTo(FileHandle handle, std::int32_t distance, std::uint32_t origin) {
@@ -115,6 +133,7 @@ std::uint32_t FileLength(FileHandle handle) {
 
 int FileCloseHandle(FileHandle handle) {
   if (!ValidFd(handle)) return 0;
+  if (FileEvents* events = ArmedFileEvents()) events->Closed(handle);
   return close(Fd(handle)) == 0 ? 1 : 0;
 }
 

@@ -5,11 +5,12 @@
 #include <iterator>
 #include <optional>
 
+#include "platform/FileEvents.h"
+#include "platform/win32/FullPath.h"
 #include "platform/win32/FileInfo.h"
 #include "platform/win32/ShareMode.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/Windows.h"
-#include "support/FaultInjection.h"
 #include "support/win32/HostHandle.h"
 
 namespace pellorin {
@@ -21,14 +22,23 @@ FileHandle FileOpenRW(const char* path, std::uint32_t mode, std::uint32_t flagsA
   if (path == nullptr || access >= std::size(kAccess) || !share) return INVALID_HANDLE_VALUE;
   // Removal is always shared: the layer's users remove a file they still hold (a journal) and
   // rely on that as on Linux, where no lock stands in the way of unlink.
-  const HANDLE file = ::CreateFileW(WideText(path).c_str(), kAccess[access], *share | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, flagsAndAttributes, nullptr);
+  const std::wstring wide = WideText(path);
+  const HANDLE file = ::CreateFileW(wide.c_str(), kAccess[access], *share | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    flagsAndAttributes, nullptr);
   if (file == win32::kInvalidHandle) return INVALID_HANDLE_VALUE;
-  if (!RegularFileInfo(file)) {
+  const std::optional<BY_HANDLE_FILE_INFORMATION> info = RegularFileInfo(file);
+  // Write access to a read-only file is refused here too: a system that keeps the attribute
+  // as permission bits (Wine) lets an administrator through, as the bits do not stop root.
+  const bool readOnly = info && access != 0 && (info->dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+  if (!info || readOnly) {
     ::CloseHandle(file);
+    if (readOnly) ::SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
-  return Adopt(file);
+  const FileHandle handle = Adopt(file);
+  if (FileEvents* events = ArmedFileEvents(); events != nullptr && access != 0)
+    events->Opened(handle, EventPath(wide), (flagsAndAttributes & FILE_FLAG_WRITE_THROUGH) != 0);
+  return handle;
 }
 
 std::uint32_t FileReadCount(FileHandle handle, void* destination, std::uint32_t count) {
@@ -44,11 +54,16 @@ std::uint32_t FileWriteCount(FileHandle handle, const void* source, std::uint32_
   const std::uint32_t room = kMaxFilePosition - static_cast<std::uint32_t>(*position);
   if (count > room) count = room;
   if (count == 0) return 0;
-  if (detail::writeFaultArmed) [[unlikely]] {
-    if (const std::optional<std::uint32_t> struck = detail::StrikeWrite(handle, source, count)) return *struck;
+  FileEvents* events = ArmedFileEvents();
+  const auto at = static_cast<std::uint64_t>(*position);
+  if (events != nullptr) [[unlikely]] {
+    count = events->BeforeWrite(handle, at, count);
+    if (count == 0) return 0;
   }
   DWORD put = 0;
-  return ::WriteFile(Host(handle), source, count, &put, nullptr) ? put : 0;
+  if (!::WriteFile(Host(handle), source, count, &put, nullptr)) put = 0;
+  if (events != nullptr) events->AfterWrite(handle, at, {static_cast<const std::uint8_t*>(source), put});
+  return put;
 }
 
 std::uint32_t FileSeekTo(FileHandle handle, std::int32_t distance, std::uint32_t origin) {
@@ -82,6 +97,7 @@ std::uint32_t FileLength(FileHandle handle) {
 
 int FileCloseHandle(FileHandle handle) {
   if (!ValidHandle(handle)) return 0;
+  if (FileEvents* events = ArmedFileEvents()) events->Closed(handle);
   return ::CloseHandle(Host(handle)) ? 1 : 0;
 }
 

@@ -33,8 +33,11 @@ std::optional<std::string> ReadWriteRefusal(const std::string& hostPath) {
   const UniqueHandle file(CreateFileW(WideText(hostPath).c_str(), GENERIC_READ | GENERIC_WRITE,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                       0, nullptr));
-  if (file.Valid()) return std::nullopt;
-  return SystemReason(GetLastError());
+  if (!file.Valid()) return SystemReason(GetLastError());
+  const DWORD attributes = GetFileAttributesW(WideText(hostPath).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+    return std::string(kReadOnlyReason);
+  return std::nullopt;
 }
 
 }  // namespace pellorin::rpq

@@ -1,0 +1,44 @@
+#include "platform/CopyTempName.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/FindFile.h"
+#include "platform/FolderEntries.h"
+#include "platform/WinPath.h"
+
+namespace pellorin {
+namespace {
+
+constexpr std::string_view kTempEnd = ".tmp";
+constexpr std::size_t kSuffixDigits = 16;
+
+bool IsLowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+}  // namespace
+
+std::string CopyTempName(std::string_view destinationName, std::uint64_t suffix) {
+  char digits[kSuffixDigits + 1];
+  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(suffix));
+  return "." + std::string(destinationName) + "." + digits + std::string(kTempEnd);
+}
+
+bool IsCopyTempName(std::string_view name) {
+  // ".", at least one byte of name, ".", the digits, ".tmp"
+  const std::size_t tail = 1 + kSuffixDigits + kTempEnd.size();
+  if (name.size() < 2 + tail || name.front() != '.' || !name.ends_with(kTempEnd)) return false;
+  const std::string_view digits = name.substr(name.size() - kTempEnd.size() - kSuffixDigits, kSuffixDigits);
+  return name[name.size() - tail] == '.' && std::all_of(digits.begin(), digits.end(), IsLowerHex);
+}
+
+std::vector<std::string> CopyTempsIn(const std::string& folder) {
+  const std::string host = WithTrailingSeparator(ToHostPath(folder));
+  std::vector<FolderEntry> entries;
+  std::vector<std::string> temps;
+  if (!ReadFolderEntries(host.empty() ? "." : host, ".*.tmp", entries)) return temps;
+  for (const FolderEntry& entry : entries)
+    if (IsCopyTempName(entry.name) && (entry.attr & faDirectory) == 0) temps.push_back(host + entry.name);
+  return temps;
+}
+
+}  // namespace pellorin
