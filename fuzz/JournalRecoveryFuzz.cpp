@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "JournalFuzzSupport.h"
+#include "archive/JournalFormat.h"
 #include "archive/RPQVerify.h"
 
 using namespace pellorin;
@@ -31,5 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::uint8_t> after = scratch.Read();
   if (after.size() > archive.size()) __builtin_trap();
   if (opened != CheckArchive(after).empty()) __builtin_trap();
+  // A journal set aside stays beside the archive for good; the next input starts without it,
+  // as the names for set-aside journals beside one archive are not endless.
+  for (unsigned number = 1; ::unlink(SetAsideJournalPath(journal, number).c_str()) == 0; ++number) {
+  }
   return 0;
 }
