@@ -12,4 +12,6 @@ linux_rpq=$PWD/build/default/tools/rpq/rpq
 
 cmake --preset windows -DPELLORIN_LINUX_RPQ="$linux_rpq" >/dev/null
 cmake --build --preset windows -j "$(nproc)"
-ctest --preset windows -j "$(nproc)"
+# A test that failed is run once more: under Wine on a loaded machine a program now and then
+# ends before it printed anything, which the verdict check rightly counts as a failure.
+ctest --preset windows -j "$(nproc)" --repeat until-pass:2

@@ -128,7 +128,7 @@ if [ "$mode" = browse ]; then
   # of the drive. Typing a name goes to the folder of that name; Right opens it, and Right
   # again goes to its first folder.
   click_in "$chooser" 60 90
-  sleep 0.5  # the tree reads the drive's folders when it opens; keys before that find nothing
+  sleep 1  # the tree reads the drive's folders when it opens; keys before that find nothing
   xdotool type --delay 50 Games
   xdotool key --delay 200 Right Right
   sleep 0.5  # the folder's own folders are read as it opens
