@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Messages.h"
 #include "PatchCheck.h"
@@ -161,6 +162,14 @@ bool WriteSteps(RunHost& host, PreparedPatch& p) {
     } catch (const std::bad_alloc&) {  // a data file too large to hold in memory
       return false;
     }
+    // The step's replacements in place are saved in one sync of the journal, not one each.
+    std::vector<RPQ::Offer> offers;
+    offers.reserve(step.entries.size());
+    for (std::uint32_t i : step.entries) {
+      const PatchEntry& entry = p.index->Entries()[i];
+      offers.push_back({entry.name, entry.storedSize, entry.versionMajor, entry.versionMinor});
+    }
+    if (p.archive.ProtectOffers(offers) != RPQ_OK) return false;
     for (std::uint32_t i : step.entries) {
       const PatchEntry& entry = p.index->Entries()[i];
       host.MemberProgress(++written, p.outcome.members, entry.name);
