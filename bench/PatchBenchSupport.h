@@ -8,6 +8,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive/ArchiveBuilder.h"
@@ -19,15 +20,17 @@
 namespace pellorin::bench {
 
 // A kit with one patch folder and an installation holding the archive it patches. The
-// archive starts with its list file only; Reset puts that state back before each run.
+// archive starts with the members given (none: its list file only); Reset puts that state
+// back before each run.
 class Kit {
 public:
-  Kit(const std::string& root, std::uint32_t hashTableSize)
+  Kit(const std::string& root, std::uint32_t hashTableSize, std::vector<ArchiveMember> members = {})
       : kitDir_(root + "/kit/"), installDir_(root + "/install/"), patchDir_(kitDir_ + "itemspatch/") {
     std::filesystem::create_directories(patchDir_);
     std::filesystem::create_directories(installDir_ + "sollowen/data");
     ArchivePlan plan;
     plan.hashTableSize = hashTableSize;
+    plan.members = std::move(members);
     plan.versionMajor = 1;
     const auto image = BuildArchive(plan);
     if (!image) throw std::runtime_error("cannot build the archive");
@@ -72,20 +75,26 @@ inline std::vector<std::uint8_t> Content(std::size_t size, std::uint32_t seed) {
   return bytes;
 }
 
-// entries new members of memberSize bytes, spread evenly over steps minors 1..steps.
+inline std::string MemberName(std::uint32_t i) {
+  char name[32];
+  std::snprintf(name, sizeof name, "member%06u.dat", i);
+  return name;
+}
+
+// entries members of memberSize bytes, spread evenly over steps minors 1..steps: new ones,
+// or replacements of those of the archive that have the same names.
 inline void WritePackage(const Kit& kit, std::uint32_t entries, std::uint32_t steps, std::size_t memberSize) {
   PackageWriter writer(kit.PatchDir(), 1, steps);
   const std::uint32_t perStep = entries / steps;
-  char name[32];
   for (std::uint32_t i = 0; i < entries; ++i) {
-    std::snprintf(name, sizeof name, "member%06u.dat", i);
+    const std::string name = MemberName(i);
     const std::vector<std::uint8_t> stored = Content(memberSize, i);
     writer.Add({name, stored, 0, static_cast<std::uint32_t>(memberSize), 1, 1 + i / perStep});
   }
   writer.Finish("items.rpq");
 }
 
-// The 256 MiB package: 4,096 new members of 64 KiB in 16 steps.
+// The 256 MiB package: 4,096 members of 64 KiB in 16 steps.
 inline constexpr std::uint32_t kBigMembers = 4096;
 inline constexpr std::uint32_t kBigSteps = 16;
 inline constexpr std::size_t kBigMemberSize = 64 * 1024;

@@ -1,0 +1,65 @@
+// An update made through the archive object alone, with no step announced beforehand
+// (ProtectOffers), under a power cut at every step: each write over old bytes saves them and
+// syncs the journal first, so that the archive opens as before or after however much of its
+// own data the system wrote back.
+#include <gtest/gtest.h>
+
+#include "archive/ArchiveTestUtil.h"
+#include "archive/RPQ.h"
+#include "common/ChildRun.h"
+#include "common/Compressed.h"
+#include "support/FaultInjection.h"
+
+namespace pellorin {
+namespace {
+
+using namespace test;
+
+// Replaces both members of the archive at path in place, each by fewer bytes, and stamps it.
+void Update(const std::string& path) {
+  RPQ rpq;
+  rpq.Open(path);
+  rpq.BeginUpdate();
+  for (const char* name : {"a.dat", "b.dat"}) {
+    const Bytes stored = Compressed(Bytes(700, 'r'));
+    rpq.UpdateFile(name, stored.data(), static_cast<std::uint32_t>(stored.size()), 700, 0, 1, 2);
+  }
+  rpq.Commit();
+  rpq.SetVersion(1, 2);
+}
+const ChildBodyRegistration updateInChild("RPQUpdatePowerCut.Update",
+                                          [](const std::vector<std::string>& args) { Update(args[0]); });
+
+TEST(RPQUpdatePowerCut, WritesOverOldBytesNotAnnouncedAreSavedAndSyncedFirst) {
+  TempDir dir;
+  ArchivePlan plan;
+  plan.hashTableSize = 16;
+  plan.members = {Member("a.dat", Pattern(800, 1), true, 1, 1), Member("b.dat", Pattern(800, 2), true, 1, 1)};
+  const std::string path = BuildFile(dir, plan, "items.rpq");
+  const Bytes before = ReadFile(path);
+
+  ArmWriteFault({WriteFault::Kind::Count});
+  Update(path);
+  const std::uint64_t steps = StepsSinceArmed();
+  DisarmWriteFault();
+  const Bytes after = ReadFile(path);
+  ASSERT_NE(after, before);
+
+  for (const bool namesKept : {false, true}) {
+    for (std::uint64_t n = 1; n <= steps; ++n) {
+      SCOPED_TRACE((namesKept ? "names kept, step " : "folder as synced, step ") + std::to_string(n));
+      WriteFile(path, before);
+      EXPECT_EQ(ExitCodeOfArmedChild({WriteFault::Kind::PowerCut, n, 0, namesKept, true}, "RPQUpdatePowerCut.Update",
+                                     {path}),
+                kWriteFaultExitCode);
+      RPQ rpq;
+      EXPECT_EQ(rpq.Open(path), RPQ_OK);
+      rpq.Close();
+      const Bytes opened = ReadFile(path);
+      EXPECT_TRUE(opened == before || opened == after);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pellorin
