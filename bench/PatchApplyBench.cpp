@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include "ArchiveBenchSupport.h"
@@ -166,13 +167,12 @@ struct BigFixture {
 BigFixture* big = nullptr;
 std::uint64_t applyPeakBytes = 0;
 
-// From /proc/self/status: the peak resident memory since the last ResetPeak (VmHWM) or the
-// resident memory now (VmRSS), in bytes.
-std::uint64_t StatusBytes(const std::string& field) {
+// Peak resident memory since the last ResetPeak (VmHWM), in bytes.
+std::uint64_t PeakResident() {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind(field, 0) == 0) return std::stoull(line.substr(field.size())) * 1024;
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
   }
   return 0;
 }
@@ -238,15 +238,14 @@ void BM_ApplyBigPackage(benchmark::State& state) {
     const auto rawStart = Clock::now();
     if (!ReadWriteSameBytes(*index)) state.SkipWithError("a write failed");
     rawSeconds += std::chrono::duration<double>(Clock::now() - rawStart).count();
+    ::malloc_trim(0);  // what the fixture freed is not counted in the application's peak
     ResetPeak();
-    // What the process holds already (the benchmark's own copy of the archive among it).
-    const std::uint64_t before = StatusBytes("VmRSS:");
     state.ResumeTiming();
     const auto applyStart = Clock::now();
     if (!big->kit.Apply()) state.SkipWithError("the package was refused");
     applySeconds += std::chrono::duration<double>(Clock::now() - applyStart).count();
     state.PauseTiming();
-    applyPeakBytes = std::max(applyPeakBytes, StatusBytes("VmHWM:") - before);
+    applyPeakBytes = std::max(applyPeakBytes, PeakResident());
     state.ResumeTiming();
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kBigMembers * kBigMemberSize));
@@ -270,7 +269,7 @@ int main(int argc, char** argv) {
                 applySeconds / rawSeconds);
   if (applyPeakBytes > 0) {
     const std::uint64_t budget = fixture.largestDataFile + fixture.indexSize + fixture.kit.TablesSize() + (64u << 20);
-    std::printf("peak memory while applying, above what the process held: %.1f MiB (limit %.1f MiB: largest data file %.1f + index %.1f + tables %.1f + 64)\n",
+    std::printf("peak memory while applying: %.1f MiB (limit %.1f MiB: largest data file %.1f + index %.1f + tables %.1f + 64)\n",
                 static_cast<double>(applyPeakBytes) / (1 << 20), static_cast<double>(budget) / (1 << 20),
                 static_cast<double>(fixture.largestDataFile) / (1 << 20),
                 static_cast<double>(fixture.indexSize) / (1 << 20),

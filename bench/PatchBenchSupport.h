@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -25,16 +24,17 @@ namespace pellorin::bench {
 class Kit {
 public:
   Kit(const std::string& root, std::uint32_t hashTableSize, std::vector<ArchiveMember> members = {})
-      : kitDir_(root + "/kit/"), installDir_(root + "/install/"), patchDir_(kitDir_ + "itemspatch/") {
+      : kitDir_(root + "/kit/"), installDir_(root + "/install/"), patchDir_(kitDir_ + "itemspatch/"),
+        pristine_(root + "/pristine.rpq") {
     std::filesystem::create_directories(patchDir_);
     std::filesystem::create_directories(installDir_ + "sollowen/data");
     ArchivePlan plan;
     plan.hashTableSize = hashTableSize;
     plan.members = std::move(members);
     plan.versionMajor = 1;
+    // Kept on the disk, not in memory, so that it does not count in the peak of an application.
     const auto image = BuildArchive(plan);
-    if (!image) throw std::runtime_error("cannot build the archive");
-    initial_ = image->Bytes();
+    if (!image || !image->WriteFile(pristine_)) throw std::runtime_error("cannot build the archive");
     hashTableSize_ = hashTableSize;
   }
 
@@ -43,9 +43,7 @@ public:
   std::uint64_t TablesSize() const { return std::uint64_t{hashTableSize_} * (kHashEntrySize + kBlockEntrySize); }
 
   void Reset() const {
-    std::ofstream out(ArchivePath(), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(initial_.data()), static_cast<std::streamsize>(initial_.size()));
-    if (!out) throw std::runtime_error("cannot write the archive");
+    std::filesystem::copy_file(pristine_, ArchivePath(), std::filesystem::copy_options::overwrite_existing);
   }
 
   // Applies the package; false when the application refused it.
@@ -58,8 +56,7 @@ public:
   }
 
 private:
-  std::string kitDir_, installDir_, patchDir_;
-  std::vector<std::uint8_t> initial_;
+  std::string kitDir_, installDir_, patchDir_, pristine_;
   std::uint32_t hashTableSize_ = 0;
 };
 

@@ -118,10 +118,12 @@ public:
     std::uint32_t major = 0;
     std::uint32_t minor = 0;
   };
-  // Before a run of UpdateFile calls (a step of a package): saves the old bytes that these
-  // offers, made in this order, would overwrite in place to the journal, syncing it once, so
-  // that their writes need no sync of their own. 0, RPQ_NO_UPDATE, or RPQ_WRITE_FAILED (the
-  // update is then rolled back and dead).
+  // Before a run of UpdateFile calls (the members of a package): saves the old bytes that
+  // these offers, made in this order, would overwrite in place to the journal, syncing it
+  // once, so that their writes need no sync of their own. Each offer is placed as the archive
+  // stands now: an earlier offer of the same name may change that, which costs at most a
+  // range saved for nothing or a sync of the write's own. 0, RPQ_NO_UPDATE, or
+  // RPQ_WRITE_FAILED (the update is then rolled back and dead).
   std::int32_t ProtectOffers(std::span<const Offer> offers);
   // Writes the compressed list text, the block table and the hash table behind it, then the
   // header, and ends the update. 0, RPQ_NO_UPDATE, RPQ_COMPRESS_FAILED or RPQ_TOO_LARGE

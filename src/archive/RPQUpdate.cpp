@@ -85,8 +85,6 @@ RPQ::Placed RPQ::Place(std::string_view lowered, std::uint32_t storedSize, std::
 std::int32_t RPQ::ProtectOffers(std::span<const Offer> offers) {
   if (!Updating()) return RPQ_NO_UPDATE;
   if (writeFailed) return RPQ_WRITE_FAILED;
-  // An offer placed otherwise here than by UpdateFile (the same name offered twice) costs at
-  // most a range saved for nothing, or a sync of WriteAt's own.
   std::vector<ByteRange> ranges;
   for (const Offer& offer : offers) {
     if (!FitsNameBuffer(offer.name) || IsListFileName(offer.name)) continue;

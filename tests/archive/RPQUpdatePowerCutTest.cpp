@@ -1,7 +1,8 @@
-// An update made through the archive object alone, with no step announced beforehand
-// (ProtectOffers), under a power cut at every step: each write over old bytes saves them and
-// syncs the journal first, so that the archive opens as before or after however much of its
-// own data the system wrote back.
+// An update made through the archive object alone, with nothing announced beforehand
+// (ProtectOffers), under a power cut at every step: the journal's first sync comes before the
+// first write, and each write over old bytes not saved yet saves them and syncs the journal
+// first, so that the archive opens as before or after however much of its own data the
+// system wrote back.
 #include <gtest/gtest.h>
 
 #include "archive/ArchiveTestUtil.h"
@@ -15,11 +16,14 @@ namespace {
 
 using namespace test;
 
-// Replaces both members of the archive at path in place, each by fewer bytes, and stamps it.
+// Adds a member (its data goes where BeginUpdate saved the list file's), replaces both old
+// ones in place, each by fewer bytes, and stamps the archive at path.
 void Update(const std::string& path) {
   RPQ rpq;
   rpq.Open(path);
   rpq.BeginUpdate();
+  const Bytes added = Compressed(Bytes(900, 'n'));
+  rpq.UpdateFile("new.dat", added.data(), static_cast<std::uint32_t>(added.size()), 900, 1, 1, 2);
   for (const char* name : {"a.dat", "b.dat"}) {
     const Bytes stored = Compressed(Bytes(700, 'r'));
     rpq.UpdateFile(name, stored.data(), static_cast<std::uint32_t>(stored.size()), 700, 0, 1, 2);

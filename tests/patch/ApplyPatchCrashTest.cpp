@@ -35,7 +35,7 @@ Bytes Noise(std::size_t size, std::uint32_t seed) {
   return bytes;
 }
 
-// An archive at (1, 1) and a package at (1, 4) that adds members, replaces two in place
+// An archive at (1, 1) and a package at (1, 3) that adds members, replaces two in place
 // (one of them twice) and replaces one by more bytes, so that it is appended; the new data
 // runs well past the archive's old end.
 class CrashScene {
@@ -68,12 +68,11 @@ public:
     auto entry = [&](const char* name, std::size_t i, std::uint32_t minor) {
       return PackageEntry{name, stored[i], 1, static_cast<std::uint32_t>(contents[i].size()), 1, minor};
     };
-    // The new member first, in a step of its own: the update's first write then goes where
-    // BeginUpdate saved the old bytes, and relies on that save alone being synced, before a
-    // step's replacements in place are saved and synced together.
-    const PackageEntry entries[] = {entry("new.bin", 2, 2), entry("inplace.dat", 0, 3), entry("twice.dat", 1, 3),
-                                    entry("grow.dat", 3, 4), entry("twice.dat", 4, 4)};
-    WritePatchPackage(dir / "kit/itemspatch/", "items.rpq", 1, 4, entries);
+    // The new member first: the update's first write then goes where BeginUpdate saved the
+    // old bytes.
+    const PackageEntry entries[] = {entry("new.bin", 2, 2), entry("inplace.dat", 0, 2), entry("twice.dat", 1, 2),
+                                    entry("grow.dat", 3, 3), entry("twice.dat", 4, 3)};
+    WritePatchPackage(dir / "kit/itemspatch/", "items.rpq", 1, 3, entries);
   }
 
   std::string ArchivePath() const { return dir / "install/sollowen/data/items.rpq"; }
