@@ -44,9 +44,10 @@
 //      file's data up to the old end of the file (new members and the rewritten tables go
 //      there). Then the journal is synced, then its folder. Only then is the archive touched.
 //   2. Before the members of a package are written, the old bytes of all of its
-//      replacements in place are appended as records and the journal is synced once. A write
-//      that would still overwrite bytes below archiveLength that are not saved yet (one that
-//      was not announced so) gets its record and a sync of its own first.
+//      replacements in place are appended as records and the journal is synced once
+//      (RPQ::ProtectOffers). A write that would still overwrite bytes below archiveLength
+//      that are not saved yet (its member was not announced so) gets its record and a sync
+//      of its own first.
 //   3. SetVersion after Commit writes the header; then the archive is synced once (every
 //      write of the update and the stamp), then the journal is removed and its folder synced.
 //      That removal is the commit point. A stamp on its own is a transaction of the same form.

@@ -50,8 +50,8 @@ public:
 
   // Opens the archive at path (Windows-style or host) for reading and writing, others may
   // read and write it too. Writes are not write-through: an update syncs the archive once,
-  // before its journal goes (JournalFormat.h). A journal beside it, left by
-  // an update that was cut short, rolls it back first (without asking anyone). 0, or
+  // before its journal goes (JournalFormat.h). A journal beside it, left by an update that
+  // was cut short, rolls it back first (without asking anyone). 0, or
   // RPQ_OPEN_FAILED for a file that cannot be opened, a path of 260 bytes or more, a journal
   // that cannot be applied, or a file that breaks one of the invariants (RPQVerify.h);
   // RPQ_IN_USE when another update holds the archive (FileTakeHold, FileLifecycle.h); the
