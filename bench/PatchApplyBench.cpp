@@ -1,31 +1,39 @@
 // Applying patch packages, in two measures taken in one run:
 //  - choosing steps must not cost steps x entries: a package of 20,000 entries in 10,000 steps
-//    against one of 10,000 entries in 5,000 steps (target: at most 2.3);
-//  - a package of 256 MiB in 4,096 members against reading the same data files and writing
-//    the same byte ranges, in the same sizes and order, write-through, to a scratch file
-//    (target: at most 1.5), and the peak memory of the application against the largest data
-//    file + the index + the archive's tables + 64 MiB.
+//    against one of 10,000 entries in 5,000 steps, the two applied in turn, which goes first
+//    changing each time, and the medians compared (target: at most 2.3);
+//  - a package of 256 MiB in 4,096 members, a quarter of them replacing the archive's own in
+//    place, against the least that a crash-safe update of the same bytes does on the same
+//    disk: reading the same data files, writing the journal's bytes and syncing once, writing
+//    the archive's bytes in the same sizes and order and syncing once (target: at most 1.5);
+//    and the peak memory of the application against the largest data file + the index + the
+//    archive's tables + 64 MiB.
 // The step measure runs in a memory file system (/dev/shm where there is one), so that what
-// it compares is the application's own work and not the disk's latency for 30,000 small
-// write-through writes; the 256 MiB measure runs in the system's temporary folder ($TMPDIR),
-// on the disk. Everything is removed at the end.
+// it compares is the application's own work and not the disk's; the 256 MiB measure runs in
+// the system's temporary folder ($TMPDIR), on the disk. Everything is removed at the end.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include "ArchiveBenchSupport.h"
 #include "PatchBenchSupport.h"
+#include "archive/RPQ.h"
+#include "archive/RollbackJournal.h"
 #include "patch/PatchPackage.h"
 #include "support/FileAccess.h"
+#include "support/FileLifecycle.h"
 
 namespace {
 
@@ -66,35 +74,92 @@ struct StepsCase {
 constexpr StepsCase kSmallSteps{10000, 5000};
 constexpr StepsCase kLargeSteps{20000, 10000};
 
-void BM_ApplySteps(benchmark::State& state) {
-  const StepsCase c = state.range(0) == 0 ? kSmallSteps : kLargeSteps;
-  MemoryDir dir;
-  const Kit kit(dir / "k", 32768);
-  WritePackage(kit, c.entries, c.steps, 32);
-  for (auto _ : state) {
-    state.PauseTiming();
-    kit.Reset();
-    state.ResumeTiming();
-    if (!kit.Apply()) state.SkipWithError("the package was refused");
-  }
-  state.SetItemsProcessed(state.iterations() * c.entries);
+std::vector<double> smallStepSeconds;
+std::vector<double> largeStepSeconds;
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
-BENCHMARK(BM_ApplySteps)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double TimedApply(benchmark::State& state, const Kit& kit) {
+  kit.Reset();
+  const auto start = std::chrono::steady_clock::now();
+  if (!kit.Apply()) state.SkipWithError("the package was refused");
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_ApplyStepsInTurn(benchmark::State& state) {
+  MemoryDir dir;
+  const Kit small(dir / "small", 32768);
+  const Kit large(dir / "large", 32768);
+  WritePackage(small, kSmallSteps.entries, kSmallSteps.steps, 32);
+  WritePackage(large, kLargeSteps.entries, kLargeSteps.steps, 32);
+  bool smallFirst = true;
+  for (auto _ : state) {
+    if (smallFirst) {
+      smallStepSeconds.push_back(TimedApply(state, small));
+      largeStepSeconds.push_back(TimedApply(state, large));
+    } else {
+      largeStepSeconds.push_back(TimedApply(state, large));
+      smallStepSeconds.push_back(TimedApply(state, small));
+    }
+    smallFirst = !smallFirst;
+  }
+  state.SetItemsProcessed(state.iterations() * (kSmallSteps.entries + kLargeSteps.entries));
+}
+BENCHMARK(BM_ApplyStepsInTurn)->Iterations(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // --- 256 MiB in 4,096 members --------------------------------------------------------------
 
+// Every fourth member of the package replaces one of the archive's, of the same size, in place.
+constexpr std::uint32_t kReplacedEvery = 4;
+
+std::vector<pellorin::ArchiveMember> ReplacedMembers() {
+  std::vector<pellorin::ArchiveMember> members;
+  for (std::uint32_t i = 0; i < kBigMembers; i += kReplacedEvery) {
+    pellorin::ArchiveMember member;
+    member.name = pellorin::bench::MemberName(i);
+    member.content = pellorin::bench::Content(kBigMemberSize, ~i);
+    member.versionMajor = 1;
+    members.push_back(std::move(member));
+  }
+  return members;
+}
+
 struct BigFixture {
   BenchDir dir;
-  Kit kit{dir / "k", 8192};
-  std::string scratch = dir / "scratch.bin";
+  Kit kit{dir / "k", 8192, ReplacedMembers()};
+  std::string scratch = dir / "scratch.rpq";
+  std::string scratchJournal = dir / "scratch.rpq.journal";
   std::uint64_t largestDataFile = 0;
   std::uint64_t indexSize = 0;
+  std::uint64_t journalBytes = 0;              // what the application's journal holds at its largest
+  std::map<std::string, std::uint32_t> inPlace;  // the replaced members' offsets
+  std::uint32_t appendAt = 0;                  // where the list file's data starts: new data goes there
+  std::uint64_t commitBytes = 0;               // what Commit writes behind the data, about
   BigFixture() {
     WritePackage(kit, kBigMembers, kBigSteps, kBigMemberSize);
     for (std::uint32_t step = 1; step <= kBigSteps; ++step) {
       largestDataFile = std::max(largestDataFile, pellorin::PatchDataSize(kit.PatchDir() + pellorin::PatchDataFileName(step)));
     }
     indexSize = std::filesystem::file_size(kit.PatchDir() + "items.rpq");
+    kit.Reset();
+    {
+      pellorin::RPQ archive;
+      if (archive.Open(kit.ArchivePath()) != pellorin::RPQ_OK) throw std::runtime_error("cannot open the archive");
+      for (std::uint32_t i = 0; i < kBigMembers; i += kReplacedEvery) {
+        const std::string name = pellorin::bench::MemberName(i);
+        inPlace[name] = archive.FindBlock(name)->fileOffset;
+      }
+      appendAt = archive.FindBlock(pellorin::kListFileName)->fileOffset;
+    }
+    pellorin::TakeLargestJournalLength();
+    if (!kit.Apply()) throw std::runtime_error("the package was refused");
+    journalBytes = pellorin::TakeLargestJournalLength();
+    // The list text of every name, compressed or not, is small beside the tables.
+    commitBytes = kit.TablesSize() + std::uint64_t{kBigMembers} * 16;
     // The package is on the disk before either side reads it, not being written back meanwhile.
     ::sync();
   }
@@ -113,24 +178,46 @@ std::uint64_t PeakResident() {
 }
 void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-// What the application cannot avoid: each data file read whole, each member's bytes written
-// in one write-through write, in the same order, to a file that grows as the archive does.
+bool WriteAll(pellorin::FileHandle file, std::uint32_t position, std::span<const std::uint8_t> bytes) {
+  return pellorin::FileSeekTo(file, static_cast<std::int32_t>(position), pellorin::FILE_BEGIN) == position &&
+         pellorin::FileWriteCount(file, bytes.data(), static_cast<std::uint32_t>(bytes.size())) == bytes.size();
+}
+
+// The least a crash-safe update of the same bytes does: the journal's bytes written and
+// synced once, then each data file read whole and each member's bytes written in one write,
+// in the same order and at the same places, Commit's bytes behind them, one sync.
 bool ReadWriteSameBytes(const pellorin::PatchIndex& index) {
-  std::ofstream(big->scratch, std::ios::binary | std::ios::trunc).write("RPQ", 3);
-  const pellorin::FileHandle out = pellorin::FileOpenRW(big->scratch.c_str(), pellorin::FILE_MODE_READ_WRITE_SHARED,
-                                                        pellorin::FILE_FLAG_WRITE_THROUGH | pellorin::FILE_ATTRIBUTE_NORMAL);
+  const pellorin::FileHandle journal = pellorin::FileCreateNew(big->scratchJournal);
+  if (journal == pellorin::INVALID_HANDLE_VALUE) return false;
+  const std::vector<std::uint8_t> chunk(std::size_t{1} << 20);
+  bool written = true;
+  for (std::uint64_t done = 0; written && done < big->journalBytes; done += chunk.size()) {
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), big->journalBytes - done));
+    written = WriteAll(journal, static_cast<std::uint32_t>(done), std::span(chunk).first(n));
+  }
+  written = written && pellorin::FileSync(journal);
+  pellorin::FileCloseHandle(journal);
+
+  const pellorin::FileHandle out =
+      pellorin::FileOpenRW(big->scratch.c_str(), pellorin::FILE_MODE_READ_WRITE_SHARED, pellorin::FILE_ATTRIBUTE_NORMAL);
   if (out == pellorin::INVALID_HANDLE_VALUE) return false;
-  bool written = pellorin::FileSeekTo(out, 0, pellorin::FILE_END) != pellorin::INVALID_SET_FILE_POINTER;
+  std::uint32_t appendAt = big->appendAt;
   for (std::uint32_t step = 1; step <= kBigSteps; ++step) {
     const pellorin::FileContents data = pellorin::LoadPatchData(big->kit.PatchDir() + pellorin::PatchDataFileName(step));
     for (const pellorin::PatchEntry& entry : index.Entries()) {
       if (entry.versionMinor != step) continue;
       const auto stored = pellorin::StoredBytes(data, entry);
-      written = written && stored && pellorin::FileWriteCount(out, stored->data(), entry.storedSize) == entry.storedSize;
+      const auto replaced = big->inPlace.find(std::string(entry.name));
+      const std::uint32_t at = replaced != big->inPlace.end() ? replaced->second : appendAt;
+      if (replaced == big->inPlace.end()) appendAt += entry.storedSize;
+      written = written && stored && WriteAll(out, at, *stored);
     }
   }
+  const std::vector<std::uint8_t> commit(big->commitBytes);
+  written = written && WriteAll(out, appendAt, commit) && WriteAll(out, 0, std::span(commit).first(pellorin::kHeaderSize)) &&
+            pellorin::FileSync(out);
   pellorin::FileCloseHandle(out);
-  return written;
+  return pellorin::FileRemove(big->scratchJournal) && written;
 }
 
 double applySeconds = 0;
@@ -146,10 +233,12 @@ void BM_ApplyBigPackage(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   for (auto _ : state) {
     state.PauseTiming();
+    big->kit.Reset();
+    std::filesystem::copy_file(big->kit.ArchivePath(), big->scratch, std::filesystem::copy_options::overwrite_existing);
     const auto rawStart = Clock::now();
     if (!ReadWriteSameBytes(*index)) state.SkipWithError("a write failed");
     rawSeconds += std::chrono::duration<double>(Clock::now() - rawStart).count();
-    big->kit.Reset();
+    ::malloc_trim(0);  // what the fixture freed is not counted in the application's peak
     ResetPeak();
     state.ResumeTiming();
     const auto applyStart = Clock::now();
@@ -171,12 +260,12 @@ int main(int argc, char** argv) {
   pellorin::bench::KeepingReporter reporter;
   if (!pellorin::bench::RunAll(argc, argv, reporter)) return 1;
 
-  const double small = reporter.Ns("BM_ApplySteps/0/iterations:3/real_time");
-  const double large = reporter.Ns("BM_ApplySteps/1/iterations:3/real_time");
-  if (small > 0 && large > 0)
-    std::printf("apply 20,000 entries in 10,000 steps / 10,000 in 5,000: %.3f (target <= 2.3)\n", large / small);
+  if (!smallStepSeconds.empty() && !largeStepSeconds.empty())
+    std::printf("apply 20,000 entries in 10,000 steps / 10,000 in 5,000 (medians of %zu, in turn): %.3f (target <= 2.3)\n",
+                smallStepSeconds.size(), Median(largeStepSeconds) / Median(smallStepSeconds));
   if (applySeconds > 0 && rawSeconds > 0)
-    std::printf("apply 256 MiB in 4,096 members / read and write the same bytes: %.3f (target <= 1.5)\n",
+    std::printf("apply 256 MiB in 4,096 members, 1,024 in place / read, write the journal's and the archive's bytes, "
+                "one sync each: %.3f (target <= 1.5)\n",
                 applySeconds / rawSeconds);
   if (applyPeakBytes > 0) {
     const std::uint64_t budget = fixture.largestDataFile + fixture.indexSize + fixture.kit.TablesSize() + (64u << 20);

@@ -5,9 +5,9 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive/ArchiveBuilder.h"
@@ -19,19 +19,22 @@
 namespace pellorin::bench {
 
 // A kit with one patch folder and an installation holding the archive it patches. The
-// archive starts with its list file only; Reset puts that state back before each run.
+// archive starts with the members given (none: its list file only); Reset puts that state
+// back before each run.
 class Kit {
 public:
-  Kit(const std::string& root, std::uint32_t hashTableSize)
-      : kitDir_(root + "/kit/"), installDir_(root + "/install/"), patchDir_(kitDir_ + "itemspatch/") {
+  Kit(const std::string& root, std::uint32_t hashTableSize, std::vector<ArchiveMember> members = {})
+      : kitDir_(root + "/kit/"), installDir_(root + "/install/"), patchDir_(kitDir_ + "itemspatch/"),
+        pristine_(root + "/pristine.rpq") {
     std::filesystem::create_directories(patchDir_);
     std::filesystem::create_directories(installDir_ + "sollowen/data");
     ArchivePlan plan;
     plan.hashTableSize = hashTableSize;
+    plan.members = std::move(members);
     plan.versionMajor = 1;
+    // Kept on the disk, not in memory, so that it does not count in the peak of an application.
     const auto image = BuildArchive(plan);
-    if (!image) throw std::runtime_error("cannot build the archive");
-    initial_ = image->Bytes();
+    if (!image || !image->WriteFile(pristine_)) throw std::runtime_error("cannot build the archive");
     hashTableSize_ = hashTableSize;
   }
 
@@ -40,9 +43,7 @@ public:
   std::uint64_t TablesSize() const { return std::uint64_t{hashTableSize_} * (kHashEntrySize + kBlockEntrySize); }
 
   void Reset() const {
-    std::ofstream out(ArchivePath(), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(initial_.data()), static_cast<std::streamsize>(initial_.size()));
-    if (!out) throw std::runtime_error("cannot write the archive");
+    std::filesystem::copy_file(pristine_, ArchivePath(), std::filesystem::copy_options::overwrite_existing);
   }
 
   // Applies the package; false when the application refused it.
@@ -55,8 +56,7 @@ public:
   }
 
 private:
-  std::string kitDir_, installDir_, patchDir_;
-  std::vector<std::uint8_t> initial_;
+  std::string kitDir_, installDir_, patchDir_, pristine_;
   std::uint32_t hashTableSize_ = 0;
 };
 
@@ -72,20 +72,26 @@ inline std::vector<std::uint8_t> Content(std::size_t size, std::uint32_t seed) {
   return bytes;
 }
 
-// entries new members of memberSize bytes, spread evenly over steps minors 1..steps.
+inline std::string MemberName(std::uint32_t i) {
+  char name[32];
+  std::snprintf(name, sizeof name, "member%06u.dat", i);
+  return name;
+}
+
+// entries members of memberSize bytes, spread evenly over steps minors 1..steps: new ones,
+// or replacements of those of the archive that have the same names.
 inline void WritePackage(const Kit& kit, std::uint32_t entries, std::uint32_t steps, std::size_t memberSize) {
   PackageWriter writer(kit.PatchDir(), 1, steps);
   const std::uint32_t perStep = entries / steps;
-  char name[32];
   for (std::uint32_t i = 0; i < entries; ++i) {
-    std::snprintf(name, sizeof name, "member%06u.dat", i);
+    const std::string name = MemberName(i);
     const std::vector<std::uint8_t> stored = Content(memberSize, i);
     writer.Add({name, stored, 0, static_cast<std::uint32_t>(memberSize), 1, 1 + i / perStep});
   }
   writer.Finish("items.rpq");
 }
 
-// The 256 MiB package: 4,096 new members of 64 KiB in 16 steps.
+// The 256 MiB package: 4,096 members of 64 KiB in 16 steps.
 inline constexpr std::uint32_t kBigMembers = 4096;
 inline constexpr std::uint32_t kBigSteps = 16;
 inline constexpr std::size_t kBigMemberSize = 64 * 1024;

@@ -34,17 +34,23 @@
 // one that took a removed file's fileId on a file system that reuses them, when its sample
 // matches too; both then hold, within the sample, what the old archive held.
 //
-// Order of writes and syncs (the archive is opened write-through, so each of its writes is
-// on the disk when it returns):
+// Order of writes and syncs. The archive is not opened write-through: its writes may reach
+// the disk in any order and at any time until it is synced. The rule: old bytes are on the
+// disk in the journal before the archive's write over them, and the archive's new bytes are
+// on the disk before the journal goes; appends past archiveLength need neither, since a
+// rollback cuts them off. Hence:
 //   1. BeginUpdate creates the journal (it must not exist yet) and writes the head and the
 //      records of the ranges that the update is bound to overwrite: the header, and the list
 //      file's data up to the old end of the file (new members and the rewritten tables go
 //      there). Then the journal is synced, then its folder. Only then is the archive touched.
-//   2. Before any later write overwrites bytes below archiveLength that are not saved yet (a
-//      member replaced in place), their old bytes are appended as a record and the journal
-//      is synced; then the archive is written.
-//   3. SetVersion after Commit writes the header; then the journal is removed and its folder
-//      synced. That removal is the commit point.
+//   2. Before the members of a package are written, the old bytes of all of its
+//      replacements in place are appended as records and the journal is synced once
+//      (RPQ::ProtectOffers). A write that would still overwrite bytes below archiveLength
+//      that are not saved yet (its member was not announced so) gets its record and a sync
+//      of its own first.
+//   3. SetVersion after Commit writes the header; then the archive is synced once (every
+//      write of the update and the stamp), then the journal is removed and its folder synced.
+//      That removal is the commit point. A stamp on its own is a transaction of the same form.
 //
 // Reading it back (RollBack during an update, RecoverArchive in RPQ::Open): a head that is
 // short or fails its check was never synced, so the archive was not touched: the journal is

@@ -39,8 +39,7 @@ std::int32_t RPQ::Open(std::string_view path) {
   if (path.size() > kMaxNameLength) return RPQ_OPEN_FAILED;
   std::copy(path.begin(), path.end(), archivePath.begin());
 
-  FileHandle handle = FileOpenRW(archivePath.data(), FILE_MODE_READ_WRITE_SHARED,
-                                 FILE_FLAG_WRITE_THROUGH | FILE_ATTRIBUTE_NORMAL);
+  FileHandle handle = FileOpenRW(archivePath.data(), FILE_MODE_READ_WRITE_SHARED, FILE_ATTRIBUTE_NORMAL);
   if (handle == INVALID_HANDLE_VALUE) return RPQ_OPEN_FAILED;
   // Loaded under a hold, so that no update under way elsewhere is read half written; one
   // that lets other Opens share it, unless a journal calls for a rollback.

@@ -49,8 +49,9 @@ public:
   RPQ& operator=(const RPQ&) = delete;
 
   // Opens the archive at path (Windows-style or host) for reading and writing, others may
-  // read and write it too, every write goes through to the disk. A journal beside it, left by
-  // an update that was cut short, rolls it back first (without asking anyone). 0, or
+  // read and write it too. Writes are not write-through: an update syncs the archive once,
+  // before its journal goes (JournalFormat.h). A journal beside it, left by an update that
+  // was cut short, rolls it back first (without asking anyone). 0, or
   // RPQ_OPEN_FAILED for a file that cannot be opened, a path of 260 bytes or more, a journal
   // that cannot be applied, or a file that breaks one of the invariants (RPQVerify.h);
   // RPQ_IN_USE when another update holds the archive (FileTakeHold, FileLifecycle.h); the
@@ -110,6 +111,20 @@ public:
   // success.
   std::int32_t UpdateFile(std::string_view name, const std::uint8_t* data, std::uint32_t storedSize,
                           std::uint32_t fileSize, std::uint32_t flags, std::uint32_t major, std::uint32_t minor);
+  // What UpdateFile will be offered, as far as where the data goes depends on it.
+  struct Offer {
+    std::string_view name;
+    std::uint32_t storedSize = 0;
+    std::uint32_t major = 0;
+    std::uint32_t minor = 0;
+  };
+  // Before a run of UpdateFile calls (the members of a package): saves the old bytes that
+  // these offers, made in this order, would overwrite in place to the journal, syncing it
+  // once, so that their writes need no sync of their own. Each offer is placed as the archive
+  // stands now: an earlier offer of the same name may change that, which costs at most a
+  // range saved for nothing or a sync of the write's own. 0, RPQ_NO_UPDATE, or
+  // RPQ_WRITE_FAILED (the update is then rolled back and dead).
+  std::int32_t ProtectOffers(std::span<const Offer> offers);
   // Writes the compressed list text, the block table and the hash table behind it, then the
   // header, and ends the update. 0, RPQ_NO_UPDATE, RPQ_COMPRESS_FAILED or RPQ_TOO_LARGE
   // (nothing written, the update stays open) or RPQ_WRITE_FAILED.
@@ -132,6 +147,14 @@ public:
 private:
   friend struct RPQTestAccess;
 
+  // Where UpdateFile puts an offer of a lowered name, and the block it replaces.
+  enum class Placement { Add, NoBlock, LeaveAlone, Append, InPlace };
+  struct Placed {
+    Placement placement;
+    RPQBlockEntry* block;
+  };
+  Placed Place(std::string_view lowered, std::uint32_t storedSize, std::uint32_t major, std::uint32_t minor);
+
   std::int32_t AddFile(std::string_view name, const std::uint8_t* data, std::uint32_t storedSize, std::uint32_t fileSize,
                        std::uint32_t flags, std::uint32_t major, std::uint32_t minor);
   std::int32_t ReplaceInPlace(std::string_view name, const std::uint8_t* data, std::uint32_t storedSize,
@@ -153,8 +176,8 @@ private:
   // Starts the journal of a transaction that will overwrite the ranges (the hold taken);
   // false, with the hold released, when it cannot be made.
   bool BeginJournal(std::span<const ByteRange> ranges);
-  // Ends a committed transaction, keeping it, and releases the hold; false (and the writes
-  // failed) when the journal cannot be removed.
+  // Ends a committed transaction, keeping it: syncs the archive, then removes the journal,
+  // and releases the hold; false (and the writes failed) when either fails.
   bool KeepCommitted();
   // After a failed write: no more writes, and the archive rolled back from the journal, its
   // tables read here again; the hold released.

@@ -64,14 +64,38 @@ std::int32_t RPQ::UpdateFile(std::string_view name, const std::uint8_t* data, st
   if (!FitsNameBuffer(name) || IsListFileName(name)) return RPQ_NAME_REFUSED;
   if (data == nullptr && storedSize != 0) return RPQ_READ_FAILED;
   const LoweredName lowered(name);
-  if (FindHashEntry(lowered.View()) == nullptr)
-    return AddFile(lowered.View(), data, storedSize, fileSize, flags, major, minor);
-  const RPQBlockEntry* block = FindBlock(lowered.View());
-  if (block == nullptr) return RPQ_NO_BLOCK;
-  if (!Older(*block, major, minor)) return RPQ_OK;
-  if (storedSize > block->storedSize)
-    return ReplaceAppend(lowered.View(), data, storedSize, fileSize, flags, major, minor);
-  return ReplaceInPlace(lowered.View(), data, storedSize, fileSize, flags, major, minor);
+  switch (Place(lowered.View(), storedSize, major, minor).placement) {
+    case Placement::Add: return AddFile(lowered.View(), data, storedSize, fileSize, flags, major, minor);
+    case Placement::NoBlock: return RPQ_NO_BLOCK;
+    case Placement::LeaveAlone: return RPQ_OK;
+    case Placement::Append: return ReplaceAppend(lowered.View(), data, storedSize, fileSize, flags, major, minor);
+    case Placement::InPlace: return ReplaceInPlace(lowered.View(), data, storedSize, fileSize, flags, major, minor);
+  }
+  return RPQ_NO_BLOCK;
+}
+
+RPQ::Placed RPQ::Place(std::string_view lowered, std::uint32_t storedSize, std::uint32_t major, std::uint32_t minor) {
+  if (FindHashEntry(lowered) == nullptr) return {Placement::Add, nullptr};
+  RPQBlockEntry* block = FindBlock(lowered);
+  if (block == nullptr) return {Placement::NoBlock, nullptr};
+  if (!Older(*block, major, minor)) return {Placement::LeaveAlone, block};
+  return {storedSize > block->storedSize ? Placement::Append : Placement::InPlace, block};
+}
+
+std::int32_t RPQ::ProtectOffers(std::span<const Offer> offers) {
+  if (!Updating()) return RPQ_NO_UPDATE;
+  if (writeFailed) return RPQ_WRITE_FAILED;
+  std::vector<ByteRange> ranges;
+  for (const Offer& offer : offers) {
+    if (!FitsNameBuffer(offer.name) || IsListFileName(offer.name)) continue;
+    const LoweredName lowered(offer.name);
+    const Placed placed = Place(lowered.View(), offer.storedSize, offer.major, offer.minor);
+    if (placed.placement == Placement::InPlace)
+      ranges.push_back({placed.block->fileOffset, std::uint64_t{placed.block->fileOffset} + offer.storedSize});
+  }
+  if (journal.Protect(ranges)) return RPQ_OK;
+  FailWrites();
+  return RPQ_WRITE_FAILED;
 }
 
 std::int32_t RPQ::AddFile(std::string_view name, const std::uint8_t* data, std::uint32_t storedSize,
@@ -243,7 +267,8 @@ std::int32_t RPQ::SetVersion(std::uint32_t major, std::uint32_t minor) {
 std::int32_t RPQ::WriteAt(std::uint32_t position, std::span<const std::uint8_t> bytes) {
   if (writeFailed || fileHandle == 0) return RPQ_WRITE_FAILED;
   if (bytes.empty()) return RPQ_OK;
-  if (!journal.Protect(position, static_cast<std::uint32_t>(bytes.size())) || !WriteAllAt(fileHandle, position, bytes)) {
+  const ByteRange written[] = {{position, position + bytes.size()}};
+  if (!journal.Protect(written) || !WriteAllAt(fileHandle, position, bytes)) {
     FailWrites();
     return RPQ_WRITE_FAILED;
   }
@@ -259,7 +284,9 @@ bool RPQ::BeginJournal(std::span<const ByteRange> ranges) {
 
 bool RPQ::KeepCommitted() {
   committed = false;
-  if (journal.Finish()) {
+  // The update's writes and the stamp, none of them synced yet, reach the disk before the
+  // journal that can undo them goes.
+  if (FileSync(fileHandle) && journal.Finish()) {
     FileReleaseHold(fileHandle);
     return true;
   }

@@ -54,25 +54,17 @@ bool RollbackJournal::Begin(FileHandle archive, std::string path, std::uint32_t 
   const auto head = EncodeJournalHead(identity);
   seed_ = LoadLE32(head, kJournalHeadSize - 4);
   pending_.assign(head.begin(), head.end());
-  bool saved = true;
-  for (const ByteRange& range : ranges) {
-    const ByteRange clipped{range.begin, std::min<std::uint64_t>(range.end, archiveLength)};
-    for (const ByteRange& missing : saved_.Missing(clipped)) saved = saved && Save(missing);
-  }
-  if (saved && Sync() && SyncFolderOf(path_)) return true;
+  bool saved = false;
+  if (SaveMissing(ranges, saved) && Sync() && SyncFolderOf(path_)) return true;
   FileRemove(path_);
   Close();
   return false;
 }
 
-bool RollbackJournal::Protect(std::uint32_t position, std::uint32_t count) {
+bool RollbackJournal::Protect(std::span<const ByteRange> ranges) {
   if (!Active()) return true;
-  const ByteRange wanted{position, std::min<std::uint64_t>(std::uint64_t{position} + count, archiveLength_)};
-  const std::vector<ByteRange> missing = saved_.Missing(wanted);
-  if (missing.empty()) return true;
-  for (const ByteRange& range : missing)
-    if (!Save(range)) return false;
-  return Sync();
+  bool saved = false;
+  return SaveMissing(ranges, saved) && (!saved || Sync());
 }
 
 bool RollbackJournal::Finish() {
@@ -89,6 +81,17 @@ bool RollbackJournal::RollBack() {
   const bool done = restored != Restore::Failed && RemoveJournal(path_);
   Close();
   return done;
+}
+
+bool RollbackJournal::SaveMissing(std::span<const ByteRange> ranges, bool& saved) {
+  for (const ByteRange& range : ranges) {
+    const ByteRange clipped{range.begin, std::min<std::uint64_t>(range.end, archiveLength_)};
+    for (const ByteRange& missing : saved_.Missing(clipped)) {
+      if (!Save(missing)) return false;
+      saved = true;
+    }
+  }
+  return true;
 }
 
 // One record: its start, the old bytes read from the archive, its check.

@@ -31,14 +31,14 @@ public:
   // returns true.
   bool Begin(FileHandle archive, std::string path, std::uint32_t archiveLength, std::span<const ByteRange> ranges);
 
-  // To be called before the archive's bytes [position, position + count) are written: saves
-  // the ones below the old length that are not saved yet and syncs the journal. True at once
+  // To be called before the archive's bytes in ranges are written: saves the ones below the
+  // old length that are not saved yet and syncs the journal once for all of them. True at once
   // when there are none or no journal is active.
-  bool Protect(std::uint32_t position, std::uint32_t count);
+  bool Protect(std::span<const ByteRange> ranges);
 
-  // Keeps the update: removes the journal and syncs its folder. False when the removal fails
-  // (the journal then stays active, so that the update can still be rolled back) or may not
-  // be on the disk (the journal is gone all the same).
+  // Keeps the update: removes the journal and syncs its folder. The archive must be synced
+  // first. False when the removal fails (the journal then stays active, so that the update
+  // can still be rolled back) or may not be on the disk (the journal is gone all the same).
   bool Finish();
 
   // Puts the archive back as it was at Begin and removes the journal. False when that fails;
@@ -46,6 +46,9 @@ public:
   bool RollBack();
 
 private:
+  // Saves what ranges hold below the old length and is not saved yet; saved tells whether
+  // that made any record.
+  bool SaveMissing(std::span<const ByteRange> ranges, bool& saved);
   bool Save(ByteRange range);
   bool Flush();
   bool Sync();

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Messages.h"
 #include "PatchCheck.h"
@@ -149,6 +150,15 @@ void Prepare(RunHost& host, const std::string& folderName, bool preview, Prepare
 // Writes every entry of every visited step. False as soon as a write fails or a data file no
 // longer holds what the checks found in it.
 bool WriteSteps(RunHost& host, PreparedPatch& p) {
+  // The package's replacements in place are saved in one sync of the journal, not one each.
+  std::vector<RPQ::Offer> offers;
+  for (const PatchStep& step : p.plan->Steps()) {
+    for (std::uint32_t i : step.entries) {
+      const PatchEntry& entry = p.index->Entries()[i];
+      offers.push_back({entry.name, entry.storedSize, entry.versionMajor, entry.versionMinor});
+    }
+  }
+  if (p.archive.ProtectOffers(offers) != RPQ_OK) return false;
   std::size_t written = 0;
   for (const PatchStep& step : p.plan->Steps()) {
     FileContents data;

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,7 @@ public:
   }
 
   void Created(const std::string& hostPath) override {
+    made_.insert(hostPath);
     // Recorded first: struck at once, the new name is undone.
     if (Cutting()) {
       synced_[hostPath] = Bytes();
@@ -138,6 +140,8 @@ public:
     }
     for (auto& [key, file] : open_)
       if (file.path == from) file.path = to;
+    made_.erase(to);
+    if (made_.erase(from) != 0) made_.insert(to);
   }
 
   void FolderSynced(const std::string& folder) override {
@@ -179,7 +183,9 @@ private:
     return part;
   }
 
+  // Nothing is kept for a file whose data is written back: it is on the disk as it is.
   void KeepSynced(const std::string& path) {
+    if (fault_.oldDataWrittenBack && !made_.contains(path)) return;
     if (!synced_.contains(path)) synced_[path] = ReadWhole(path);
   }
   Bytes SyncedContent(const std::string& path) const {
@@ -206,6 +212,7 @@ private:
   std::map<std::intptr_t, OpenFile> open_;
   std::map<std::string, Bytes> synced_;  // by path: the content on the disk, for files changed since
   std::vector<NameChange> names_;        // in the order they were made
+  std::set<std::string> made_;           // paths of the files made since arming
 };
 
 Injector injector;

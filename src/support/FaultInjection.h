@@ -12,7 +12,9 @@
 //    forgets it; a write-through write goes into it;
 //  - per folder: the creations, removals (with the removed file's synced content) and
 //    renames (with the content of the file replaced) made since the folder's last sync;
-//    FolderSynced forgets those of that folder.
+//    FolderSynced forgets those of that folder;
+//  - the files made since arming (Created, followed across renames), for a cut that writes
+//    back the others' data.
 // At the strike every file still open is closed (FileCloseHandle on its key), every file
 // changed since its sync gets its synced content back, and, unless the names are kept,
 // every change of a folder not synced since is undone, the latest first; then the process
@@ -37,6 +39,11 @@ struct WriteFault {
   // PowerCut: the folders keep their unsynced changes, as a file system that has committed
   // its own journal of names but not the files' data; otherwise those changes are undone.
   bool namesKept = false;
+  // PowerCut: the files that were there before arming keep every write, as when the system
+  // wrote their data back before the power went; only files made since lose what was not
+  // synced. This is what a file opened without write-through may come to, and what shows
+  // that a file's writes need the syncs of another one before them.
+  bool oldDataWrittenBack = false;
 };
 
 // The exit status of a process ended by a Stop or PowerCut fault.

@@ -69,7 +69,7 @@ public:
       return PackageEntry{name, stored[i], 1, static_cast<std::uint32_t>(contents[i].size()), 1, minor};
     };
     // The new member first: the update's first write then goes where BeginUpdate saved the
-    // old bytes, and relies on that save alone being synced.
+    // old bytes.
     const PackageEntry entries[] = {entry("new.bin", 2, 2), entry("inplace.dat", 0, 2), entry("twice.dat", 1, 2),
                                     entry("grow.dat", 3, 3), entry("twice.dat", 4, 3)};
     WritePatchPackage(dir / "kit/itemspatch/", "items.rpq", 1, 3, entries);
@@ -164,13 +164,18 @@ TEST(ApplyPatchCrash, StoppedDeadAtAnyWriteTheArchiveOpensAsBeforeOrAfter) {
   }
 }
 
-// The two ways a file system may come back from a power cut: with the folders as they were
-// at their last sync, or with their names kept but the files' unsynced data lost.
+// The ways a file system may come back from a power cut: with the folders as they were at
+// their last sync, or with their names kept; and with the unsynced data of every file lost,
+// or with the archive's written back while the journal's is lost.
 struct Cut {
   const char* what;
   bool namesKept;
+  bool archiveWrittenBack;
 };
-constexpr Cut kCuts[] = {{"folders as last synced", false}, {"names kept, data lost", true}};
+constexpr Cut kCuts[] = {{"folders as last synced", false, false},
+                         {"names kept, data lost", true, false},
+                         {"folders as last synced, the archive written back", false, true},
+                         {"names kept, the archive written back", true, true}};
 
 TEST(ApplyPatchCrash, PowerCutAtAnyStepTheArchiveOpensAsBeforeOrAfter) {
   CrashScene scene;
@@ -182,7 +187,7 @@ TEST(ApplyPatchCrash, PowerCutAtAnyStepTheArchiveOpensAsBeforeOrAfter) {
         SCOPED_TRACE(std::string(cut.what) + ", " + std::to_string(tear) + " bytes of a write, step " +
                      std::to_string(n));
         scene.PutBack();
-        scene.ApplyInChildStoppedAt({WriteFault::Kind::PowerCut, n, tear, cut.namesKept});
+        scene.ApplyInChildStoppedAt({WriteFault::Kind::PowerCut, n, tear, cut.namesKept, cut.archiveWrittenBack});
         const Bytes opened = scene.Opened();
         EXPECT_TRUE(opened == scene.before || opened == complete.after);
         scene.Apply();
@@ -200,7 +205,8 @@ TEST(ApplyPatchCrash, PowerCutAfterTheUpdateKeepsItWhole) {
   for (const Cut& cut : kCuts) {
     SCOPED_TRACE(cut.what);
     scene.PutBack();
-    scene.ApplyInChildStoppedAt({WriteFault::Kind::PowerCut, 0, 0, cut.namesKept}, CrashScene::Then::Cut);
+    scene.ApplyInChildStoppedAt({WriteFault::Kind::PowerCut, 0, 0, cut.namesKept, cut.archiveWrittenBack},
+                                CrashScene::Then::Cut);
     EXPECT_EQ(scene.Opened(), complete.after);
   }
 }
@@ -249,7 +255,8 @@ TEST(ApplyPatchCrash, PowerCutWhileRollingBackTheNextOpenRollsBack) {
       SCOPED_TRACE(std::string(cut.what) + ", recovery step " + std::to_string(n));
       test::WriteFile(scene.ArchivePath(), crashed);
       test::WriteFile(scene.JournalPath(), journal);
-      scene.OpenInChildStoppedAt({WriteFault::Kind::PowerCut, n, 7, cut.namesKept}, CrashScene::Then::Cut);
+      scene.OpenInChildStoppedAt({WriteFault::Kind::PowerCut, n, 7, cut.namesKept, cut.archiveWrittenBack},
+                                 CrashScene::Then::Cut);
       // Once Open has returned, the journal's removal is on the disk too.
       if (n > recoverySteps) {
         EXPECT_FALSE(test::FileExists(scene.JournalPath()));

@@ -110,22 +110,29 @@ void Create(const std::string& path, bool syncFolder) {
 struct PowerCutCase {
   const char* what;
   bool namesKept;
+  bool oldDataWrittenBack;
   void (*scene)(const std::string& old, const std::string& made);
   const char* old;
   const char* made;
 };
 const PowerCutCase kPowerCutCases[] = {
-    {"a write not synced", false, [](auto& old, auto&) { Write(old, FILE_ATTRIBUTE_NORMAL, false); }, "old", "-"},
-    {"a synced write", false, [](auto& old, auto&) { Write(old, FILE_ATTRIBUTE_NORMAL, true); }, "NEW!", "-"},
-    {"a write-through write", false, [](auto& old, auto&) { Write(old, FILE_FLAG_WRITE_THROUGH, false); }, "NEW!",
+    {"a write not synced", false, false, [](auto& old, auto&) { Write(old, FILE_ATTRIBUTE_NORMAL, false); }, "old",
      "-"},
-    {"a truncation not synced", false,
+    {"a synced write", false, false, [](auto& old, auto&) { Write(old, FILE_ATTRIBUTE_NORMAL, true); }, "NEW!", "-"},
+    {"a write-through write", false, false, [](auto& old, auto&) { Write(old, FILE_FLAG_WRITE_THROUGH, false); },
+     "NEW!", "-"},
+    {"a truncation not synced", false, false,
      [](auto& old, auto&) { FileTruncate(FileOpenRW(old.c_str(), FILE_MODE_READ_WRITE_SHARED, 0), 1); }, "old", "-"},
-    {"a file made, its folder not synced", false, [](auto&, auto& made) { Create(made, false); }, "old", "-"},
-    {"a file made, its folder synced", false, [](auto&, auto& made) { Create(made, true); }, "old", "made"},
-    {"a removal, its folder not synced", false, [](auto& old, auto&) { FileRemove(old); }, "old", "-"},
-    {"a removal, its folder synced", false, [](auto& old, auto&) { FileRemove(old) && SyncFolderOf(old); }, "-", "-"},
-    {"names kept: a file made, its data not synced", true,
+    {"a file made, its folder not synced", false, false, [](auto&, auto& made) { Create(made, false); }, "old", "-"},
+    {"a file made, its folder synced", false, false, [](auto&, auto& made) { Create(made, true); }, "old", "made"},
+    {"a removal, its folder not synced", false, false, [](auto& old, auto&) { FileRemove(old); }, "old", "-"},
+    {"a removal, its folder synced", false, false, [](auto& old, auto&) { FileRemove(old) && SyncFolderOf(old); },
+     "-", "-"},
+    {"names kept: a file made, its data not synced", true, false,
+     [](auto&, auto& made) { FileWriteCount(FileCreateNew(made), "made", 4); }, "old", ""},
+    {"old data written back: a write not synced", false, true,
+     [](auto& old, auto&) { Write(old, FILE_ATTRIBUTE_NORMAL, false); }, "NEW!", "-"},
+    {"old data written back: a file made, its data not synced", true, true,
      [](auto&, auto& made) { FileWriteCount(FileCreateNew(made), "made", 4); }, "old", ""},
 };
 
@@ -142,8 +149,8 @@ TEST(PowerCut, LosesWhatWasNotSyncedAndKeepsWhatWas) {
     test::TempDir dir;
     const std::string old = dir / "old", made = dir / "new";
     test::WriteFile(old, std::string("old"));
-    EXPECT_EQ(test::ExitCodeOfArmedChild({WriteFault::Kind::PowerCut, 0, 0, c.namesKept}, "PowerCut.Scene",
-                                         {std::to_string(row), old, made}),
+    EXPECT_EQ(test::ExitCodeOfArmedChild({WriteFault::Kind::PowerCut, 0, 0, c.namesKept, c.oldDataWrittenBack},
+                                         "PowerCut.Scene", {std::to_string(row), old, made}),
               kWriteFaultExitCode);
     auto held = [](const std::string& path) { return test::FileExists(path) ? test::ReadText(path) : "-"; };
     EXPECT_EQ(held(old), c.old);
