@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/FindFile.h"
+#include "platform/posix/FolderNames.h"
 #include "platform/posix/HostAttributes.h"
 #include "platform/posix/UniqueFd.h"
 #include "platform/WinPath.h"
@@ -124,7 +125,9 @@ bool CopyFileA(const std::string& source, const std::string& destination, bool f
   if (!CopyBytes(from->Get(), temp.Fd(), static_cast<std::uint64_t>(sourceStat.st_size))) return false;
   if (keptMode && fchmod(temp.Fd(), *keptMode) != 0) return false;
   if (fdatasync(temp.Fd()) != 0 || !temp.Close()) return false;
-  return temp.RenameTo(target, failIfExists);
+  if (!temp.RenameTo(target, failIfExists)) return false;
+  if (!keptMode) NoteNameCreated(folder, ExtractFileName(target));
+  return true;
 }
 
 }  // namespace pellorin
