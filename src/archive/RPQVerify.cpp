@@ -1,5 +1,9 @@
 #include "archive/RPQVerify.h"
 
+#include <algorithm>
+#include <array>
+#include <functional>
+
 #include "archive/HashChains.h"
 #include "archive/NameHash.h"
 #include "archive/ReadAt.h"
@@ -154,46 +158,74 @@ std::vector<std::string> CheckUpdatable(const RPQHeader& h, std::span<const RPQH
   return problems.Take();
 }
 
-std::vector<std::string> CheckArchive(std::span<const std::uint8_t> file, ArchiveUse use) {
+namespace {
+
+// Reads count bytes at offset of the file being checked; false when they cannot be read.
+using RangeReader = std::function<bool(std::uint64_t offset, std::span<std::uint8_t> into)>;
+
+// Every invariant of the file of fileLength bytes that read gives, reading the head and each
+// table once; the tables of a sound archive go to *tables when given.
+std::vector<std::string> CheckThrough(std::uint64_t fileLength, const RangeReader& read, const std::string& readFailure,
+                                      ArchiveUse use, ArchiveTables* tables) {
   Problems problems;
-  if (file.size() < kArchiveHeadSize) {
-    problems.Add("the file is shorter than the 48-byte head (" + N(file.size()) + " bytes)");
+  if (fileLength < kArchiveHeadSize) {
+    problems.Add("the file is shorter than the 48-byte head (" + N(fileLength) + " bytes)");
     return problems.Take();
   }
-  const RPQPreamble preamble = DecodePreamble(file.first<kPreambleSize>());
+  std::array<std::uint8_t, kArchiveHeadSize> head{};
+  if (!read(0, head)) return {readFailure};
+  const RPQPreamble preamble = DecodePreamble(std::span(head).first<kPreambleSize>());
   if (!preamble.Valid()) {
     problems.Add("not an archive: magic " + N(preamble.magic) + ", headerTag " + N(preamble.headerTag));
     return problems.Take();
   }
-  const RPQHeader h = DecodeHeader(file.subspan<kHeaderOffset, kHeaderSize>());
-  problems.Append(CheckHeader(h, file.size()));
+  ArchiveTables t;
+  t.header = DecodeHeader(std::span(head).subspan<kHeaderOffset, kHeaderSize>());
+  const RPQHeader& h = t.header;
+  problems.Append(CheckHeader(h, fileLength));
   if (!problems.Empty()) return problems.Take();
 
-  std::vector<RPQHashEntry> hashTable(h.hashTableSize, kFreeHashEntry);
-  std::vector<RPQBlockEntry> blockRing(h.hashTableSize);
+  t.hashTable.assign(h.hashTableSize, kFreeHashEntry);
+  t.blockRing.assign(h.hashTableSize, RPQBlockEntry{});
+  std::vector<std::uint8_t> blocks(std::size_t{h.blockCount} * kBlockEntrySize);
+  std::vector<std::uint8_t> hashes(std::size_t{h.hashTableSize} * kHashEntrySize);
+  if (!read(h.blockTableOffset, blocks) || !read(h.hashTableOffset, hashes)) return {readFailure};
   const RingRuns runs = BlockTableRuns(h.blockRingStart, h.blockCount, h.hashTableSize);
-  const auto blocks = file.subspan(h.blockTableOffset, std::size_t{h.blockCount} * kBlockEntrySize);
-  DecodeBlockEntries(blocks.first(std::size_t{runs.head.count} * kBlockEntrySize),
-                     std::span(blockRing).subspan(runs.head.first, runs.head.count));
-  DecodeBlockEntries(blocks.subspan(std::size_t{runs.head.count} * kBlockEntrySize),
-                     std::span(blockRing).first(runs.tail.count));
-  DecodeHashEntries(file.subspan(h.hashTableOffset, std::size_t{h.hashTableSize} * kHashEntrySize), hashTable);
-  problems.Append(CheckTables(h, file.size(), hashTable, blockRing));
-  if (!problems.Empty() || use == ArchiveUse::Reading) return problems.Take();
+  DecodeBlockEntries(std::span(blocks).first(std::size_t{runs.head.count} * kBlockEntrySize),
+                     std::span(t.blockRing).subspan(runs.head.first, runs.head.count));
+  DecodeBlockEntries(std::span(blocks).subspan(std::size_t{runs.head.count} * kBlockEntrySize),
+                     std::span(t.blockRing).first(runs.tail.count));
+  DecodeHashEntries(hashes, t.hashTable);
+  problems.Append(CheckTables(h, fileLength, t.hashTable, t.blockRing));
+  if (!problems.Empty()) return problems.Take();
 
-  CryptTable crypt;
-  BuildCryptTable(crypt);
-  const std::int32_t listSlot = FindSlot(hashTable, HashNameAll(crypt, kListFileName));
-  if (listSlot < 0) {
-    problems.Add("7: the archive has no list file");
-    return problems.Take();
+  if (use == ArchiveUse::Updating) {
+    CryptTable crypt;
+    BuildCryptTable(crypt);
+    const std::int32_t listSlot = FindSlot(t.hashTable, HashNameAll(crypt, kListFileName));
+    if (listSlot < 0) {
+      problems.Add("7: the archive has no list file");
+      return problems.Take();
+    }
+    problems.Append(CheckUpdatable(h, t.hashTable, t.blockRing,
+                                   static_cast<std::uint32_t>(t.hashTable[static_cast<std::size_t>(listSlot)].blockIndex)));
   }
-  problems.Append(CheckUpdatable(h, hashTable, blockRing,
-                                 static_cast<std::uint32_t>(hashTable[static_cast<std::size_t>(listSlot)].blockIndex)));
+  if (problems.Empty() && tables != nullptr) *tables = std::move(t);
   return problems.Take();
 }
 
-std::vector<std::string> CheckArchiveFile(const std::string& path, ArchiveUse use) {
+}  // namespace
+
+std::vector<std::string> CheckArchive(std::span<const std::uint8_t> file, ArchiveUse use) {
+  const RangeReader copy = [file](std::uint64_t offset, std::span<std::uint8_t> into) {
+    const auto from = file.subspan(static_cast<std::size_t>(offset), into.size());
+    std::copy(from.begin(), from.end(), into.begin());
+    return true;
+  };
+  return CheckThrough(file.size(), copy, {}, use, nullptr);
+}
+
+std::vector<std::string> CheckArchiveFile(const std::string& path, ArchiveUse use, ArchiveTables* tables) {
   // Read access only, others may read and write: checking never takes the file from anyone.
   constexpr std::uint32_t kReadShared = 0x40;
   FileHandle handle = FileOpenRW(path.c_str(), kReadShared, FILE_ATTRIBUTE_NORMAL);
@@ -203,9 +235,10 @@ std::vector<std::string> CheckArchiveFile(const std::string& path, ArchiveUse us
   if (length == INVALID_SET_FILE_POINTER) {
     result.push_back("6: the file is 2 GiB or longer, or its length cannot be taken");
   } else {
-    std::vector<std::uint8_t> bytes(length);
-    if (ReadAt(handle, 0, bytes)) result = CheckArchive(bytes, use);
-    else result.push_back("cannot read " + path);
+    const RangeReader readAt = [handle](std::uint64_t offset, std::span<std::uint8_t> into) {
+      return ReadAt(handle, static_cast<std::uint32_t>(offset), into);
+    };
+    result = CheckThrough(length, readAt, "cannot read " + path, use, tables);
   }
   FileCloseHandle(handle);
   return result;

@@ -44,8 +44,17 @@ std::vector<std::string> CheckUpdatable(const RPQHeader& header, std::span<const
 // preamble and the 48-byte head.
 std::vector<std::string> CheckArchive(std::span<const std::uint8_t> file, ArchiveUse use = ArchiveUse::Reading);
 
-// The same for the file at path (a Windows-style or host path); a file that cannot be read
-// gives one line saying so.
-std::vector<std::string> CheckArchiveFile(const std::string& path, ArchiveUse use = ArchiveUse::Reading);
+// An archive's head and tables as its file holds them.
+struct ArchiveTables {
+  RPQHeader header;
+  std::vector<RPQHashEntry> hashTable;   // hashTableSize slots
+  std::vector<RPQBlockEntry> blockRing;  // hashTableSize ring positions; unused ones zero
+};
+
+// The same for the file at path (a Windows-style or host path), reading only its head and each
+// of its tables once; a file that cannot be read gives one line saying so. The tables of a
+// sound archive go to *tables when given, so that a check of the member data needs no other read.
+std::vector<std::string> CheckArchiveFile(const std::string& path, ArchiveUse use = ArchiveUse::Reading,
+                                          ArchiveTables* tables = nullptr);
 
 }  // namespace pellorin

@@ -28,15 +28,18 @@ std::vector<std::string> Problems(const std::string& path) {
   if (!std::filesystem::is_regular_file(ToHostPath(path), error)) {
     throw Failure(path, error ? "cannot open the archive: " + error.message() : "not a file");
   }
-  // Opening first rolls back an update that was cut short (its journal lies beside the
-  // archive), as the patch application's own Open would: what is checked is that archive.
-  RPQ().Open(path);
-  if (std::optional<std::string> journal = JournalLeftBeside(path)) throw Failure(path, *journal);
-  // Invariant 7 as well: an archive that a patch cannot update is not sound either.
-  std::vector<std::string> problems = CheckArchiveFile(path, ArchiveUse::Updating);
+  // An update that was cut short (its journal lies beside the archive) is rolled back by an
+  // Open, as the patch application's own Open would: what is checked is that archive.
+  if (JournalLeftBeside(path)) {
+    RPQ().Open(path);
+    if (std::optional<std::string> journal = JournalLeftBeside(path)) throw Failure(path, *journal);
+  }
+  // Invariant 7 as well: an archive that a patch cannot update is not sound either. The head
+  // and tables are read once, for both checks.
+  ArchiveTables tables;
+  std::vector<std::string> problems = CheckArchiveFile(path, ArchiveUse::Updating, &tables);
   if (!problems.empty()) return problems;
-  ArchiveReader reader(path);
-  return CheckMemberData(path, reader.Archive());
+  return CheckMemberData(path, tables);
 }
 
 int RunVerify(const VerifyOptions& options) {
