@@ -1,8 +1,6 @@
 #include "CompressionProgress.h"
 
-#include <filesystem>
 #include <iostream>
-#include <system_error>
 
 #include "HostFacts.h"
 
@@ -25,16 +23,6 @@ void CompressionProgress::Advance(std::uint64_t bytes) {
   if (percent == shownPercent_ && done_ != bytes) return;
   shownPercent_ = percent;
   display_->Show("compressed " + MiB(done_) + " of " + MiB(total_), static_cast<std::size_t>(percent), 100);
-}
-
-std::uint64_t TotalFileBytes(const std::vector<MemberFile>& files) {
-  std::uint64_t total = 0;
-  for (const MemberFile& file : files) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(file.hostPath, error);
-    if (!error) total += size;
-  }
-  return total;
 }
 
 }  // namespace pellorin::rpq

@@ -5,9 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "MemberFiles.h"
 #include "ProgressDisplay.h"
 
 namespace pellorin::rpq {
@@ -24,8 +22,5 @@ private:
   std::uint64_t done_ = 0;
   std::uint64_t shownPercent_ = 0;
 };
-
-// The sizes of the files together, as they are now (a file that cannot be looked at counts 0).
-std::uint64_t TotalFileBytes(const std::vector<MemberFile>& files);
 
 }  // namespace pellorin::rpq

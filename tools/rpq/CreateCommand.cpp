@@ -6,6 +6,7 @@
 #include <bit>
 #include <iostream>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
@@ -117,10 +118,11 @@ int RunCreate(const CreateOptions& options) {
   const std::unique_ptr<ArchiveStreamWriter> writer =
       ArchiveStreamWriter::Create(options.archive, plan, files.size(), &error);
   if (!writer) throw Failure(options.archive, "cannot build the archive: " + error);
-  CompressionProgress progress(TotalFileBytes(files));
+  const std::vector<std::uint64_t> sizes = FileSizes(files);
+  CompressionProgress progress(std::accumulate(sizes.begin(), sizes.end(), std::uint64_t{0}));
   std::size_t raw = 0;
   const PackWork work = [&](std::size_t i, TLzo& compressor) { return StoredMember(files[i], options.store, compressor); };
-  PackInOrder(files.size(), options.jobs, work, [&](std::size_t i, PackedMember&& packed) {
+  PackInOrder(sizes, options.jobs, work, [&](std::size_t i, PackedMember&& packed) {
     raw += !packed.compressed;
     progress.Advance(packed.plainSize);
     ArchiveMember member;

@@ -16,8 +16,8 @@ struct Pool {
   std::mutex lock;
   std::condition_variable workerWake;
   std::condition_variable takerWake;
-  std::size_t count = 0;
-  std::size_t window = 0;
+  std::span<const std::uint64_t> sizes;
+  std::uint64_t heldBytes = 0;  // of the members claimed and not yet taken: plain, then stored
   std::size_t nextToClaim = 0;
   std::size_t nextToTake = 0;
   bool stopping = false;
@@ -25,17 +25,20 @@ struct Pool {
   std::map<std::size_t, std::exception_ptr> failed;
 };
 
+bool MayClaim(const Pool& pool) {
+  return pool.nextToClaim == pool.nextToTake || pool.heldBytes + pool.sizes[pool.nextToClaim] <= kPackAheadBytes;
+}
+
 void Work(Pool& pool, const PackWork& work) {
   TLzo compressor(LzoWorkMemory::Own);  // each worker's own work memory and output buffer
   for (;;) {
     std::size_t index = 0;
     {
       std::unique_lock hold(pool.lock);
-      pool.workerWake.wait(hold, [&pool] {
-        return pool.stopping || pool.nextToClaim == pool.count || pool.nextToClaim < pool.nextToTake + pool.window;
-      });
-      if (pool.stopping || pool.nextToClaim == pool.count) return;
+      pool.workerWake.wait(hold, [&pool] { return pool.stopping || pool.nextToClaim == pool.sizes.size() || MayClaim(pool); });
+      if (pool.stopping || pool.nextToClaim == pool.sizes.size()) return;
       index = pool.nextToClaim++;
+      pool.heldBytes += pool.sizes[index];
     }
     PackedMember member;
     std::exception_ptr failure;
@@ -45,8 +48,12 @@ void Work(Pool& pool, const PackWork& work) {
       failure = std::current_exception();
     }
     const std::lock_guard hold(pool.lock);
-    if (failure) pool.failed.emplace(index, failure);
-    else pool.done.emplace(index, std::move(member));
+    if (failure) {
+      pool.failed.emplace(index, failure);
+    } else {
+      pool.heldBytes = pool.heldBytes - pool.sizes[index] + member.stored.size();
+      pool.done.emplace(index, std::move(member));
+    }
     pool.takerWake.notify_one();
   }
 }
@@ -80,6 +87,7 @@ PackedMember NextInOrder(Pool& pool) {
   if (const auto failure = pool.failed.find(index); failure != pool.failed.end()) std::rethrow_exception(failure->second);
   PackedMember member = std::move(pool.done.at(index));
   pool.done.erase(index);
+  pool.heldBytes -= member.stored.size();
   ++pool.nextToTake;
   pool.workerWake.notify_all();
   return member;
@@ -87,17 +95,16 @@ PackedMember NextInOrder(Pool& pool) {
 
 }  // namespace
 
-void PackInOrder(std::size_t count, unsigned jobs, const PackWork& work, const TakePacked& take) {
-  if (jobs <= 1 || count <= 1) {
+void PackInOrder(std::span<const std::uint64_t> sizes, unsigned jobs, const PackWork& work, const TakePacked& take) {
+  if (jobs <= 1 || sizes.size() <= 1) {
     TLzo compressor;
-    for (std::size_t index = 0; index < count; ++index) take(index, work(index, compressor));
+    for (std::size_t index = 0; index < sizes.size(); ++index) take(index, work(index, compressor));
     return;
   }
   Pool pool;
-  pool.count = count;
-  pool.window = 2 * std::size_t{jobs};
+  pool.sizes = sizes;
   const Workers workers(pool, jobs, work);
-  for (std::size_t index = 0; index < count; ++index) take(index, NextInOrder(pool));
+  for (std::size_t index = 0; index < sizes.size(); ++index) take(index, NextInOrder(pool));
 }
 
 unsigned DefaultJobs() { return std::max(1u, std::thread::hardware_concurrency()); }

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <system_error>
 
 #include "Arguments.h"
@@ -104,14 +105,15 @@ int RunPack(const PackOptions& options) {
   PackageWriter writer(WithTrailingSeparator(options.outDir), version.major, version.minor);
   // Every step's members in one run of the pool, in the package's order.
   std::vector<std::pair<std::uint32_t, const MemberFile*>> members;
-  std::uint64_t bytes = 0;
+  std::vector<std::uint64_t> sizes;
   for (const auto& [minor, files] : steps) {
     for (const MemberFile& file : files) members.emplace_back(minor, &file);
-    bytes += TotalFileBytes(files);
+    const std::vector<std::uint64_t> stepSizes = FileSizes(files);
+    sizes.insert(sizes.end(), stepSizes.begin(), stepSizes.end());
   }
-  CompressionProgress progress(bytes);
+  CompressionProgress progress(std::accumulate(sizes.begin(), sizes.end(), std::uint64_t{0}));
   const PackWork work = [&members](std::size_t i, TLzo& compressor) { return Compressed(*members[i].second, compressor); };
-  PackInOrder(members.size(), options.jobs, work, [&](std::size_t i, PackedMember&& packed) {
+  PackInOrder(sizes, options.jobs, work, [&](std::size_t i, PackedMember&& packed) {
     progress.Advance(packed.plainSize);
     PackageEntry entry;
     entry.name = members[i].second->name;
