@@ -1,6 +1,7 @@
 // Applying patch packages, in two measures taken in one run:
 //  - choosing steps must not cost steps x entries: a package of 20,000 entries in 10,000 steps
-//    against one of 10,000 entries in 5,000 steps (target: at most 2.3);
+//    against one of 10,000 entries in 5,000 steps (target: at most 2.3), the two applied in
+//    turn and compared by their medians, so that the ratio holds from run to run;
 //  - a package of 256 MiB in 4,096 members against reading the same data files and writing
 //    the same byte ranges, in the same sizes and order, write-through, to a scratch file
 //    (target: at most 1.5), and the peak memory of the application against the largest data
@@ -22,6 +23,7 @@
 
 #include <unistd.h>
 
+#include "AlternatingTimer.h"
 #include "ArchiveBenchSupport.h"
 #include "PatchBenchSupport.h"
 #include "patch/PatchPackage.h"
@@ -66,20 +68,26 @@ struct StepsCase {
 constexpr StepsCase kSmallSteps{10000, 5000};
 constexpr StepsCase kLargeSteps{20000, 10000};
 
-void BM_ApplySteps(benchmark::State& state) {
-  const StepsCase c = state.range(0) == 0 ? kSmallSteps : kLargeSteps;
+constexpr int kStepRounds = 15;
+
+// Both packages applied in turn, the one leading and then the other, each from the archive's
+// first state; the ratio of the medians.
+double StepChoiceRatio() {
   MemoryDir dir;
-  const Kit kit(dir / "k", 32768);
-  WritePackage(kit, c.entries, c.steps, 32);
-  for (auto _ : state) {
-    state.PauseTiming();
+  const Kit smallKit(dir / "small", 32768);
+  const Kit largeKit(dir / "large", 32768);
+  WritePackage(smallKit, kSmallSteps.entries, kSmallSteps.steps, 32);
+  WritePackage(largeKit, kLargeSteps.entries, kLargeSteps.steps, 32);
+  const auto apply = [](const Kit& kit) {
     kit.Reset();
-    state.ResumeTiming();
-    if (!kit.Apply()) state.SkipWithError("the package was refused");
-  }
-  state.SetItemsProcessed(state.iterations() * c.entries);
+    return pellorin::bench::Seconds([&kit] {
+      if (!kit.Apply()) throw std::runtime_error("the package was refused");
+    });
+  };
+  const pellorin::bench::Alternated timed = pellorin::bench::AlternateMedians(
+      kStepRounds, [&] { return apply(largeKit); }, [&] { return apply(smallKit); });
+  return timed.a / timed.b;
 }
-BENCHMARK(BM_ApplySteps)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // --- 256 MiB in 4,096 members --------------------------------------------------------------
 
@@ -171,10 +179,9 @@ int main(int argc, char** argv) {
   pellorin::bench::KeepingReporter reporter;
   if (!pellorin::bench::RunAll(argc, argv, reporter)) return 1;
 
-  const double small = reporter.Ns("BM_ApplySteps/0/iterations:3/real_time");
-  const double large = reporter.Ns("BM_ApplySteps/1/iterations:3/real_time");
-  if (small > 0 && large > 0)
-    std::printf("apply 20,000 entries in 10,000 steps / 10,000 in 5,000: %.3f (target <= 2.3)\n", large / small);
+  std::printf("apply 20,000 entries in 10,000 steps / 10,000 in 5,000 (medians of %d alternating runs): %.3f "
+              "(target <= 2.3)\n",
+              kStepRounds, StepChoiceRatio());
   if (applySeconds > 0 && rawSeconds > 0)
     std::printf("apply 256 MiB in 4,096 members / read and write the same bytes: %.3f (target <= 1.5)\n",
                 applySeconds / rawSeconds);
