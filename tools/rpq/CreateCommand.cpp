@@ -91,7 +91,8 @@ PackedMember StoredMember(const MemberFile& file, bool store, TLzo& compressor) 
   const std::uint8_t* packed = compressor.Compress(member.stored.data(), member.plainSize);
   if (packed == nullptr) throw Failure(file.hostPath, "cannot be compressed");
   if (compressor.CompressedSize() >= member.plainSize) return member;
-  member.stored.assign(packed, packed + compressor.CompressedSize());
+  // A new vector, so that the plain bytes' room goes now rather than waiting with the member.
+  member.stored = std::vector<std::uint8_t>(packed, packed + compressor.CompressedSize());
   member.compressed = true;
   return member;
 }

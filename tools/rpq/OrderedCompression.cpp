@@ -1,5 +1,7 @@
 #include "OrderedCompression.h"
 
+#include "HostFacts.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
@@ -101,6 +103,7 @@ void PackInOrder(std::span<const std::uint64_t> sizes, unsigned jobs, const Pack
     for (std::size_t index = 0; index < sizes.size(); ++index) take(index, work(index, compressor));
     return;
   }
+  ReturnLargeBlocksWhenFreed();
   Pool pool;
   pool.sizes = sizes;
   const Workers workers(pool, jobs, work);

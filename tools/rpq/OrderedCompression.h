@@ -33,7 +33,7 @@ using TakePacked = std::function<void(std::size_t index, PackedMember&& member)>
 // workers and is rethrown here once they have ended; members after it are not taken.
 void PackInOrder(std::span<const std::uint64_t> sizes, unsigned jobs, const PackWork& work, const TakePacked& take);
 
-inline constexpr std::uint64_t kPackAheadBytes = 48u << 20;
+inline constexpr std::uint64_t kPackAheadBytes = 24u << 20;
 
 // The number of jobs when none is asked for: one per core the system reports, at least one.
 unsigned DefaultJobs();
