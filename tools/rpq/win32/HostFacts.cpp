@@ -23,7 +23,6 @@ bool StandardErrorIsTerminal() {
 
 void ReturnLargeBlocksWhenFreed() {}
 
-
 void PrepareStandardStreams() {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
