@@ -1,7 +1,7 @@
 // Applying patch packages, in two measures taken in one run:
 //  - choosing steps must not cost steps x entries: a package of 20,000 entries in 10,000 steps
-//    against one of 10,000 entries in 5,000 steps, the two applied in turn, which goes first
-//    changing each time, and the medians compared (target: at most 2.3);
+//    against one of 10,000 entries in 5,000 steps (target: at most 2.3), the two applied in
+//    turn and compared by their medians, so that the ratio holds from run to run;
 //  - a package of 256 MiB in 4,096 members, a quarter of them replacing the archive's own in
 //    place, against the least that a crash-safe update of the same bytes does on the same
 //    disk: reading the same data files, writing the journal's bytes and syncing once, writing
@@ -27,6 +27,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include "AlternatingTimer.h"
 #include "ArchiveBenchSupport.h"
 #include "PatchBenchSupport.h"
 #include "archive/RPQ.h"
@@ -74,42 +75,26 @@ struct StepsCase {
 constexpr StepsCase kSmallSteps{10000, 5000};
 constexpr StepsCase kLargeSteps{20000, 10000};
 
-std::vector<double> smallStepSeconds;
-std::vector<double> largeStepSeconds;
+constexpr int kStepRounds = 15;
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-double TimedApply(benchmark::State& state, const Kit& kit) {
-  kit.Reset();
-  const auto start = std::chrono::steady_clock::now();
-  if (!kit.Apply()) state.SkipWithError("the package was refused");
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void BM_ApplyStepsInTurn(benchmark::State& state) {
+// Both packages applied in turn, the one leading and then the other, each from the archive's
+// first state; the ratio of the medians.
+double StepChoiceRatio() {
   MemoryDir dir;
-  const Kit small(dir / "small", 32768);
-  const Kit large(dir / "large", 32768);
-  WritePackage(small, kSmallSteps.entries, kSmallSteps.steps, 32);
-  WritePackage(large, kLargeSteps.entries, kLargeSteps.steps, 32);
-  bool smallFirst = true;
-  for (auto _ : state) {
-    if (smallFirst) {
-      smallStepSeconds.push_back(TimedApply(state, small));
-      largeStepSeconds.push_back(TimedApply(state, large));
-    } else {
-      largeStepSeconds.push_back(TimedApply(state, large));
-      smallStepSeconds.push_back(TimedApply(state, small));
-    }
-    smallFirst = !smallFirst;
-  }
-  state.SetItemsProcessed(state.iterations() * (kSmallSteps.entries + kLargeSteps.entries));
+  const Kit smallKit(dir / "small", 32768);
+  const Kit largeKit(dir / "large", 32768);
+  WritePackage(smallKit, kSmallSteps.entries, kSmallSteps.steps, 32);
+  WritePackage(largeKit, kLargeSteps.entries, kLargeSteps.steps, 32);
+  const auto apply = [](const Kit& kit) {
+    kit.Reset();
+    return pellorin::bench::Seconds([&kit] {
+      if (!kit.Apply()) throw std::runtime_error("the package was refused");
+    });
+  };
+  const pellorin::bench::Alternated timed = pellorin::bench::AlternateMedians(
+      kStepRounds, [&] { return apply(largeKit); }, [&] { return apply(smallKit); });
+  return timed.a / timed.b;
 }
-BENCHMARK(BM_ApplyStepsInTurn)->Iterations(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // --- 256 MiB in 4,096 members --------------------------------------------------------------
 
@@ -260,9 +245,9 @@ int main(int argc, char** argv) {
   pellorin::bench::KeepingReporter reporter;
   if (!pellorin::bench::RunAll(argc, argv, reporter)) return 1;
 
-  if (!smallStepSeconds.empty() && !largeStepSeconds.empty())
-    std::printf("apply 20,000 entries in 10,000 steps / 10,000 in 5,000 (medians of %zu, in turn): %.3f (target <= 2.3)\n",
-                smallStepSeconds.size(), Median(largeStepSeconds) / Median(smallStepSeconds));
+  std::printf("apply 20,000 entries in 10,000 steps / 10,000 in 5,000 (medians of %d alternating runs): %.3f "
+              "(target <= 2.3)\n",
+              kStepRounds, StepChoiceRatio());
   if (applySeconds > 0 && rawSeconds > 0)
     std::printf("apply 256 MiB in 4,096 members, 1,024 in place / read, write the journal's and the archive's bytes, "
                 "one sync each: %.3f (target <= 1.5)\n",

@@ -18,7 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (b.IsCompressed() && b.fileSize > fuzz::kMaxReadSize) return 0;
   }
 
-  const std::vector<std::string> problems = CheckMemberData(scratch.Path(), rpq);
+  LoadedArchive tables;
+  if (!CheckArchiveFile(scratch.Path(), ArchiveUse::Reading, &tables).empty()) __builtin_trap();  // Open took it
+  const std::vector<std::string> problems = CheckMemberData(scratch.Path(), tables);
   std::vector<std::uint8_t> list;
   std::int32_t result = 0;
   if (problems.empty() && fuzz::ReadMember(rpq, "(listfile)", list, result)) {

@@ -13,6 +13,8 @@ packages=(
   liblzo2-dev libcli11-dev
   qt6-base-dev qt6-translations-l10n fonts-arphic-uming
   fonts-dejavu-core xvfb xdotool x11-utils openbox attr
+  # The compression benchmark's yardstick.
+  lzop
   # The Windows build: the compilers (posix threads), Wine to run the tests, dpkg-dev for
   # apt-get source.
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 dpkg-dev

@@ -7,14 +7,10 @@
 #include <span>
 
 #include "archive/HashChains.h"
-#include "archive/JournalFormat.h"
 #include "archive/MemberName.h"
 #include "archive/NameHash.h"
+#include "archive/NewArchiveFile.h"
 #include "archive/RPQ.h"
-#include "platform/CopyTempName.h"
-#include "platform/FolderSync.h"
-#include "platform/WinPath.h"
-#include "support/FileLifecycle.h"
 #include "support/Lzo.h"
 
 namespace pellorin {
@@ -51,36 +47,9 @@ bool Fail(std::string* error, std::string reason) {
   return false;
 }
 
-// Places one member: its data at the end of image.data, its block entry at ring index, its
-// hash entry by the slot-claiming rule.
-bool Place(ArchiveImage& image, const CryptTable& crypt, std::uint32_t& firstFree, TLzo& lzo, const ArchiveMember& m,
-           std::uint32_t ringIndex, std::string* error) {
-  if (!FitsNameBuffer(m.name) || m.name.find('\0') != std::string::npos)
-    return Fail(error, "a name of " + std::to_string(m.name.size()) + " bytes is too long or holds a NUL");
-  std::span<const std::uint8_t> stored = m.content;
-  if (m.compressed) {
-    const std::uint8_t* packed = lzo.Compress(m.content.data(), static_cast<std::uint32_t>(m.content.size()));
-    if (packed == nullptr) return Fail(error, "cannot compress " + m.name);
-    stored = {packed, lzo.CompressedSize()};
-  }
-  const std::uint64_t offset = std::uint64_t{image.dataStart} + image.data.size();
-  if (offset + stored.size() >= kLimit) return Fail(error, "the data of " + m.name + " reaches 2 GiB");
-
-  const SlotClaim claim = ClaimHashSlot(image.hashTable, firstFree, HashNameAll(crypt, m.name));
-  if (claim.code == RPQ_NAME_TAKEN) return Fail(error, "the name " + m.name + " is given twice");
-  if (claim.code != RPQ_OK) return Fail(error, "no free hash slot for " + m.name);
-  image.hashTable[claim.slot].blockIndex = static_cast<std::int32_t>(ringIndex);
-
-  RPQBlockEntry& block = image.blockRing[ringIndex];
-  block.fileOffset = static_cast<std::uint32_t>(offset);
-  block.storedSize = static_cast<std::uint32_t>(stored.size());
-  block.fileSize = m.fileSize.value_or(static_cast<std::uint32_t>(m.content.size()));
-  block.flags = m.extraFlags | (m.compressed ? kBlockCompressed : 0u);
-  block.hashSlot = claim.slot;
-  block.versionMajor = m.versionMajor;
-  block.versionMinor = m.versionMinor;
-  image.data.insert(image.data.end(), stored.begin(), stored.end());
-  return true;
+void AppendListName(std::string& text, std::string_view name) {
+  if (!text.empty()) text += '\x0D';
+  text += LoweredName(name).View();
 }
 
 }  // namespace
@@ -96,51 +65,27 @@ std::vector<std::uint8_t> ArchiveImage::Bytes() const {
 }
 
 bool ArchiveImage::WriteFile(const std::string& path) const {
-  // A fifo, a folder or a link is never replaced (a fifo would hang the write).
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
-  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return false;
+  NewArchiveFile file(path);
+  return WriteTo(file) && file.Commit();
+}
 
-  // Written whole and synced beside the destination, then renamed over it: a full disk or a
-  // power cut leaves the old archive as it was.
-  const std::string temp = ExtractFilePath(path) + CopyTempName(ExtractFileName(path), std::random_device()());
-  const FileHandle file = FileCreateNew(temp);
-  if (file == INVALID_HANDLE_VALUE) return false;
+bool ArchiveImage::WriteTo(NewArchiveFile& file) const {
   bool ok = true;
   ForEachPiece(*this, [&](std::uint64_t position, std::span<const std::uint8_t> bytes) {
-    ok = ok && position + bytes.size() <= kMaxFilePosition &&
-         FileSeekTo(file, static_cast<std::int32_t>(position), FILE_BEGIN) == position;
-    std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-      const std::uint32_t put = FileWriteCount(file, bytes.data() + done, static_cast<std::uint32_t>(bytes.size() - done));
-      if (put == 0) ok = false;
-      done += put;
-    }
+    ok = ok && file.Put(position, bytes);
   });
-  ok = FileSync(file) && ok;
-  ok = FileCloseHandle(file) != 0 && ok;
-  if (!ok || !FileRename(temp, path) || !SyncFolderOf(path)) {
-    FileRemove(temp);
-    return false;
-  }
-  // A journal beside the replaced archive was the old file's: left there, the first Open
-  // would only set it aside.
-  const std::string journal = path + std::string(kJournalSuffix);
-  return !std::filesystem::exists(std::filesystem::symlink_status(journal, error)) ||
-         (FileRemove(journal) && SyncFolderOf(journal));
+  return ok;
 }
 
 std::string ListTextOf(const std::vector<ArchiveMember>& members) {
   std::string text;
-  for (const ArchiveMember& m : members) {
-    if (!text.empty()) text += '\x0D';
-    text += LoweredName(m.name).View();
-  }
+  for (const ArchiveMember& m : members) AppendListName(text, m.name);
   text += '\0';
   return text;
 }
 
-std::optional<ArchiveImage> BuildArchive(const ArchivePlan& plan, std::string* error) {
+std::optional<ArchiveAssembler> ArchiveAssembler::Start(const ArchivePlan& plan, std::uint64_t memberCount,
+                                                        std::string* error) {
   const std::uint32_t size = plan.hashTableSize;
   if (size == 0 || (size & (size - 1)) != 0) {
     Fail(error, "hashTableSize " + std::to_string(size) + " is not a power of two");
@@ -150,7 +95,7 @@ std::optional<ArchiveImage> BuildArchive(const ArchivePlan& plan, std::string* e
     Fail(error, "blockRingStart is not below hashTableSize");
     return std::nullopt;
   }
-  const std::uint64_t count = plan.members.size() + (plan.listFile ? 1 : 0);
+  const std::uint64_t count = memberCount + (plan.listFile ? 1 : 0);
   if (count > size - 1) {
     Fail(error, std::to_string(count) + " members do not fit a ring of " + std::to_string(size));
     return std::nullopt;
@@ -160,49 +105,106 @@ std::optional<ArchiveImage> BuildArchive(const ArchivePlan& plan, std::string* e
     return std::nullopt;
   }
 
-  CryptTable crypt;
-  BuildCryptTable(crypt);
-  TLzo lzo;
-  ArchiveImage image;
-  image.hashTable.assign(size, kFreeHashEntry);
-  image.blockRing.assign(size, RPQBlockEntry{});
-  image.dataStart = plan.dataStart;
-  std::uint32_t firstFree = 0;
-  std::uint32_t ringIndex = plan.blockRingStart;
-  auto next = [size](std::uint32_t index) { return index + 1 == size ? 0 : index + 1; };
+  ArchiveAssembler a;
+  a.plan_ = plan;
+  a.plan_.members.clear();
+  a.memberCount_ = memberCount;
+  a.crypt_ = std::make_unique<CryptTable>();
+  BuildCryptTable(*a.crypt_);
+  a.lzo_ = std::make_unique<TLzo>();
+  a.image_.hashTable.assign(size, kFreeHashEntry);
+  a.image_.blockRing.assign(size, RPQBlockEntry{});
+  a.image_.dataStart = plan.dataStart;
+  a.ringIndex_ = plan.blockRingStart;
+  a.nextOffset_ = plan.dataStart;
+  return a;
+}
 
-  for (const ArchiveMember& m : plan.members) {
-    if (!Place(image, crypt, firstFree, lzo, m, ringIndex, error)) return std::nullopt;
-    ringIndex = next(ringIndex);
+// Places one member: its data at the next offset, its block entry at the next ring index, its
+// hash entry by the slot-claiming rule.
+bool ArchiveAssembler::Add(const ArchiveMember& m, const ArchiveDataSink& put, std::string* error) {
+  if (placed_ == memberCount_) return Fail(error, "more members than the " + std::to_string(memberCount_) + " planned");
+  if (!FitsNameBuffer(m.name) || m.name.find('\0') != std::string::npos)
+    return Fail(error, "a name of " + std::to_string(m.name.size()) + " bytes is too long or holds a NUL");
+  std::span<const std::uint8_t> stored = m.content;
+  if (m.compressed) {
+    const std::uint8_t* packed = lzo_->Compress(m.content.data(), static_cast<std::uint32_t>(m.content.size()));
+    if (packed == nullptr) return Fail(error, "cannot compress " + m.name);
+    stored = {packed, lzo_->CompressedSize()};
   }
-  if (plan.listFile) {
-    const std::string text = plan.listText.value_or(ListTextOf(plan.members));
+  const std::uint64_t offset = nextOffset_;
+  if (offset + stored.size() >= kLimit) return Fail(error, "the data of " + m.name + " reaches 2 GiB");
+
+  const SlotClaim claim = ClaimHashSlot(image_.hashTable, firstFree_, HashNameAll(*crypt_, m.name));
+  if (claim.code == RPQ_NAME_TAKEN) return Fail(error, "the name " + m.name + " is given twice");
+  if (claim.code != RPQ_OK) return Fail(error, "no free hash slot for " + m.name);
+  if (!put(offset, stored)) return Fail(error, "cannot write the data of " + m.name);
+  image_.hashTable[claim.slot].blockIndex = static_cast<std::int32_t>(ringIndex_);
+
+  RPQBlockEntry& block = image_.blockRing[ringIndex_];
+  block.fileOffset = static_cast<std::uint32_t>(offset);
+  block.storedSize = static_cast<std::uint32_t>(stored.size());
+  block.fileSize = m.fileSize.value_or(static_cast<std::uint32_t>(m.content.size()));
+  block.flags = m.extraFlags | (m.compressed ? kBlockCompressed : 0u);
+  block.hashSlot = claim.slot;
+  block.versionMajor = m.versionMajor;
+  block.versionMinor = m.versionMinor;
+  nextOffset_ += stored.size();
+  ringIndex_ = ringIndex_ + 1 == plan_.hashTableSize ? 0 : ringIndex_ + 1;
+  ++placed_;
+  if (plan_.listFile && !plan_.listText) AppendListName(listText_, m.name);
+  return true;
+}
+
+std::optional<ArchiveImage> ArchiveAssembler::Finish(const ArchiveDataSink& put, std::string* error) {
+  if (plan_.listFile) {
     ArchiveMember list;
     list.name = std::string(kListFileName);
-    list.content.assign(text.begin(), text.end());
-    list.compressed = plan.listFileCompressed;
-    if (!Place(image, crypt, firstFree, lzo, list, ringIndex, error)) return std::nullopt;
-    ringIndex = next(ringIndex);
+    if (plan_.listText) {
+      list.content.assign(plan_.listText->begin(), plan_.listText->end());
+    } else {
+      list.content.assign(listText_.begin(), listText_.end());
+      list.content.push_back(0);
+    }
+    list.compressed = plan_.listFileCompressed;
+    ++memberCount_;
+    if (!Add(list, put, error)) return std::nullopt;
   }
 
-  const std::uint64_t blockTableOffset = std::uint64_t{plan.dataStart} + image.data.size();
-  const std::uint64_t hashTableOffset = blockTableOffset + count * kBlockEntrySize;
+  const std::uint64_t blockTableOffset = nextOffset_;
+  const std::uint64_t hashTableOffset = blockTableOffset + placed_ * kBlockEntrySize;
+  const std::uint32_t size = plan_.hashTableSize;
   const std::uint64_t end = hashTableOffset + std::uint64_t{size} * kHashEntrySize;
   if (end >= kLimit) {
     Fail(error, "the archive would reach 2 GiB");
     return std::nullopt;
   }
-  RPQHeader& h = image.header;
+  RPQHeader& h = image_.header;
   h.archiveSize = static_cast<std::uint32_t>(end);
-  h.versionMajor = plan.versionMajor;
-  h.versionMinor = plan.versionMinor;
-  h.reserved = plan.reserved;
+  h.versionMajor = plan_.versionMajor;
+  h.versionMinor = plan_.versionMinor;
+  h.reserved = plan_.reserved;
   h.blockTableOffset = static_cast<std::uint32_t>(blockTableOffset);
-  h.blockCount = static_cast<std::uint32_t>(count);
-  h.blockRingStart = plan.blockRingStart;
-  h.blockRingNext = ringIndex;
+  h.blockCount = static_cast<std::uint32_t>(placed_);
+  h.blockRingStart = plan_.blockRingStart;
+  h.blockRingNext = ringIndex_;
   h.hashTableOffset = static_cast<std::uint32_t>(hashTableOffset);
   h.hashTableSize = size;
+  return std::move(image_);
+}
+
+std::optional<ArchiveImage> BuildArchive(const ArchivePlan& plan, std::string* error) {
+  std::optional<ArchiveAssembler> assembler = ArchiveAssembler::Start(plan, plan.members.size(), error);
+  if (!assembler) return std::nullopt;
+  std::vector<std::uint8_t> data;
+  const ArchiveDataSink keep = [&data](std::uint64_t, std::span<const std::uint8_t> stored) {
+    data.insert(data.end(), stored.begin(), stored.end());
+    return true;
+  };
+  for (const ArchiveMember& m : plan.members)
+    if (!assembler->Add(m, keep, error)) return std::nullopt;
+  std::optional<ArchiveImage> image = assembler->Finish(keep, error);
+  if (image) image->data = std::move(data);
   return image;
 }
 

@@ -20,13 +20,20 @@
 // WriteFile() lay the block table out from header.blockRingStart and blockCount, which must
 // then still lie within the ring.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "archive/NameHash.h"
 #include "archive/RPQFormat.h"
+#include "support/Lzo.h"
 
 namespace pellorin {
+
+class NewArchiveFile;
 
 struct ArchiveMember {
   std::string name;
@@ -68,10 +75,49 @@ struct ArchiveImage {
   // anything but a regular file (a fifo, a folder, a link) is refused. A rollback journal
   // left beside a replaced archive is removed afterwards.
   bool WriteFile(const std::string& path) const;
+  // Puts the head, the data and both tables into file.
+  bool WriteTo(NewArchiveFile& file) const;
 };
 
 // The lower-cased names joined by 0x0D, with the final NUL: the list text the builder derives.
 std::string ListTextOf(const std::vector<ArchiveMember>& members);
+
+// Where a placed member's stored bytes go: their file position and the bytes; false stops the
+// build.
+using ArchiveDataSink = std::function<bool(std::uint64_t position, std::span<const std::uint8_t> stored)>;
+
+// The builder's layout made one member at a time, each member's stored bytes handed to a sink
+// at their file position instead of being kept: for archives larger than memory. The same
+// plan, members and order give the same file as BuildArchive.
+class ArchiveAssembler {
+public:
+  // Starts the layout of the plan (its members are not placed) for memberCount members; nullopt
+  // for the plan-wide refusals of BuildArchive.
+  static std::optional<ArchiveAssembler> Start(const ArchivePlan& plan, std::uint64_t memberCount,
+                                               std::string* error = nullptr);
+
+  // Places the next member (compressing its content when m.compressed) and puts its stored
+  // bytes; false for BuildArchive's refusals of one member, beyond memberCount, or when put fails.
+  bool Add(const ArchiveMember& m, const ArchiveDataSink& put, std::string* error = nullptr);
+
+  // Places the list file when the plan asks for one and fills in the header: an image with
+  // every record and no data (its data went to the sinks).
+  std::optional<ArchiveImage> Finish(const ArchiveDataSink& put, std::string* error = nullptr);
+
+private:
+  ArchiveAssembler() = default;
+
+  ArchivePlan plan_;  // without members
+  std::uint64_t memberCount_ = 0;
+  std::uint64_t placed_ = 0;
+  std::unique_ptr<CryptTable> crypt_;
+  std::unique_ptr<TLzo> lzo_;
+  ArchiveImage image_;
+  std::uint32_t firstFree_ = 0;
+  std::uint32_t ringIndex_ = 0;
+  std::uint64_t nextOffset_ = 0;
+  std::string listText_;  // the derived list text so far, without its NUL
+};
 
 // The archive of the plan, or nullopt (with the reason in *error when given) when the plan
 // cannot be built: a table size that is not a power of two, a ring start outside the table, too

@@ -3,6 +3,8 @@
 #include <memory>
 #include <new>
 
+#include "archive/HashChains.h"
+#include "archive/NameHash.h"
 #include "archive/ReadAt.h"
 #include "support/FileAccess.h"
 #include "support/Lzo.h"
@@ -32,28 +34,48 @@ private:
   FileHandle handle_;
 };
 
-// The member's plain bytes, or the problem with them.
+// A buffer that only grows, and is not cleared when it does: every byte read from it was
+// written first.
+class GrowingBuffer {
+public:
+  std::uint8_t* Room(std::size_t size) {
+    if (capacity_ < size) {
+      bytes_.reset();
+      bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+      capacity_ = size;
+    }
+    return bytes_.get();
+  }
+
+private:
+  std::unique_ptr<std::uint8_t[]> bytes_;
+  std::size_t capacity_ = 0;
+};
+
+// The member's plain bytes (in one of the buffers), or the problem with them.
 struct Decoded {
-  std::unique_ptr<std::uint8_t[]> plain;
+  const std::uint8_t* plain = nullptr;
   std::string problem;
 };
 
-Decoded Decode(FileHandle file, TLzo& lzo, std::uint32_t index, const RPQBlockEntry& b) {
+Decoded Decode(FileHandle file, TLzo& lzo, GrowingBuffer& storedRoom, GrowingBuffer& plainRoom, std::uint32_t index,
+               const RPQBlockEntry& b) {
   const std::string block = "block " + N(index);
   Decoded result;
   try {
     // One byte more, so that an empty member has a place to go.
-    auto stored = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t{b.storedSize} + 1);
-    if (!ReadAt(file, b.fileOffset, {stored.get(), b.storedSize})) {
+    std::uint8_t* stored = storedRoom.Room(std::size_t{b.storedSize} + 1);
+    if (!ReadAt(file, b.fileOffset, {stored, b.storedSize})) {
       result.problem = "the data of " + block + " cannot be read";
       return result;
     }
     if (!b.IsCompressed()) {
-      result.plain = std::move(stored);
+      result.plain = stored;
       return result;
     }
-    result.plain = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t{b.fileSize} + 1);
-    if (!lzo.Decompress(stored.get(), b.storedSize, result.plain.get(), b.fileSize)) {
+    std::uint8_t* plain = plainRoom.Room(std::size_t{b.fileSize} + 1);
+    result.plain = plain;
+    if (!lzo.Decompress(stored, b.storedSize, plain, b.fileSize)) {
       result.problem = "the data of " + block + " is not one LZO1X stream of at most its fileSize " + N(b.fileSize) +
                        " bytes";
     } else if (lzo.PlainSize() != b.fileSize) {
@@ -68,23 +90,26 @@ Decoded Decode(FileHandle file, TLzo& lzo, std::uint32_t index, const RPQBlockEn
 
 }  // namespace
 
-std::vector<std::string> CheckMemberData(const std::string& path, RPQ& archive) {
+std::vector<std::string> CheckMemberData(const std::string& path, const LoadedArchive& tables) {
   std::vector<std::string> problems;
-  const RPQHeader* h = archive.Header();
-  if (h == nullptr) return {"no archive is open"};
+  const RPQHeader& h = tables.header;
   ReadOnlyFile file(path);
   if (!file.Valid()) return {"cannot open " + path};
 
-  const RPQHashEntry* list = archive.FindHashEntry(kListFileName);
-  const auto ring = archive.BlockRing();
+  CryptTable crypt;
+  BuildCryptTable(crypt);
+  const std::int32_t listSlot = FindSlot(tables.hashTable, HashNameAll(crypt, kListFileName));
   TLzo lzo;
-  for (std::uint32_t i = 0; i < h->blockCount && problems.size() < kMaxProblems; ++i) {
-    const auto index = static_cast<std::uint32_t>((std::uint64_t{h->blockRingStart} + i) % h->hashTableSize);
-    const RPQBlockEntry& b = ring[index];
-    const bool isList = list != nullptr && static_cast<std::uint32_t>(list->blockIndex) == index;
+  GrowingBuffer stored;
+  GrowingBuffer plain;
+  for (std::uint32_t i = 0; i < h.blockCount && problems.size() < kMaxProblems; ++i) {
+    const auto index = static_cast<std::uint32_t>((std::uint64_t{h.blockRingStart} + i) % h.hashTableSize);
+    const RPQBlockEntry& b = tables.blockRing[index];
+    const bool isList =
+        listSlot >= 0 && static_cast<std::uint32_t>(tables.hashTable[static_cast<std::size_t>(listSlot)].blockIndex) == index;
     // Only the list text's bytes matter beyond decompression; other stored members need no read.
     if (!b.IsCompressed() && !isList) continue;
-    Decoded decoded = Decode(file.Handle(), lzo, index, b);
+    const Decoded decoded = Decode(file.Handle(), lzo, stored, plain, index, b);
     if (!decoded.problem.empty()) {
       problems.push_back(decoded.problem);
       continue;

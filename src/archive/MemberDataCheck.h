@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "archive/RPQ.h"
+#include "archive/RPQVerify.h"
 
 namespace pellorin {
 
-// archive is open on the file at path (so invariants 1 to 6 hold); the file is read again
-// through its own read-only handle, one member at a time.
-std::vector<std::string> CheckMemberData(const std::string& path, RPQ& archive);
+// tables are the sound head and tables of the file at path (CheckArchiveFile gave them); the
+// member data is read through a read-only handle, one member at a time into one pair of
+// buffers (stored and plain) that grows to the largest member and is used again.
+std::vector<std::string> CheckMemberData(const std::string& path, const LoadedArchive& tables);
 
 }  // namespace pellorin

@@ -2,6 +2,7 @@
 // which moves on behind it; Commit then writes the list text, the block table, the hash table
 // and the header.
 #include <algorithm>
+#include <memory>
 
 #include "archive/HashChains.h"
 #include "archive/MemberName.h"
@@ -121,9 +122,12 @@ std::int32_t RPQ::AddFile(std::string_view name, const std::uint8_t* data, std::
 
   const auto newLen = static_cast<std::uint32_t>(newLength);
   if (listCapacity < newLen) {
-    listCapacity = newLen + kListHeadroom;
-    std::unique_ptr<std::uint8_t[]> grown(new std::uint8_t[std::size_t{listCapacity} + kSlack]);
-    std::fill_n(grown.get(), listCapacity, std::uint8_t{0});
+    // Doubling, so that many additions copy the text a few times rather than once each; the
+    // room past the text is never read (only fileSize bytes are compressed), so it is not cleared.
+    listCapacity = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(std::max<std::uint64_t>(newLen + kListHeadroom, 2 * std::uint64_t{listCapacity}),
+                                kMaxFilePosition));
+    auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t{listCapacity} + kSlack);
     std::copy_n(listBuffer.get(), oldLength, grown.get());
     listBuffer = std::move(grown);
   }

@@ -259,12 +259,13 @@ std::vector<std::string> CheckLoadedForUpdating(const LoadedArchive& loaded) {
 }
 
 std::vector<std::string> CheckThrough(std::uint64_t fileLength, const ReadRange& read, ArchiveUse use,
-                                      const std::string& unreadable) {
+                                      const std::string& unreadable, LoadedArchive* tables) {
   std::vector<std::string> problems;
-  const std::optional<LoadedArchive> loaded = LoadArchive(fileLength, read, problems);
+  std::optional<LoadedArchive> loaded = LoadArchive(fileLength, read, problems);
   if (!loaded) return problems.empty() ? std::vector<std::string>{unreadable} : problems;
-  if (use == ArchiveUse::Reading) return {};
-  return CheckLoadedForUpdating(*loaded);
+  if (use == ArchiveUse::Updating) problems = CheckLoadedForUpdating(*loaded);
+  if (problems.empty() && tables != nullptr) *tables = std::move(*loaded);
+  return problems;
 }
 
 }  // namespace
@@ -275,10 +276,10 @@ std::vector<std::string> CheckArchive(std::span<const std::uint8_t> file, Archiv
     std::copy_n(file.begin() + position, bytes.size(), bytes.begin());
     return true;
   };
-  return CheckThrough(file.size(), read, use, "a table lies outside the file");
+  return CheckThrough(file.size(), read, use, "a table lies outside the file", nullptr);
 }
 
-std::vector<std::string> CheckArchiveFile(const std::string& path, ArchiveUse use) {
+std::vector<std::string> CheckArchiveFile(const std::string& path, ArchiveUse use, LoadedArchive* tables) {
   // Read access only, others may read and write: checking never takes the file from anyone.
   constexpr std::uint32_t kReadShared = 0x40;
   FileHandle handle = FileOpenRW(path.c_str(), kReadShared, FILE_ATTRIBUTE_NORMAL);
@@ -291,7 +292,7 @@ std::vector<std::string> CheckArchiveFile(const std::string& path, ArchiveUse us
     const ReadRange read = [&](std::uint32_t position, std::span<std::uint8_t> bytes) {
       return ReadAt(handle, position, bytes);
     };
-    result = CheckThrough(length, read, use, "cannot read " + path);
+    result = CheckThrough(length, read, use, "cannot read " + path, tables);
   }
   FileCloseHandle(handle);
   return result;

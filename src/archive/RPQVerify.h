@@ -60,8 +60,10 @@ std::optional<LoadedArchive> LoadArchive(std::uint64_t fileLength, const ReadRan
 // preamble and the 48-byte head.
 std::vector<std::string> CheckArchive(std::span<const std::uint8_t> file, ArchiveUse use = ArchiveUse::Reading);
 
-// The same for the file at path (a Windows-style or host path), reading its head and tables
-// only; a file that cannot be read gives one line saying so.
-std::vector<std::string> CheckArchiveFile(const std::string& path, ArchiveUse use = ArchiveUse::Reading);
+// The same for the file at path (a Windows-style or host path), reading only its head and each
+// of its tables once; a file that cannot be read gives one line saying so. The tables of a
+// sound archive go to *tables when given, so that a check of the member data needs no other read.
+std::vector<std::string> CheckArchiveFile(const std::string& path, ArchiveUse use = ArchiveUse::Reading,
+                                          LoadedArchive* tables = nullptr);
 
 }  // namespace pellorin

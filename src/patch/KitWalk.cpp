@@ -8,6 +8,7 @@
 #include "Messages.h"
 #include "platform/CopyFile.h"
 #include "platform/FindFile.h"
+#include "platform/FolderNameRun.h"
 #include "platform/PathAttributes.h"
 #include "platform/WinPath.h"
 
@@ -117,6 +118,9 @@ std::string CauseParagraph(const std::vector<FailedCopy>& failed, const CauseTex
 
 KitWalkReport RunPatchKit(RunHost& host, KitWalkMode mode) {
   KitWalkReport report;
+  // A kit may add thousands of files to one folder: each new name is checked against what
+  // the walk already knows of that folder, not against a fresh read of it.
+  const FolderNameRun folderNames;
   TSearchRec entry;
   if (FindFirst(host.KitDir() + "*.*", kKitMask, entry) != 0) return report;
   RemoveStaleCopyTemps(WithTrailingSeparator(host.InstallDir()));

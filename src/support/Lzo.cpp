@@ -10,9 +10,10 @@ namespace {
 constexpr std::uint32_t kInitialCapacity = 65536;
 constexpr std::uint32_t kSlack = 16;  // every data buffer is allocated 16 bytes larger
 
-// The one LZO1X-999 work area of the program, 16-byte aligned. Static, so no compression
-// allocates it; one compression runs at a time (the program has one thread).
-alignas(16) unsigned char workMemory[LZO1X_999_MEM_COMPRESS];
+// The program's shared LZO1X-999 work area, 16-byte aligned. Static, so no compression
+// allocates it; one compression at a time uses it (the threads of rpq's compressors have
+// their own).
+alignas(16) unsigned char sharedWorkMemory[LZO1X_999_MEM_COMPRESS];
 
 bool LibraryReady() {
   static const bool ready = lzo_init() == LZO_E_OK;
@@ -21,8 +22,9 @@ bool LibraryReady() {
 
 }  // namespace
 
-TLzo::TLzo()
-    : outBuffer(new std::uint8_t[kInitialCapacity + kSlack]),
+TLzo::TLzo(LzoWorkMemory memory)
+    : ownWorkMemory(memory == LzoWorkMemory::Own ? new WorkChunk[(LZO1X_999_MEM_COMPRESS + 15) / 16] : nullptr),
+      outBuffer(new std::uint8_t[kInitialCapacity + kSlack]),
       outCapacity(kInitialCapacity),
       plainSize(0),
       compressedSize(0) {}
@@ -44,7 +46,8 @@ std::uint8_t* TLzo::Compress(const std::uint8_t* data, std::uint32_t length) {
   if (!LibraryReady()) return nullptr;
   static const std::uint8_t empty = 0;
   lzo_uint produced = 0;
-  int result = lzo1x_999_compress(data != nullptr ? data : &empty, length, outBuffer.get(), &produced, workMemory);
+  int result = lzo1x_999_compress(data != nullptr ? data : &empty, length, outBuffer.get(), &produced,
+                                   ownWorkMemory ? ownWorkMemory.get() : static_cast<void*>(sharedWorkMemory));
   if (result != LZO_E_OK) return nullptr;
   compressedSize = static_cast<std::uint32_t>(produced);
   return outBuffer.get();

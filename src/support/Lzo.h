@@ -7,9 +7,14 @@
 
 namespace pellorin {
 
+// Whose LZO1X-999 work area a compressor uses: the program's one static area, so that the
+// archive update path allocates none, or one of its own, so that compressors on several
+// threads can run at once.
+enum class LzoWorkMemory { Shared, Own };
+
 class TLzo {
 public:
-  TLzo();
+  explicit TLzo(LzoWorkMemory memory = LzoWorkMemory::Shared);
   TLzo(const TLzo&) = delete;
   TLzo& operator=(const TLzo&) = delete;
 
@@ -32,6 +37,11 @@ public:
   static std::uint64_t WorstCaseSize(std::uint32_t length);
 
 private:
+  struct alignas(16) WorkChunk {
+    unsigned char bytes[16];
+  };
+
+  std::unique_ptr<WorkChunk[]> ownWorkMemory;  // empty for the shared area
   std::unique_ptr<std::uint8_t[]> outBuffer;
   std::uint32_t outCapacity;
   std::uint32_t plainSize;

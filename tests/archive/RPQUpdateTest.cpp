@@ -155,7 +155,7 @@ TEST_F(RPQUpdate, AddingAppendsTheLoweredNameToTheListText) {
   }
 }
 
-TEST_F(RPQUpdate, ListCapacityGrowsByTheNeedPlus1024) {
+TEST_F(RPQUpdate, ListCapacityStartsAtTheNeedPlus1024AndThenDoubles) {
   ArchivePlan plan = DefaultPlan();
   plan.hashTableSize = 128;
   plan.listText = std::string(99, 'l') + '\0';
@@ -172,9 +172,9 @@ TEST_F(RPQUpdate, ListCapacityGrowsByTheNeedPlus1024) {
   EXPECT_EQ(RPQTestAccess::ListCapacity(rpq), 1124u);
   EXPECT_EQ(RPQTestAccess::ListBuffer(rpq), buffer);
   const std::string before = RPQTestAccess::ListText(rpq);
-  // Needing 1125 bytes: capacity 1125 + 1024, the old text kept.
+  // Needing 1125 bytes: twice the old capacity (more than 1125 + 1024), the old text kept.
   ASSERT_EQ(Offer(rpq, "z", {}, 0, 0, 1, 0), RPQ_OK);
-  EXPECT_EQ(RPQTestAccess::ListCapacity(rpq), 2149u);
+  EXPECT_EQ(RPQTestAccess::ListCapacity(rpq), 2248u);
   std::string expected = before;
   expected.back() = '\r';
   EXPECT_EQ(RPQTestAccess::ListText(rpq), expected + "z" + '\0');

@@ -1,11 +1,13 @@
 // rpq create: a new archive with a list file from host files, members compressed with
-// LZO1X-999 unless stored; a member that does not get smaller is stored as it is.
+// LZO1X-999 (one thread per core) unless stored; a member that does not get smaller is stored
+// as it is. The archive is written member by member, its tables last.
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,9 +15,11 @@
 #include "Arguments.h"
 #include "Commands.h"
 #include "Errors.h"
+#include "CompressionProgress.h"
 #include "MemberFiles.h"
 #include "MemberPath.h"
-#include "archive/ArchiveBuilder.h"
+#include "OrderedCompression.h"
+#include "archive/ArchiveStreamWriter.h"
 #include "archive/RPQFormat.h"
 #include "platform/FileStream.h"
 #include "platform/FindFile.h"
@@ -34,6 +38,7 @@ struct CreateOptions {
   std::string version = "0.0";
   bool store = false;
   bool force = false;
+  unsigned jobs = DefaultJobs();
   std::string folder;  // "" is the current folder, and paths are shown as typed
   std::vector<std::string> files;
 };
@@ -76,20 +81,19 @@ void CheckReplaceable(const CreateOptions& options) {
 }
 
 // The member as the archive stores it: compressed when that makes it smaller, otherwise as
-// it is. The compressed bytes go to the builder ready made, so that each member is
+// it is. The compressed bytes go to the archive ready made, so that each member is
 // compressed once.
-ArchiveMember StoredMember(const MemberFile& file, bool store, TLzo& compressor) {
-  ArchiveMember member;
-  member.name = file.name;
-  member.content = ReadMemberFile(file.hostPath);
+PackedMember StoredMember(const MemberFile& file, bool store, TLzo& compressor) {
+  PackedMember member;
+  member.stored = ReadMemberFile(file.hostPath);
+  member.plainSize = static_cast<std::uint32_t>(member.stored.size());
   if (store) return member;
-  const auto plainSize = static_cast<std::uint32_t>(member.content.size());
-  const std::uint8_t* packed = compressor.Compress(member.content.data(), plainSize);
+  const std::uint8_t* packed = compressor.Compress(member.stored.data(), member.plainSize);
   if (packed == nullptr) throw Failure(file.hostPath, "cannot be compressed");
-  if (compressor.CompressedSize() >= plainSize) return member;
-  member.content.assign(packed, packed + compressor.CompressedSize());
-  member.extraFlags = kBlockCompressed;
-  member.fileSize = plainSize;
+  if (compressor.CompressedSize() >= member.plainSize) return member;
+  // A new vector, so that the plain bytes' room goes now rather than waiting with the member.
+  member.stored = std::vector<std::uint8_t>(packed, packed + compressor.CompressedSize());
+  member.compressed = true;
   return member;
 }
 
@@ -116,20 +120,27 @@ int RunCreate(const CreateOptions& options) {
   plan.hashTableSize = SlotsFor(options, files.size());
   plan.versionMajor = version.major;
   plan.versionMinor = version.minor;
-  TLzo compressor;
+  std::string error;
+  const std::unique_ptr<ArchiveStreamWriter> writer =
+      ArchiveStreamWriter::Create(options.archive, plan, files.size(), &error);
+  if (!writer) throw Failure(options.archive, "cannot build the archive: " + error);
+  const std::vector<std::uint64_t> sizes = FileSizes(files);
+  CompressionProgress progress(std::accumulate(sizes.begin(), sizes.end(), std::uint64_t{0}));
   std::size_t raw = 0;
-  for (const MemberFile& file : files) {
-    ArchiveMember member = StoredMember(file, options.store, compressor);
-    raw += member.extraFlags == 0;
+  const PackWork work = [&](std::size_t i, TLzo& compressor) { return StoredMember(files[i], options.store, compressor); };
+  PackInOrder(sizes, options.jobs, work, [&](std::size_t i, PackedMember&& packed) {
+    raw += !packed.compressed;
+    progress.Advance(packed.plainSize);
+    ArchiveMember member;
+    member.name = files[i].name;
+    member.content = std::move(packed.stored);
+    member.extraFlags = packed.compressed ? kBlockCompressed : 0u;
+    member.fileSize = packed.plainSize;
     member.versionMajor = version.major;
     member.versionMinor = version.minor;
-    plan.members.push_back(std::move(member));
-  }
-
-  std::string error;
-  const std::optional<ArchiveImage> image = BuildArchive(plan, &error);
-  if (!image) throw Failure(options.archive, "cannot build the archive: " + error);
-  if (!image->WriteFile(options.archive)) throw Failure(options.archive, "cannot write the archive");
+    if (!writer->Add(member, &error)) throw Failure(options.archive, "cannot build the archive: " + error);
+  });
+  if (!writer->Finish(&error)) throw Failure(options.archive, "cannot write the archive: " + error);
   std::cout << "created " << Quoted(options.archive) << ": " << files.size() << " member(s), " << plan.hashTableSize
             << " slots, version " << FormatVersionPair(version);
   if (!options.store && raw != 0) std::cout << "; " << raw << " stored as they are (they do not compress)";
@@ -152,6 +163,9 @@ void AddCreateCommand(CLI::App& app, CommandAction& chosen) {
       ->type_name("MAJ.MIN")
       ->check(VersionPairCheck());
   command->add_flag("--store", options->store, "Store members as they are instead of compressing them");
+  command->add_option("--jobs", options->jobs, "Members compressed at once (default: one per core)")
+      ->type_name("N")
+      ->check(CLI::PositiveNumber);
   command->add_flag("--force", options->force, "Replace ARCHIVE even when it is a file that is no RPQ archive");
   command->add_option("-C,--directory", options->folder, "The folder that FILE paths start from (default: the current folder)")
       ->type_name("DIR");

@@ -1,7 +1,7 @@
 #pragma once
 // What rpq asks of the host beyond the library: whether standard error is a terminal (for
-// progress that redraws one line), its standard streams' mode, and why an archive cannot be
-// opened for updating.
+// progress that redraws one line), its standard streams' mode, how its heap treats large
+// blocks, and why an archive cannot be opened for updating.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +15,11 @@ bool StandardErrorIsTerminal();
 // rpq prints the same bytes on both hosts, so that scripts read one form, and a console shows
 // the Chinese texts. Nothing to do on Linux.
 void PrepareStandardStreams();
+
+// Makes each large block of memory (a member's bytes) go back to the system when it is freed,
+// so that the compressors' threads do not each keep the largest members' room; the Windows
+// heap does so by itself.
+void ReturnLargeBlocksWhenFreed();
 
 // The system's reason why the host file cannot be opened for reading and writing, or nothing
 // when it can. A read-only file is refused as the file access layer refuses it, also to an

@@ -75,4 +75,15 @@ std::vector<std::uint8_t> ReadMemberFile(const std::string& hostPath) {
   return bytes;
 }
 
+std::vector<std::uint64_t> FileSizes(const std::vector<MemberFile>& files) {
+  std::vector<std::uint64_t> sizes;
+  sizes.reserve(files.size());
+  for (const MemberFile& file : files) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(file.hostPath, error);
+    sizes.push_back(error ? 0 : size);
+  }
+  return sizes;
+}
+
 }  // namespace pellorin::rpq

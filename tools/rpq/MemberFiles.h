@@ -28,6 +28,9 @@ std::vector<MemberFile> CollectMemberFiles(const std::string& root, const std::s
 // case are the same member.
 void CheckDistinctMembers(const std::vector<MemberFile>& files);
 
+// The files' sizes as they are now, in their order (a file that cannot be looked at counts 0).
+std::vector<std::uint64_t> FileSizes(const std::vector<MemberFile>& files);
+
 // The whole file; throws Failure. Files of 2 GiB or more are refused, since no archive can
 // hold them.
 std::vector<std::uint8_t> ReadMemberFile(const std::string& hostPath);

@@ -1,15 +1,19 @@
 // rpq pack: a patch package (index file and one data file per step) from folders of member
-// files, every member compressed with LZO1X-999 as the archive expects of replaced members.
+// files, every member compressed with LZO1X-999 as the archive expects of replaced members, on
+// one thread per core.
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <system_error>
 
 #include "Arguments.h"
 #include "Commands.h"
 #include "Errors.h"
+#include "CompressionProgress.h"
 #include "MemberFiles.h"
+#include "OrderedCompression.h"
 #include "archive/RPQFormat.h"
 #include "patch/ApplyPatch.h"
 #include "patch/PackageWriter.h"
@@ -26,6 +30,7 @@ struct PackOptions {
   std::string target;
   std::string version;
   std::vector<std::string> steps;
+  unsigned jobs = DefaultJobs();
 };
 
 // The steps by rising minor; refuses steps that the application would never visit.
@@ -60,6 +65,18 @@ void CheckNoOtherIndex(const PackOptions& options) {
   }
 }
 
+// The member compressed, as a package always stores it.
+PackedMember Compressed(const MemberFile& file, TLzo& compressor) {
+  const std::vector<std::uint8_t> plain = ReadMemberFile(file.hostPath);
+  PackedMember member;
+  member.plainSize = static_cast<std::uint32_t>(plain.size());
+  const std::uint8_t* stored = compressor.Compress(plain.data(), member.plainSize);
+  if (stored == nullptr) throw Failure(file.hostPath, "cannot be compressed");
+  member.stored.assign(stored, stored + compressor.CompressedSize());
+  member.compressed = true;
+  return member;
+}
+
 int RunPack(const PackOptions& options) {
   const VersionPair version = *ParseVersionPair(options.version);
   if (FindPatchTarget(options.target) == nullptr) {
@@ -86,27 +103,29 @@ int RunPack(const PackOptions& options) {
   }
 
   PackageWriter writer(WithTrailingSeparator(options.outDir), version.major, version.minor);
-  TLzo compressor;
-  std::size_t members = 0;
+  // Every step's members in one run of the pool, in the package's order.
+  std::vector<std::pair<std::uint32_t, const MemberFile*>> members;
+  std::vector<std::uint64_t> sizes;
   for (const auto& [minor, files] : steps) {
-    for (const MemberFile& file : files) {
-      const std::vector<std::uint8_t> plain = ReadMemberFile(file.hostPath);
-      const auto plainSize = static_cast<std::uint32_t>(plain.size());
-      const std::uint8_t* stored = compressor.Compress(plain.data(), plainSize);
-      if (stored == nullptr) throw Failure(file.hostPath, "cannot be compressed");
-      PackageEntry entry;
-      entry.name = file.name;
-      entry.stored = {stored, compressor.CompressedSize()};
-      entry.flags = kBlockCompressed;
-      entry.fileSize = plainSize;
-      entry.versionMajor = version.major;
-      entry.versionMinor = minor;
-      writer.Add(entry);
-      ++members;
-    }
+    for (const MemberFile& file : files) members.emplace_back(minor, &file);
+    const std::vector<std::uint64_t> stepSizes = FileSizes(files);
+    sizes.insert(sizes.end(), stepSizes.begin(), stepSizes.end());
   }
+  CompressionProgress progress(std::accumulate(sizes.begin(), sizes.end(), std::uint64_t{0}));
+  const PackWork work = [&members](std::size_t i, TLzo& compressor) { return Compressed(*members[i].second, compressor); };
+  PackInOrder(sizes, options.jobs, work, [&](std::size_t i, PackedMember&& packed) {
+    progress.Advance(packed.plainSize);
+    PackageEntry entry;
+    entry.name = members[i].second->name;
+    entry.stored = packed.stored;
+    entry.flags = kBlockCompressed;
+    entry.fileSize = packed.plainSize;
+    entry.versionMajor = version.major;
+    entry.versionMinor = members[i].first;
+    writer.Add(entry);
+  });
   writer.Finish(options.target);
-  std::cout << "packed " << members << " member(s) in " << steps.size() << " step(s) into "
+  std::cout << "packed " << members.size() << " member(s) in " << steps.size() << " step(s) into "
             << Quoted(WithTrailingSeparator(options.outDir) + options.target) << ", version " << FormatVersionPair(version) << '\n';
   return kExitOk;
 }
@@ -132,6 +151,9 @@ void AddPackCommand(CLI::App& app, CommandAction& chosen) {
       ->check(StepArgumentCheck())
       ->allow_extra_args(false)
       ->required();
+  command->add_option("--jobs", options->jobs, "Members compressed at once (default: one per core)")
+      ->type_name("N")
+      ->check(CLI::PositiveNumber);
   command->callback([options, &chosen] { chosen = [options] { return RunPack(*options); }; });
 }
 

@@ -28,18 +28,20 @@ std::vector<std::string> Problems(const std::string& path) {
   if (!std::filesystem::is_regular_file(ToHostPath(path), error)) {
     throw Failure(path, error ? "cannot open the archive: " + error.message() : "not a file");
   }
-  // Opening first rolls back an update that was cut short (its journal lies beside the
-  // archive), as the patch application's own Open would: what is checked is that archive.
-  RPQ().Open(path);
-  if (std::optional<std::string> journal = JournalLeftBeside(path)) throw Failure(path, *journal);
+  // An update that was cut short (its journal lies beside the archive) is rolled back, or a
+  // journal of another file set aside, by an Open, as the patch application's own Open would:
+  // what is checked is that archive.
+  if (JournalLeftBeside(path)) {
+    RPQ().Open(path);
+    if (std::optional<std::string> journal = JournalLeftBeside(path)) throw Failure(path, *journal);
+  }
   std::vector<std::string> problems;
   if (std::optional<std::string> aside = JournalSetAsideBeside(path)) problems.push_back(*aside);
-  // Invariant 7 as well: an archive that a patch cannot update is not sound either.
-  std::vector<std::string> found = CheckArchiveFile(path, ArchiveUse::Updating);
-  if (found.empty()) {
-    ArchiveReader reader(path);
-    found = CheckMemberData(path, reader.Archive());
-  }
+  // Invariant 7 as well: an archive that a patch cannot update is not sound either. The head
+  // and tables are read once, for both checks.
+  LoadedArchive tables;
+  std::vector<std::string> found = CheckArchiveFile(path, ArchiveUse::Updating, &tables);
+  if (found.empty()) found = CheckMemberData(path, tables);
   problems.insert(problems.end(), found.begin(), found.end());
   return problems;
 }

@@ -14,6 +14,7 @@
 #include "platform/FileEvents.h"
 #include "platform/FindFile.h"
 #include "platform/posix/FileLock.h"
+#include "platform/posix/FolderNames.h"
 #include "platform/posix/HostAttributes.h"
 #include "platform/posix/UniqueFd.h"
 #include "platform/WinPath.h"
@@ -165,6 +166,7 @@ bool CopyFileA(const std::string& source, const std::string& destination, bool f
   if (keptMode && fchmod(temp.Fd(), *keptMode) != 0) return false;
   // Renamed while still held, so that no other run's sweep takes it for a stale one.
   if (!temp.Sync() || !temp.RenameTo(target, failIfExists)) return false;
+  if (!keptMode) NoteNameCreated(folder, ExtractFileName(target));
   return temp.Close();
 }
 

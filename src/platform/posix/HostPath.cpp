@@ -1,12 +1,11 @@
 #include "platform/WinPath.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <vector>
 
-#include "platform/AsciiCase.h"
+#include "platform/posix/FolderNames.h"
 #include "platform/posix/WinePrefix.h"
 
 namespace pellorin {
@@ -32,24 +31,6 @@ std::vector<std::string_view> SplitParts(std::string_view path) {
     if (i > start) parts.push_back(path.substr(start, i - start));
   }
   return parts;
-}
-
-// The one entry of folder whose name equals part without regard to ASCII case, or "" when
-// there is none or more than one.
-std::string FindCaseInsensitive(const std::string& folder, std::string_view part) {
-  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr) return {};
-  std::string found;
-  int matches = 0;
-  while (dirent* entry = readdir(dir)) {
-    std::string_view name = entry->d_name;
-    if (EqualNoCase(name, part)) {
-      found = name;
-      ++matches;
-    }
-  }
-  closedir(dir);
-  return matches == 1 ? found : std::string{};
 }
 
 std::string Join(const std::string& base, std::string_view part) {
@@ -83,7 +64,7 @@ std::string ToHostPath(std::string_view path) {
   for (std::string_view part : SplitParts(rest)) {
     std::string exact = Join(base, part);
     if (resolving && !Exists(exact)) {
-      std::string match = FindCaseInsensitive(base, part);
+      std::string match = CaseMatchIn(base, part);
       if (!match.empty()) {
         base = Join(base, match);
         continue;

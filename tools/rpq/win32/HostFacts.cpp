@@ -21,6 +21,8 @@ bool StandardErrorIsTerminal() {
          SetConsoleMode(error, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 
+void ReturnLargeBlocksWhenFreed() {}
+
 void PrepareStandardStreams() {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);

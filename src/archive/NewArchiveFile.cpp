@@ -1,0 +1,57 @@
+#include "archive/NewArchiveFile.h"
+
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+#include "archive/JournalFormat.h"
+#include "platform/CopyTempName.h"
+#include "platform/FolderSync.h"
+#include "platform/WinPath.h"
+#include "support/FileLifecycle.h"
+
+namespace pellorin {
+
+NewArchiveFile::NewArchiveFile(const std::string& hostPath) : path_(hostPath) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::symlink_status(path_, error);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return;
+  temp_ = ExtractFilePath(path_) + CopyTempName(ExtractFileName(path_), std::random_device()());
+  file_ = FileCreateNew(temp_);
+}
+
+NewArchiveFile::~NewArchiveFile() {
+  if (!Valid()) return;
+  FileCloseHandle(file_);
+  FileRemove(temp_);
+}
+
+bool NewArchiveFile::Put(std::uint64_t position, std::span<const std::uint8_t> bytes) {
+  if (!Valid() || position + bytes.size() > kMaxFilePosition) return false;
+  if (bytes.empty()) return true;
+  if (FileSeekTo(file_, static_cast<std::int32_t>(position), FILE_BEGIN) != position) return false;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const std::uint32_t put = FileWriteCount(file_, bytes.data() + done, static_cast<std::uint32_t>(bytes.size() - done));
+    if (put == 0) return false;
+    done += put;
+  }
+  return true;
+}
+
+bool NewArchiveFile::Commit() {
+  if (!Valid()) return false;
+  const bool synced = FileSync(file_);
+  const bool closed = FileCloseHandle(file_) != 0;
+  file_ = INVALID_HANDLE_VALUE;
+  if (!synced || !closed || !FileRename(temp_, path_) || !SyncFolderOf(path_)) {
+    FileRemove(temp_);
+    return false;
+  }
+  const std::string journal = path_ + std::string(kJournalSuffix);
+  std::error_code error;
+  return !std::filesystem::exists(std::filesystem::symlink_status(journal, error)) ||
+         (FileRemove(journal) && SyncFolderOf(journal));
+}
+
+}  // namespace pellorin

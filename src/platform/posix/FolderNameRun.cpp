@@ -1,0 +1,138 @@
+// A run's folder names: each folder read once, then kept true by the names the run creates,
+// and read again when its modification time shows that someone else changed it.
+#include "platform/posix/FolderNames.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/AsciiCase.h"
+#include "platform/FolderNameRun.h"
+
+namespace pellorin {
+namespace {
+
+// One name in each letter case class: the name as listed, and how many entries share its class.
+using CaseClasses = std::unordered_map<std::string, std::pair<std::string, int>>;
+
+struct KnownFolder {
+  dev_t device = 0;
+  ino_t inode = 0;
+  timespec modified{};
+  CaseClasses names;
+};
+
+struct RunNames {
+  std::mutex lock;
+  int runs = 0;
+  std::unordered_map<std::string, KnownFolder> folders;
+};
+
+RunNames& Names() {
+  static RunNames names;
+  return names;
+}
+
+// "/games/q/" and "/games/q" are one folder; "" is the current one.
+std::string KeyOf(std::string_view folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.remove_suffix(1);
+  return folder.empty() ? std::string(".") : std::string(folder);
+}
+
+bool ForEachName(const std::string& key, const std::function<void(std::string_view)>& take) {
+  DIR* dir = opendir(key.c_str());
+  if (dir == nullptr) return false;
+  while (dirent* entry = readdir(dir)) take(entry->d_name);
+  closedir(dir);
+  return true;
+}
+
+void AddName(CaseClasses& names, std::string_view name) {
+  auto [at, added] = names.try_emplace(AsciiUpperCase(name), std::string(name), 0);
+  ++at->second.second;
+}
+
+bool Unchanged(const KnownFolder& known, const struct stat& st) {
+  return known.device == st.st_dev && known.inode == st.st_ino && known.modified.tv_sec == st.st_mtim.tv_sec &&
+         known.modified.tv_nsec == st.st_mtim.tv_nsec;
+}
+
+void Stamp(KnownFolder& known, const struct stat& st) {
+  known.device = st.st_dev;
+  known.inode = st.st_ino;
+  known.modified = st.st_mtim;
+}
+
+// The folder's names as a run keeps them, read now when they are not known or out of date;
+// nullptr when the folder cannot be read.
+const KnownFolder* KnownNames(RunNames& run, const std::string& key) {
+  struct stat st {};
+  if (stat(key.c_str(), &st) != 0) return nullptr;
+  KnownFolder& known = run.folders[key];
+  if (Unchanged(known, st)) return &known;
+  known.names.clear();
+  if (!ForEachName(key, [&known](std::string_view name) { AddName(known.names, name); })) {
+    run.folders.erase(key);
+    return nullptr;
+  }
+  Stamp(known, st);
+  return &known;
+}
+
+}  // namespace
+
+FolderNameRun::FolderNameRun() {
+  RunNames& run = Names();
+  const std::lock_guard hold(run.lock);
+  ++run.runs;
+}
+
+FolderNameRun::~FolderNameRun() {
+  RunNames& run = Names();
+  const std::lock_guard hold(run.lock);
+  if (--run.runs == 0) run.folders.clear();
+}
+
+std::string CaseMatchIn(const std::string& folder, std::string_view part) {
+  const std::string key = KeyOf(folder);
+  RunNames& run = Names();
+  {
+    const std::lock_guard hold(run.lock);
+    if (run.runs > 0) {
+      const KnownFolder* known = KnownNames(run, key);
+      if (known == nullptr) return {};
+      const auto found = known->names.find(AsciiUpperCase(part));
+      return found != known->names.end() && found->second.second == 1 ? found->second.first : std::string{};
+    }
+  }
+  std::string found;
+  int matches = 0;
+  ForEachName(key, [&](std::string_view name) {
+    if (!EqualNoCase(name, part)) return;
+    found = name;
+    ++matches;
+  });
+  return matches == 1 ? found : std::string{};
+}
+
+void NoteNameCreated(const std::string& folder, std::string_view name) {
+  const std::string key = KeyOf(folder);
+  RunNames& run = Names();
+  const std::lock_guard hold(run.lock);
+  if (run.runs == 0) return;
+  const auto known = run.folders.find(key);
+  if (known == run.folders.end()) return;
+  struct stat st {};
+  if (stat(key.c_str(), &st) != 0) {
+    run.folders.erase(known);
+    return;
+  }
+  AddName(known->second.names, name);
+  Stamp(known->second, st);
+}
+
+}  // namespace pellorin

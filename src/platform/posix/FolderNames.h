@@ -1,0 +1,17 @@
+#pragma once
+// The names of host folders as the path mapping looks them up without regard to ASCII letter
+// case; kept while a FolderNameRun lives (platform/FolderNameRun.h), read afresh otherwise.
+#include <string>
+#include <string_view>
+
+namespace pellorin {
+
+// The one entry of folder (a host path, "" for the current folder) whose name equals part
+// without regard to ASCII case, or "" when there is none or more than one.
+std::string CaseMatchIn(const std::string& folder, std::string_view part);
+
+// Tells a run's names that name now exists in folder (both as CaseMatchIn takes them), made
+// there by this program; nothing when no run keeps names.
+void NoteNameCreated(const std::string& folder, std::string_view name);
+
+}  // namespace pellorin

@@ -1,0 +1,70 @@
+// Linux only: a run keeps its folders' names, so that a new name costs no read of its folder,
+// and those names stay true: the run's own copies join them, and a folder that someone else
+// changes is read again.
+#include "platform/FolderNameRun.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "common/TempDir.h"
+#include "platform/CopyFile.h"
+#include "platform/WinPath.h"
+
+namespace pellorin {
+namespace {
+
+using test::ReadText;
+using test::TempDir;
+using test::WriteFile;
+
+// Gives the folder a modification time of its own, as a change by another program would.
+void MarkChanged(const std::string& folder, long seconds) {
+  const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+}
+
+TEST(FolderNameRun, NamesStayTrueAcrossTheRunsCopiesAndOtherChanges) {
+  TempDir dir;
+  WriteFile(dir / "kit/one.dat", "first");
+  WriteFile(dir / "kit/two.dat", "second");
+  WriteFile(dir / "game/Old.txt", "x");
+  const FolderNameRun run;
+  EXPECT_EQ(ToHostPath(dir.path() + "/game/OLD.TXT"), dir / "game/Old.txt");
+
+  // A name the run created is known in any case, so a second copy replaces it, no twin.
+  ASSERT_TRUE(CopyFileA(dir / "kit/one.dat", dir / "game/new.dat", false));
+  EXPECT_EQ(ToHostPath(dir.path() + "/game/NEW.DAT"), dir / "game/new.dat");
+  ASSERT_TRUE(CopyFileA(dir / "kit/two.dat", dir.path() + "/game/New.Dat", false));
+  EXPECT_EQ(ReadText(dir / "game/new.dat"), "second");
+  EXPECT_FALSE(std::filesystem::exists(dir / "game/New.Dat"));
+
+  // Files that another program makes are seen once the folder's time moves on.
+  WriteFile(dir / "game/Third.txt", "x");
+  WriteFile(dir / "game/NEW.dat", "x");
+  MarkChanged(dir / "game", 1000);
+  EXPECT_EQ(ToHostPath(dir.path() + "/game/third.TXT"), dir / "game/Third.txt");
+  EXPECT_EQ(ToHostPath(dir.path() + "/game/New.DAT"), dir / "game/New.DAT") << "two twins are not guessed";
+}
+
+TEST(FolderNameRun, WithoutARunEveryLookupReadsTheFolder) {
+  TempDir dir;
+  WriteFile(dir / "game/a.txt", "x");
+  {
+    const FolderNameRun run;
+    EXPECT_EQ(ToHostPath(dir.path() + "/game/B.TXT"), dir / "game/B.TXT");
+  }
+  // The run's names went with it: a file made in the same clock tick is still found.
+  struct stat before {};
+  ASSERT_EQ(stat((dir / "game").c_str(), &before), 0);
+  WriteFile(dir / "game/b.txt", "x");
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir / "game").c_str(), times, 0), 0);
+  EXPECT_EQ(ToHostPath(dir.path() + "/game/B.TXT"), dir / "game/b.txt");
+}
+
+}  // namespace
+}  // namespace pellorin
