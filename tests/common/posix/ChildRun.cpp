@@ -18,11 +18,16 @@ std::string BuiltProgram(const std::string& relative) {
 }
 
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args) {
+  return RunProgramWith(program, args, {});
+}
+
+ProgramResult RunProgramWith(const std::string& program, const std::vector<std::string>& args,
+                             const std::vector<std::string>& extra) {
   TempDir capture;
   const std::string errPath = capture / "err";
   const int errFd = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (errFd < 0) throw std::runtime_error("cannot create " + errPath);
-  const pid_t pid = SpawnProgram(program, args, errFd, capture / "out");
+  const pid_t pid = SpawnProgram(program, args, errFd, capture / "out", extra);
   ::close(errFd);
   ProgramResult result;
   result.exitCode = WaitForExit(pid);

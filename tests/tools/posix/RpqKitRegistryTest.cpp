@@ -1,11 +1,8 @@
 // Linux only: rpq apply-kit without INSTALL takes the installation from the registry of the
 // Wine prefix, as the program does, and says why when it cannot.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -20,17 +17,7 @@ namespace fs = std::filesystem;
 
 // rpq run to its end with WINEPREFIX naming prefix.
 RpqResult RunRpqIn(const std::string& prefix, const std::vector<std::string>& args) {
-  TempDir capture;
-  const std::string errPath = capture / "err";
-  const int errFd = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (errFd < 0) throw std::runtime_error("cannot create " + errPath);
-  const pid_t pid = SpawnProgram(RpqPath(), args, errFd, capture / "out", {"WINEPREFIX=" + prefix});
-  ::close(errFd);
-  RpqResult result;
-  result.exitCode = WaitForExit(pid);
-  result.out = ReadText(capture / "out");
-  result.err = ReadText(errPath);
-  return result;
+  return RunProgramWith(RpqPath(), args, {"WINEPREFIX=" + prefix});
 }
 
 TEST(RpqKit, WithoutInstallTheFolderComesFromTheRegistryOfTheWinePrefix) {
