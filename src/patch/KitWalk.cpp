@@ -6,6 +6,7 @@
 
 #include "ApplyPatch.h"
 #include "Messages.h"
+#include "platform/CopyBatch.h"
 #include "platform/CopyFile.h"
 #include "platform/FindFile.h"
 #include "platform/FolderNameRun.h"
@@ -39,48 +40,88 @@ void Refuse(const std::string& destination, KitWalkReport& report) {
   report.failedCopies.push_back({destination, CopyFailure::Other});
 }
 
-void Copy(RunHost& host, KitWalkMode mode, const std::string& source, const std::string& destination,
-          KitWalkReport& report) {
-  const bool replacing = PathAttributes(destination).has_value();
-  if (mode == KitWalkMode::Preview) {
-    if (const std::optional<CopyFailure> obstacle = CopyObstacle(source, destination))
-      report.failedCopies.push_back({destination, *obstacle});
-    else
-      report.copied.push_back({destination, replacing});
-    return;
-  }
-  host.CopyProgress(report.copied.size() + report.failedCopies.size() + 1);
-  host.SetProgressText(destination);
-  if (CopyFileA(source, destination, false))
-    report.copied.push_back({destination, replacing});
-  else
-    report.failedCopies.push_back({destination, CopyObstacle(source, destination).value_or(CopyFailure::Other)});
-  host.ProcessMessages();
-}
+// One walk (or one plain folder's part of it): its copies go through one batch, which commits
+// before a patch folder is applied and when the walk finishes, so that the report stays in
+// walk order and a patch never runs ahead of the copies before it. Left by an exception, the
+// walk gives up the copies still pending.
+class Walk {
+public:
+  Walk(RunHost& host, KitWalkMode mode, KitWalkReport& report) : host_(host), mode_(mode), report_(report) {}
 
-void PatchFolder(RunHost& host, KitWalkMode mode, const std::string& name, KitWalkReport& report) {
-  report.patches.push_back(mode == KitWalkMode::Preview ? PreviewArchivePatch(host, name)
-                                                        : ApplyArchivePatch(host, name));
-}
+  // The copies still pending are made.
+  void Finish() { copies_.Commit(); }
 
-void Classify(RunHost& host, KitWalkMode mode, const TSearchRec& entry, KitWalkReport& report) {
-  const std::string& name = entry.Name;
-  bool folder = (entry.Attr & faDirectory) != 0;
-  if (!folder) {
-    if (IsOwnFile(name)) return;
-    std::string destination = Destination(host, name);
-    if (!IsSafeName(name)) Refuse(destination, report);
-    else Copy(host, mode, host.KitDir() + name, destination, report);
-    return;
+  void Classify(const TSearchRec& entry) {
+    const std::string& name = entry.Name;
+    bool folder = (entry.Attr & faDirectory) != 0;
+    if (!folder) {
+      if (IsOwnFile(name)) return;
+      std::string destination = Destination(host_, name);
+      if (!IsSafeName(name)) Refuse(destination, report_);
+      else Copy(host_.KitDir() + name, destination);
+      return;
+    }
+    if (name == "." || name == "..") return;
+    if (!IsSafeName(name)) {
+      Refuse(Destination(host_, name), report_);
+      return;
+    }
+    if (IsPatchFolderName(name)) PatchFolder(name);
+    else CopyFolder(name);
   }
-  if (name == "." || name == "..") return;
-  if (!IsSafeName(name)) {
-    Refuse(Destination(host, name), report);
-    return;
+
+  void CopyFolder(const std::string& folderName) {
+    const std::string destinationFolder = Destination(host_, folderName) + SeparatorOf(host_.InstallDir());
+    if (!IsSafeName(folderName)) {
+      Refuse(destinationFolder, report_);
+      return;
+    }
+    const std::string kitFolder = host_.KitDir() + folderName + SeparatorOf(host_.KitDir());
+    TSearchRec entry;
+    if (FindFirst(kitFolder + "*.*", kPlainFolderMask, entry) != 0) return;
+    if (mode_ == KitWalkMode::Run) RemoveStaleCopyTemps(destinationFolder);
+    do {
+      if (host_.AbortRequested()) break;
+      std::string destination = destinationFolder + entry.Name;
+      if (!IsSafeName(entry.Name)) Refuse(destination, report_);
+      else Copy(kitFolder + entry.Name, destination);
+    } while (FindNext(entry) == 0);
+    FindClose(entry);
   }
-  if (IsPatchFolderName(name)) PatchFolder(host, mode, name, report);
-  else CopyFolderFiles(host, name, report, mode);
-}
+
+private:
+  void Copy(const std::string& source, const std::string& destination) {
+    const bool replacing = PathAttributes(destination).has_value();
+    if (mode_ == KitWalkMode::Preview) {
+      if (const std::optional<CopyFailure> obstacle = CopyObstacle(source, destination))
+        report_.failedCopies.push_back({destination, *obstacle});
+      else
+        report_.copied.push_back({destination, replacing});
+      return;
+    }
+    host_.CopyProgress(report_.copied.size() + report_.failedCopies.size() + copies_.Pending() + 1);
+    host_.SetProgressText(destination);
+    KitWalkReport& report = report_;
+    copies_.Copy(source, destination, false, [&report, source, destination, replacing](bool copied) {
+      if (copied)
+        report.copied.push_back({destination, replacing});
+      else
+        report.failedCopies.push_back({destination, CopyObstacle(source, destination).value_or(CopyFailure::Other)});
+    });
+    host_.ProcessMessages();
+  }
+
+  void PatchFolder(const std::string& name) {
+    copies_.Commit();
+    report_.patches.push_back(mode_ == KitWalkMode::Preview ? PreviewArchivePatch(host_, name)
+                                                            : ApplyArchivePatch(host_, name));
+  }
+
+  RunHost& host_;
+  KitWalkMode mode_;
+  KitWalkReport& report_;
+  CopyBatch copies_;
+};
 
 struct CauseTexts {
   CopyFailure cause;
@@ -123,32 +164,21 @@ KitWalkReport RunPatchKit(RunHost& host, KitWalkMode mode) {
   const FolderNameRun folderNames;
   TSearchRec entry;
   if (FindFirst(host.KitDir() + "*.*", kKitMask, entry) != 0) return report;
-  RemoveStaleCopyTemps(WithTrailingSeparator(host.InstallDir()));
+  if (mode == KitWalkMode::Run) RemoveStaleCopyTemps(WithTrailingSeparator(host.InstallDir()));
+  Walk walk(host, mode, report);
   do {
     if (host.AbortRequested()) break;
-    Classify(host, mode, entry, report);
+    walk.Classify(entry);
   } while (FindNext(entry) == 0);
   FindClose(entry);
+  walk.Finish();
   return report;
 }
 
 void CopyFolderFiles(RunHost& host, const std::string& folderName, KitWalkReport& report, KitWalkMode mode) {
-  const std::string destinationFolder = Destination(host, folderName) + SeparatorOf(host.InstallDir());
-  if (!IsSafeName(folderName)) {
-    Refuse(destinationFolder, report);
-    return;
-  }
-  const std::string kitFolder = host.KitDir() + folderName + SeparatorOf(host.KitDir());
-  TSearchRec entry;
-  if (FindFirst(kitFolder + "*.*", kPlainFolderMask, entry) != 0) return;
-  RemoveStaleCopyTemps(destinationFolder);
-  do {
-    if (host.AbortRequested()) break;
-    std::string destination = destinationFolder + entry.Name;
-    if (!IsSafeName(entry.Name)) Refuse(destination, report);
-    else Copy(host, mode, kitFolder + entry.Name, destination, report);
-  } while (FindNext(entry) == 0);
-  FindClose(entry);
+  Walk walk(host, mode, report);
+  walk.CopyFolder(folderName);
+  walk.Finish();
 }
 
 std::string FailedCopiesMessage(const KitWalkReport& report) {

@@ -16,7 +16,10 @@
 // before each kit entry and each file of a plain folder. Before it copies into the
 // installation folder or a plain folder's destination, a run removes the temporary files
 // that copies cut short by a power cut left there (platform/CopyFile.h). A failed copy is
-// skipped and remembered with its cause. An entry whose name holds a backslash (a plain
+// skipped and remembered with its cause. The copies' syncs are taken together in batches
+// (platform/CopyBatch.h): a destination changes, and its copy is reported, when its batch
+// commits, at the latest before the next patch folder and at the end of the walk, which a
+// stop flag ends after the file being copied, its batch committed. An entry whose name holds a backslash (a plain
 // character of a Linux name, but a separator in the paths built here) is neither copied nor
 // applied: it counts as a failed copy. Exceptions of ApplyArchivePatch pass through.
 //

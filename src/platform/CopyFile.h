@@ -1,5 +1,7 @@
 #pragma once
 // File copy in the manner of the Windows call, over host files.
+#include <memory>
+#include <span>
 #include <string>
 
 namespace pellorin {
@@ -23,6 +25,26 @@ namespace pellorin {
 // named as platform/CopyTempName.h says and is held (no sharing) until it is renamed, so that
 // it can be told from one left behind by a power cut.
 bool CopyFileA(const std::string& source, const std::string& destination, bool failIfExists);
+
+// A copy made but for its last two steps: its bytes are in the temporary file, neither surely
+// on the disk nor in place. Destroying one that was not placed removes the temporary file, so
+// that the destination stays as it was.
+class StagedCopy {
+public:
+  virtual ~StagedCopy() = default;
+  // Renames the temporary file over the destination (once SyncStaged has taken it to the disk)
+  // and reports whether it did.
+  virtual bool Place() = 0;
+};
+
+// The first steps of CopyFileA(source, destination, failIfExists), with its refusals; null
+// when it failed.
+std::unique_ptr<StagedCopy> StageCopy(const std::string& source, const std::string& destination, bool failIfExists);
+
+// Takes the bytes of staged copies whose destinations share one folder to the disk, in fewer
+// round trips than one each where the host can (on Linux, one sync of the file system for
+// several). False when that failed: then none of them may be placed.
+bool SyncStaged(std::span<StagedCopy* const> copies);
 
 // Removes the temporary files of copies that were cut short (a power cut, a killed run) from
 // the folder: files named as platform/CopyTempName.h says that no copy under way holds. A

@@ -3,6 +3,7 @@
 // beside it is removed by the next run that copies into that folder.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,40 +26,69 @@ const test::ChildBodyRegistration runInChild("KitWalkPowerCut.Run", [](const std
   PowerCutNow();
 });
 
+// Each kit file, and what its destination holds before the walk ("" for none).
+struct KitFile {
+  std::string name;
+  std::string newText;
+  std::string oldText;
+};
+
+// One copy alone, and three whose syncs are taken together before their renames.
 TEST(KitWalkPowerCut, ACopyCutAnywhereLeavesTheOldFileOrTheNewAndNoTemporaryFileForGood) {
-  test::TempDir dir;
-  RecordingHost host;
-  host.kitDir = dir / "kit/";
-  host.installDir = dir / "game/";
-  const std::string oldText(3000, 'o'), newText(5000, 'n');
-  test::WriteFile(dir / "kit/readme.txt", newText);
-  const std::string destination = dir / "game/readme.txt";
-  // Not of the copy's own naming: left alone.
-  const std::string foreign = dir / "game/.readme.txt.tmp";
+  const std::vector<std::vector<KitFile>> kits{
+      {{"readme.txt", std::string(5000, 'n'), std::string(3000, 'o')}},
+      {{"a.txt", std::string(5000, 'a'), std::string(3000, 'o')},
+       {"b.txt", std::string(7000, 'b'), ""},
+       {"c.txt", std::string(100, 'c'), std::string(9000, 'p')}},
+  };
+  for (const std::vector<KitFile>& files : kits) {
+    SCOPED_TRACE(std::to_string(files.size()) + " file(s)");
+    test::TempDir dir;
+    RecordingHost host;
+    host.kitDir = dir / "kit/";
+    host.installDir = dir / "game/";
+    test::MakeDirs(host.installDir);
+    // Not of the copy's own naming: left alone.
+    const std::string foreign = dir / "game/.readme.txt.tmp";
+    std::vector<std::string> expectedNames{".readme.txt.tmp"};
+    for (const KitFile& file : files) {
+      test::WriteFile(host.kitDir + file.name, file.newText);
+      expectedNames.push_back(file.name);
+    }
+    auto putOldFiles = [&] {
+      for (const KitFile& file : files) {
+        const std::string destination = host.installDir + file.name;
+        if (file.oldText.empty()) std::filesystem::remove(destination);
+        else test::WriteFile(destination, file.oldText);
+      }
+    };
 
-  ArmWriteFault({WriteFault::Kind::Count});
-  test::WriteFile(destination, oldText);
-  RunPatchKit(host);
-  const std::uint64_t steps = StepsSinceArmed();
-  DisarmWriteFault();
-  ASSERT_GE(steps, 4u);  // made, written, synced, renamed
+    ArmWriteFault({WriteFault::Kind::Count});
+    putOldFiles();
+    RunPatchKit(host);
+    const std::uint64_t steps = StepsSinceArmed();
+    DisarmWriteFault();
+    ASSERT_GE(steps, 3 * files.size());  // at least made, written and renamed
 
-  for (const bool namesKept : {false, true}) {
-    for (std::uint64_t n = 1; n <= steps + 1; ++n) {  // the last one after the copy
-      SCOPED_TRACE((namesKept ? "names kept, step " : "folder as synced, step ") + std::to_string(n));
-      test::WriteFile(destination, oldText);
-      test::WriteFile(foreign, std::string("theirs"));
-      ASSERT_EQ(test::ExitCodeOfArmedChild({WriteFault::Kind::PowerCut, n, 100, namesKept}, "KitWalkPowerCut.Run",
-                                           {host.kitDir, host.installDir}),
-                kWriteFaultExitCode);
-      const std::string left = test::ReadText(destination);
-      EXPECT_TRUE(left == oldText || left == newText);
+    for (const bool namesKept : {false, true}) {
+      for (std::uint64_t n = 1; n <= steps + 1; ++n) {  // the last one after the copies
+        SCOPED_TRACE((namesKept ? "names kept, step " : "folder as synced, step ") + std::to_string(n));
+        putOldFiles();
+        test::WriteFile(foreign, std::string("theirs"));
+        ASSERT_EQ(test::ExitCodeOfArmedChild({WriteFault::Kind::PowerCut, n, 100, namesKept}, "KitWalkPowerCut.Run",
+                                             {host.kitDir, host.installDir}),
+                  kWriteFaultExitCode);
+        for (const KitFile& file : files) {
+          const std::string destination = host.installDir + file.name;
+          const std::string left = test::FileExists(destination) ? test::ReadText(destination) : "";
+          EXPECT_TRUE(left == file.oldText || left == file.newText) << file.name;
+        }
 
-      // The next run's copy into the folder sweeps it.
-      RunPatchKit(host);
-      EXPECT_EQ(test::ReadText(destination), newText);
-      const std::vector<std::string> expected{".readme.txt.tmp", "readme.txt"};
-      EXPECT_EQ(test::FolderNames(dir / "game"), expected);
+        // The next run's copies into the folder sweep it.
+        RunPatchKit(host);
+        for (const KitFile& file : files) EXPECT_EQ(test::ReadText(host.installDir + file.name), file.newText);
+        EXPECT_EQ(test::FolderNames(dir / "game"), expectedNames);
+      }
     }
   }
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <optional>
 #include <random>
 #include <vector>
@@ -34,7 +35,7 @@ bool RemoveName(const std::string& path) {
 // it from one that a power cut left behind.
 class TempFile {
 public:
-  TempFile(const std::string& folder, const std::string& name, mode_t mode) {
+  TempFile(const std::string& folder, const std::string& name, mode_t mode) : folder_(folder) {
     std::random_device seed;
     std::mt19937_64 random(seed());
     for (int attempt = 0; attempt < 16 && !fd_.Valid(); ++attempt) {
@@ -47,6 +48,7 @@ public:
       return;
     }
     TakeShareLock(fd_.Get(), ShareLock::Exclusive);  // a new name: no other opener holds it yet
+    NoteNameCreated(folder_, ExtractFileName(path_));
     if (FileEvents* events = ArmedFileEvents()) {
       events->Created(path_);
       events->Opened(fd_.Get(), path_, false);
@@ -54,7 +56,7 @@ public:
   }
   ~TempFile() {
     Close();
-    if (!path_.empty()) RemoveName(path_);
+    if (!path_.empty() && RemoveName(path_)) NoteNameRemoved(folder_, ExtractFileName(path_));
   }
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
@@ -63,8 +65,12 @@ public:
   int Fd() const { return fd_.Get(); }
   bool Sync() {
     if (fdatasync(fd_.Get()) != 0) return false;
-    if (FileEvents* events = ArmedFileEvents()) events->Synced(fd_.Get());
+    NoteSynced();
     return true;
+  }
+  // Its data reached the disk by a sync of the whole file system.
+  void NoteSynced() const {
+    if (FileEvents* events = ArmedFileEvents()) events->Synced(fd_.Get());
   }
   bool Close() {
     if (FileEvents* events = ArmedFileEvents(); events != nullptr && fd_.Valid()) events->Closed(fd_.Get());
@@ -75,11 +81,13 @@ public:
     int result = noReplace ? renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE)
                            : rename(path_.c_str(), destination.c_str());
     if (result != 0) return false;
+    NoteNameRemoved(folder_, ExtractFileName(path_));
     path_.clear();
     return true;
   }
 
 private:
+  std::string folder_;
   std::string path_;
   UniqueFd fd_;
 };
@@ -132,18 +140,46 @@ std::optional<UniqueFd> OpenSource(const std::string& hostPath, struct stat& st)
   return fd;
 }
 
+// A copy whose bytes are in its temporary file, still held, waiting for its sync and rename.
+class HostStagedCopy final : public StagedCopy {
+public:
+  HostStagedCopy(const std::string& folder, const std::string& target, mode_t createMode, bool failIfExists,
+                 bool replacing)
+      : temp_(folder, ExtractFileName(target), createMode),
+        folder_(folder),
+        target_(target),
+        failIfExists_(failIfExists),
+        replacing_(replacing) {}
+
+  TempFile& Temp() { return temp_; }
+
+  bool Place() override {
+    // Renamed while still held, so that no other run's sweep takes it for a stale one.
+    if (!temp_.RenameTo(target_, failIfExists_)) return false;
+    if (!replacing_) NoteNameCreated(folder_, ExtractFileName(target_));
+    return temp_.Close();
+  }
+
+private:
+  TempFile temp_;
+  std::string folder_;
+  std::string target_;
+  bool failIfExists_;
+  bool replacing_;
+};
+
 }  // namespace
 
-bool CopyFileA(const std::string& source, const std::string& destination, bool failIfExists) {
-  if (EndsInSeparator(destination)) return false;
+std::unique_ptr<StagedCopy> StageCopy(const std::string& source, const std::string& destination, bool failIfExists) {
+  if (EndsInSeparator(destination)) return nullptr;
   struct stat sourceStat {};
   std::optional<UniqueFd> from = OpenSource(ToHostPath(source), sourceStat);
-  if (!from) return false;
+  if (!from) return nullptr;
 
   std::string target = ToHostPath(destination);
   std::string folder = ExtractFilePath(target);
   struct stat folderStat {};
-  if (stat(folder.empty() ? "." : folder.c_str(), &folderStat) != 0 || !S_ISDIR(folderStat.st_mode)) return false;
+  if (stat(folder.empty() ? "." : folder.c_str(), &folderStat) != 0 || !S_ISDIR(folderStat.st_mode)) return nullptr;
 
   // A new file gets the source's permissions less the umask (open applies it); a replaced
   // file keeps its own, which fchmod puts back in full.
@@ -151,28 +187,32 @@ bool CopyFileA(const std::string& source, const std::string& destination, bool f
   std::optional<mode_t> keptMode;
   struct stat targetStat {};
   if (stat(target.c_str(), &targetStat) == 0) {
-    if (failIfExists || !S_ISREG(targetStat.st_mode)) return false;
-    if (targetStat.st_dev == sourceStat.st_dev && targetStat.st_ino == sourceStat.st_ino) return false;
+    if (failIfExists || !S_ISREG(targetStat.st_mode)) return nullptr;
+    if (targetStat.st_dev == sourceStat.st_dev && targetStat.st_ino == sourceStat.st_ino) return nullptr;
     std::optional<std::uint32_t> attr = HostAttributes(target);
-    if (!attr || (*attr & (faReadOnly | faHidden)) != 0) return false;
+    if (!attr || (*attr & (faReadOnly | faHidden)) != 0) return nullptr;
     keptMode = targetStat.st_mode & 07777;
   } else if (errno != ENOENT || lstat(target.c_str(), &targetStat) == 0) {
-    return false;  // not a missing name but something else (a dangling link, no access ...)
+    return nullptr;  // not a missing name but something else (a dangling link, no access ...)
   }
 
-  TempFile temp(folder, ExtractFileName(target), createMode);
-  if (!temp.Valid()) return false;
-  if (!CopyBytes(from->Get(), temp.Fd(), static_cast<std::uint64_t>(sourceStat.st_size))) return false;
-  if (keptMode && fchmod(temp.Fd(), *keptMode) != 0) return false;
-  // Renamed while still held, so that no other run's sweep takes it for a stale one.
-  if (!temp.Sync() || !temp.RenameTo(target, failIfExists)) return false;
-  if (!keptMode) NoteNameCreated(folder, ExtractFileName(target));
-  return temp.Close();
+  auto staged = std::make_unique<HostStagedCopy>(folder, target, createMode, failIfExists, keptMode.has_value());
+  TempFile& temp = staged->Temp();
+  if (!temp.Valid()) return nullptr;
+  if (!CopyBytes(from->Get(), temp.Fd(), static_cast<std::uint64_t>(sourceStat.st_size))) return nullptr;
+  if (keptMode && fchmod(temp.Fd(), *keptMode) != 0) return nullptr;
+  return staged;
 }
 
-}  // namespace pellorin
-
-namespace pellorin {
+bool SyncStaged(std::span<StagedCopy* const> copies) {
+  if (copies.empty()) return true;
+  auto tempOf = [](StagedCopy* copy) -> TempFile& { return static_cast<HostStagedCopy*>(copy)->Temp(); };
+  if (copies.size() == 1) return tempOf(copies[0]).Sync();
+  // One round trip for all of them: the file system takes every file's data to the disk.
+  if (syncfs(tempOf(copies[0]).Fd()) != 0) return false;
+  for (StagedCopy* copy : copies) tempOf(copy).NoteSynced();
+  return true;
+}
 
 void RemoveStaleCopyTemps(const std::string& folder) {
   for (const std::string& path : CopyTempsIn(folder)) {

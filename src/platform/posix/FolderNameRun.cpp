@@ -119,7 +119,12 @@ std::string CaseMatchIn(const std::string& folder, std::string_view part) {
   return matches == 1 ? found : std::string{};
 }
 
-void NoteNameCreated(const std::string& folder, std::string_view name) {
+namespace {
+
+// Applies change to the names kept of folder, if a run keeps them, and stamps them with the
+// folder's state after it; a change that cannot keep them true (it returns false) drops them,
+// to be read afresh.
+void ChangeKnownNames(const std::string& folder, const std::function<bool(CaseClasses&)>& change) {
   const std::string key = KeyOf(folder);
   RunNames& run = Names();
   const std::lock_guard hold(run.lock);
@@ -131,8 +136,30 @@ void NoteNameCreated(const std::string& folder, std::string_view name) {
     run.folders.erase(known);
     return;
   }
-  AddName(known->second.names, name);
+  if (!change(known->second.names)) {
+    run.folders.erase(known);
+    return;
+  }
   Stamp(known->second, st);
+}
+
+}  // namespace
+
+void NoteNameCreated(const std::string& folder, std::string_view name) {
+  ChangeKnownNames(folder, [name](CaseClasses& names) {
+    AddName(names, name);
+    return true;
+  });
+}
+
+void NoteNameRemoved(const std::string& folder, std::string_view name) {
+  ChangeKnownNames(folder, [name](CaseClasses& names) {
+    const auto found = names.find(AsciiUpperCase(name));
+    // The spelling of a twin that stays is not kept: only a name alone in its class goes.
+    if (found == names.end() || found->second.second != 1 || found->second.first != name) return false;
+    names.erase(found);
+    return true;
+  });
 }
 
 }  // namespace pellorin

@@ -13,5 +13,7 @@ std::string CaseMatchIn(const std::string& folder, std::string_view part);
 // Tells a run's names that name now exists in folder (both as CaseMatchIn takes them), made
 // there by this program; nothing when no run keeps names.
 void NoteNameCreated(const std::string& folder, std::string_view name);
+// Tells them that this program removed the entry name (or renamed it away) in folder.
+void NoteNameRemoved(const std::string& folder, std::string_view name);
 
 }  // namespace pellorin

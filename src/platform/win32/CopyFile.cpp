@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "platform/CopyTempName.h"
@@ -187,23 +189,49 @@ std::optional<Target> ChooseTarget(const std::string& destination, const BY_HAND
   return Target{existing->dwFileAttributes, WideText(ExtractFilePath(destination) + *name)};
 }
 
+// A copy whose bytes are in its temporary file, still held, waiting for its flush and rename.
+class HostStagedCopy final : public StagedCopy {
+public:
+  HostStagedCopy(const std::string& destination, Target target, bool failIfExists)
+      : temp_(ExtractFilePath(destination), ExtractFileName(destination)),
+        target_(std::move(target)),
+        failIfExists_(failIfExists) {}
+
+  TempFile& Temp() { return temp_; }
+  bool Flush() { return temp_.Finish(target_.attributes); }
+  bool Place() override { return temp_.RenameTo(target_.path, failIfExists_) && temp_.Close(); }
+
+private:
+  TempFile temp_;
+  Target target_;
+  bool failIfExists_;
+};
+
 }  // namespace
 
-bool CopyFileA(const std::string& source, const std::string& destination, bool failIfExists) {
-  if (EndsInSeparator(destination)) return false;
+std::unique_ptr<StagedCopy> StageCopy(const std::string& source, const std::string& destination, bool failIfExists) {
+  if (EndsInSeparator(destination)) return nullptr;
   const UniqueHandle from(::CreateFileW(WideText(source).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!from.Valid()) return false;
+  if (!from.Valid()) return nullptr;
   const std::optional<BY_HANDLE_FILE_INFORMATION> sourceInfo = RegularFileInfo(from.Get());
-  if (!sourceInfo) return false;
-  const std::optional<Target> target = ChooseTarget(destination, *sourceInfo, failIfExists);
-  if (!target) return false;
+  if (!sourceInfo) return nullptr;
+  std::optional<Target> target = ChooseTarget(destination, *sourceInfo, failIfExists);
+  if (!target) return nullptr;
 
-  TempFile temp(ExtractFilePath(destination), ExtractFileName(destination));
-  if (!temp.Valid()) return false;
+  auto staged = std::make_unique<HostStagedCopy>(destination, std::move(*target), failIfExists);
+  if (!staged->Temp().Valid()) return nullptr;
   const std::uint64_t size = (std::uint64_t{sourceInfo->nFileSizeHigh} << 32) | sourceInfo->nFileSizeLow;
-  if (!CopyBytes(from.Get(), temp, size) || !temp.Finish(target->attributes)) return false;
-  return temp.RenameTo(target->path, failIfExists) && temp.Close();
+  if (!CopyBytes(from.Get(), staged->Temp(), size)) return nullptr;
+  return staged;
+}
+
+// Windows has no flush of one volume's files short of an administrator's volume handle:
+// each file is flushed on its own.
+bool SyncStaged(std::span<StagedCopy* const> copies) {
+  for (StagedCopy* copy : copies)
+    if (!static_cast<HostStagedCopy*>(copy)->Flush()) return false;
+  return true;
 }
 
 void RemoveStaleCopyTemps(const std::string& folder) {

@@ -8,10 +8,13 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "common/TempDir.h"
+#include "platform/AsciiCase.h"
 #include "platform/CopyFile.h"
+#include "platform/CopyTempName.h"
 #include "platform/WinPath.h"
 
 namespace pellorin {
@@ -41,6 +44,21 @@ TEST(FolderNameRun, NamesStayTrueAcrossTheRunsCopiesAndOtherChanges) {
   ASSERT_TRUE(CopyFileA(dir / "kit/two.dat", dir.path() + "/game/New.Dat", false));
   EXPECT_EQ(ReadText(dir / "game/new.dat"), "second");
   EXPECT_FALSE(std::filesystem::exists(dir / "game/New.Dat"));
+
+  // A copy's temporary file is known while it lives and forgotten when it goes, although
+  // neither changes the time that the run stamped.
+  std::string temp;
+  {
+    const std::unique_ptr<StagedCopy> staged = StageCopy(dir / "kit/one.dat", dir / "game/staged.dat", false);
+    ASSERT_NE(staged, nullptr);
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "game"))
+      if (IsCopyTempName(entry.path().filename().string())) temp = entry.path().filename().string();
+    ASSERT_FALSE(temp.empty());
+    EXPECT_EQ(ToHostPath(dir.path() + "/game/" + AsciiUpperCase(temp)), dir / ("game/" + temp));
+    EXPECT_EQ(ToHostPath(dir.path() + "/game/OLD.TXT"), dir / "game/Old.txt");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "game/staged.dat"));
+  EXPECT_EQ(ToHostPath(dir.path() + "/game/" + AsciiUpperCase(temp)), dir / ("game/" + AsciiUpperCase(temp)));
 
   // Files that another program makes are seen once the folder's time moves on.
   WriteFile(dir / "game/Third.txt", "x");

@@ -1,0 +1,109 @@
+#include "platform/CopyBatch.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CopyFileFixture.h"
+#include "common/TempDir.h"
+#include "platform/CopyTempName.h"
+
+namespace pellorin {
+namespace {
+
+using test::CopyFileTest;
+using test::kCopiedText;
+using test::Listing;
+using test::MakeDirs;
+using test::ReadText;
+using test::WriteFile;
+
+// The outcomes a batch reports, in the order it reports them.
+struct Outcomes {
+  std::vector<std::string> seen;
+  CopyBatch::Done For(const std::string& name) {
+    return [this, name](bool copied) { seen.push_back(name + (copied ? " copied" : " failed")); };
+  }
+};
+
+std::size_t TempFilesIn(const std::string& folder) {
+  std::size_t count = 0;
+  for (const std::string& name : Listing(folder)) count += IsCopyTempName(name) ? 1 : 0;
+  return count;
+}
+
+using CopyBatchTest = CopyFileTest;
+
+TEST_F(CopyBatchTest, CopiesWaitForTheCommitAndReportInOrderAFailureCommittingThoseBefore) {
+  WriteFile(game + "b.txt", "old");
+  Outcomes outcomes;
+  CopyBatch batch;
+  batch.Copy(kit + "items.txt", game + "a.txt", false, outcomes.For("a"));
+  batch.Copy(kit + "items.txt", game + "b.txt", false, outcomes.For("b"));
+  EXPECT_EQ(batch.Pending(), 2u);
+  EXPECT_TRUE(outcomes.seen.empty());
+  EXPECT_EQ(ReadText(game + "b.txt"), "old");
+  EXPECT_EQ(TempFilesIn(game), 2u);
+
+  batch.Copy(kit + "missing.txt", game + "c.txt", false, outcomes.For("c"));
+  EXPECT_EQ(outcomes.seen, (std::vector<std::string>{"a copied", "b copied", "c failed"}));
+  EXPECT_EQ(batch.Pending(), 0u);
+  EXPECT_EQ(ReadText(game + "b.txt"), kCopiedText);
+
+  batch.Copy(kit + "items.txt", game + "d.txt", false, outcomes.For("d"));
+  batch.Commit();
+  EXPECT_EQ(outcomes.seen.back(), "d copied");
+  EXPECT_EQ(Listing(game), (std::vector<std::string>{"a.txt", "b.txt", "d.txt"}));
+}
+
+TEST_F(CopyBatchTest, CommitsFirstForAnotherFolderATwinNameOrAFullBatch) {
+  MakeDirs(game + "sub");
+  WriteFile(kit + "other.txt", "other");
+  struct Case {
+    const char* what;
+    std::string second;
+    std::optional<std::string> secondSource;
+  };
+  const Case cases[] = {
+      {"another folder", game + "sub/a.txt", std::nullopt},
+      {"the same name in another letter case", game + "A.TXT", kit + "other.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Outcomes outcomes;
+    CopyBatch batch;
+    batch.Copy(kit + "items.txt", game + "a.txt", false, outcomes.For("first"));
+    batch.Copy(c.secondSource.value_or(kit + "items.txt"), c.second, false, outcomes.For("second"));
+    EXPECT_EQ(outcomes.seen, std::vector<std::string>{"first copied"});
+    EXPECT_EQ(batch.Pending(), 1u);
+    batch.Commit();
+  }
+  // The twin went over the file the first copy made, as one copy after the other does.
+  EXPECT_EQ(Listing(game), (std::vector<std::string>{"a.txt", "sub"}));
+  EXPECT_EQ(ReadText(game + "a.txt"), "other");
+
+  Outcomes outcomes;
+  CopyBatch batch;
+  for (std::size_t i = 0; i <= CopyBatch::kMaxPending; ++i)
+    batch.Copy(kit + "items.txt", game + "sub/" + std::to_string(i), false, outcomes.For(std::to_string(i)));
+  EXPECT_EQ(outcomes.seen.size(), CopyBatch::kMaxPending);
+  EXPECT_EQ(batch.Pending(), 1u);
+}
+
+TEST_F(CopyBatchTest, ABatchGivenUpLeavesItsDestinationsAsTheyWereAndNoTemporaryFile) {
+  WriteFile(game + "b.txt", "old");
+  Outcomes outcomes;
+  {
+    CopyBatch batch;
+    batch.Copy(kit + "items.txt", game + "a.txt", false, outcomes.For("a"));
+    batch.Copy(kit + "items.txt", game + "b.txt", false, outcomes.For("b"));
+  }
+  EXPECT_TRUE(outcomes.seen.empty());
+  EXPECT_EQ(Listing(game), std::vector<std::string>{"b.txt"});
+  EXPECT_EQ(ReadText(game + "b.txt"), "old");
+}
+
+}  // namespace
+}  // namespace pellorin
