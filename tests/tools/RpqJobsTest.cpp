@@ -16,12 +16,13 @@ namespace pellorin::test {
 namespace {
 
 // Members of mixed sizes and kinds (empty, runs, text, noise), more of them than jobs, so that
-// workers finish out of order.
+// workers finish out of order; two of noise are large enough to be compressed ahead of their
+// turn.
 std::map<std::string, Bytes> MixedMembers() {
   std::mt19937 random(11);
   std::map<std::string, Bytes> members;
   for (int i = 0; i < 40; ++i) {
-    const std::size_t size = (i * 7919) % 150000;
+    const std::size_t size = i == 24 || i == 33 ? (1u << 20) + 4321u * i : (i * 7919) % 150000;
     Bytes bytes(size);
     for (std::size_t b = 0; b < size; ++b)
       bytes[b] = static_cast<std::uint8_t>(i % 3 == 0 ? random() : i % 3 == 1 ? 'a' + (b / 97) % 5 : b % 251);

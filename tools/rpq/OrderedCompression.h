@@ -26,14 +26,17 @@ using TakePacked = std::function<void(std::size_t index, PackedMember&& member)>
 
 // Runs work for every index below sizes.size() (sizes: each member's plain bytes, as far as
 // they are known) on jobs worker threads (at least one; one thread does it all inline). The
-// members claimed but not yet taken (their plain bytes while in work, their stored bytes once
-// done) stay within kPackAheadBytes, or are the one member next to take: a large member does
-// not leave the other workers idle, and memory stays within that budget plus each worker's
-// output buffer (the largest member it compressed). An exception thrown by work or take stops the
-// workers and is rethrown here once they have ended; members after it are not taken.
+// members claimed but not yet taken (while in work their plain bytes and the compressor's
+// worst-case output, once done their stored bytes) stay within kPackAheadBytes plus jobs times
+// the largest member, or are the one member next to take. A member of 1 MiB or more is
+// claimed ahead of its turn while such early ones stay within the jobs' part of that budget,
+// so that its bytes are ready when the others reach it and a large member does not leave the
+// other workers idle. A worker keeps no output buffer that large for its next member. An
+// exception thrown by work or take stops the workers and is rethrown here once they have
+// ended; members after it are not taken.
 void PackInOrder(std::span<const std::uint64_t> sizes, unsigned jobs, const PackWork& work, const TakePacked& take);
 
-inline constexpr std::uint64_t kPackAheadBytes = 24u << 20;
+inline constexpr std::uint64_t kPackAheadBytes = 16u << 20;
 
 // The number of jobs when none is asked for: one per core the system reports, at least one.
 unsigned DefaultJobs();

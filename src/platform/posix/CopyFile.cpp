@@ -201,6 +201,9 @@ std::unique_ptr<StagedCopy> StageCopy(const std::string& source, const std::stri
   if (!temp.Valid()) return nullptr;
   if (!CopyBytes(from->Get(), temp.Fd(), static_cast<std::uint64_t>(sourceStat.st_size))) return nullptr;
   if (keptMode && fchmod(temp.Fd(), *keptMode) != 0) return nullptr;
+  // The disk starts on the bytes now, while the next copies are made; the sync that makes them
+  // durable then waits for less.
+  sync_file_range(temp.Fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
   return staged;
 }
 
