@@ -15,7 +15,7 @@ namespace {
 
 using test::CopyFileTest;
 using test::kCopiedText;
-using test::Listing;
+using test::FolderNames;
 using test::MakeDirs;
 using test::ReadText;
 using test::WriteFile;
@@ -30,7 +30,7 @@ struct Outcomes {
 
 std::size_t TempFilesIn(const std::string& folder) {
   std::size_t count = 0;
-  for (const std::string& name : Listing(folder)) count += IsCopyTempName(name) ? 1 : 0;
+  for (const std::string& name : FolderNames(folder)) count += IsCopyTempName(name) ? 1 : 0;
   return count;
 }
 
@@ -55,7 +55,7 @@ TEST_F(CopyBatchTest, CopiesWaitForTheCommitAndReportInOrderAFailureCommittingTh
   batch.Copy(kit + "items.txt", game + "d.txt", false, outcomes.For("d"));
   batch.Commit();
   EXPECT_EQ(outcomes.seen.back(), "d copied");
-  EXPECT_EQ(Listing(game), (std::vector<std::string>{"a.txt", "b.txt", "d.txt"}));
+  EXPECT_EQ(FolderNames(game), (std::vector<std::string>{"a.txt", "b.txt", "d.txt"}));
 }
 
 TEST_F(CopyBatchTest, CommitsFirstForAnotherFolderATwinNameOrAFullBatch) {
@@ -81,7 +81,7 @@ TEST_F(CopyBatchTest, CommitsFirstForAnotherFolderATwinNameOrAFullBatch) {
     batch.Commit();
   }
   // The twin went over the file the first copy made, as one copy after the other does.
-  EXPECT_EQ(Listing(game), (std::vector<std::string>{"a.txt", "sub"}));
+  EXPECT_EQ(FolderNames(game), (std::vector<std::string>{"a.txt", "sub"}));
   EXPECT_EQ(ReadText(game + "a.txt"), "other");
 
   Outcomes outcomes;
@@ -101,7 +101,7 @@ TEST_F(CopyBatchTest, ABatchGivenUpLeavesItsDestinationsAsTheyWereAndNoTemporary
     batch.Copy(kit + "items.txt", game + "b.txt", false, outcomes.For("b"));
   }
   EXPECT_TRUE(outcomes.seen.empty());
-  EXPECT_EQ(Listing(game), std::vector<std::string>{"b.txt"});
+  EXPECT_EQ(FolderNames(game), std::vector<std::string>{"b.txt"});
   EXPECT_EQ(ReadText(game + "b.txt"), "old");
 }
 

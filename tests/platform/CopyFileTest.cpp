@@ -15,7 +15,7 @@ namespace {
 
 using test::CopyFileTest;
 using test::kCopiedText;
-using test::Listing;
+using test::FolderNames;
 using test::MakeDirs;
 using test::ReadText;
 using test::WriteFile;
@@ -23,14 +23,14 @@ using test::WriteFile;
 TEST_F(CopyFileTest, CopiesANewFile) {
   EXPECT_TRUE(CopyFileA(kit + "items.txt", game + "items.txt", false));
   EXPECT_EQ(ReadText(game + "items.txt"), kCopiedText);
-  EXPECT_EQ(Listing(game), std::vector<std::string>{"items.txt"});
+  EXPECT_EQ(FolderNames(game), std::vector<std::string>{"items.txt"});
 }
 
 TEST_F(CopyFileTest, OverwritesTheExistingFileInItsOwnLetterCase) {
   WriteFile(game + "Sub/Items.TXT", "old");
   EXPECT_TRUE(CopyFileA(kit + "ITEMS.txt", game + "sub\\items.txt", false));
   EXPECT_EQ(ReadText(game + "Sub/Items.TXT"), kCopiedText);
-  EXPECT_EQ(Listing(game + "Sub"), std::vector<std::string>{"Items.TXT"});
+  EXPECT_EQ(FolderNames(game + "Sub"), std::vector<std::string>{"Items.TXT"});
 }
 
 TEST_F(CopyFileTest, FailIfExists) {
@@ -38,7 +38,7 @@ TEST_F(CopyFileTest, FailIfExists) {
   EXPECT_FALSE(CopyFileA(kit + "items.txt", game + "items.txt", true));
   EXPECT_EQ(ReadText(game + "items.txt"), "old");
   EXPECT_TRUE(CopyFileA(kit + "items.txt", game + "other.txt", true));
-  EXPECT_EQ(Listing(game), (std::vector<std::string>{"items.txt", "other.txt"}));
+  EXPECT_EQ(FolderNames(game), (std::vector<std::string>{"items.txt", "other.txt"}));
 }
 
 TEST_F(CopyFileTest, RefusedCopiesLeaveEverythingAsItWas) {
@@ -59,10 +59,10 @@ TEST_F(CopyFileTest, RefusedCopiesLeaveEverythingAsItWas) {
       {kit + "items.txt", game + "items.txt\\"},        // names a folder
   };
   for (const Case& c : cases) EXPECT_FALSE(CopyFileA(c.source, c.destination, false)) << c.destination;
-  EXPECT_EQ(Listing(game), (std::vector<std::string>{"readonly.txt", "taken"}));
+  EXPECT_EQ(FolderNames(game), (std::vector<std::string>{"readonly.txt", "taken"}));
   EXPECT_EQ(ReadText(game + "readonly.txt"), "old");
   EXPECT_EQ(ReadText(kit + "items.txt"), kCopiedText);
-  EXPECT_EQ(Listing(kit), (std::vector<std::string>{"folder", "items.txt"}));
+  EXPECT_EQ(FolderNames(kit), (std::vector<std::string>{"folder", "items.txt"}));
 }
 
 TEST_F(CopyFileTest, StoredReadOnlyOrHiddenAttributesRefuseTheCopy) {

@@ -15,7 +15,7 @@ namespace {
 
 using test::CopyFileTest;
 using test::kCopiedText;
-using test::Listing;
+using test::FolderNames;
 using test::ReadText;
 using test::WriteFile;
 
@@ -44,7 +44,7 @@ TEST_F(CopyFileTest, ANameWithADotIsHiddenAndRefused) {
   WriteFile(game + ".hidden", "old");
   EXPECT_FALSE(CopyFileA(kit + "items.txt", game + ".hidden", false));
   EXPECT_EQ(ReadText(game + ".hidden"), "old");
-  EXPECT_EQ(Listing(game), std::vector<std::string>{".hidden"});
+  EXPECT_EQ(FolderNames(game), std::vector<std::string>{".hidden"});
 }
 
 TEST_F(CopyFileTest, AFailedReadKeepsTheOldFileAndLeavesNoTemporary) {
@@ -52,7 +52,7 @@ TEST_F(CopyFileTest, AFailedReadKeepsTheOldFileAndLeavesNoTemporary) {
   WriteFile(game + "items.txt", "old");
   EXPECT_FALSE(CopyFileA("/proc/self/mem", game + "items.txt", false));
   EXPECT_EQ(ReadText(game + "items.txt"), "old");
-  EXPECT_EQ(Listing(game), std::vector<std::string>{"items.txt"});
+  EXPECT_EQ(FolderNames(game), std::vector<std::string>{"items.txt"});
 }
 
 }  // namespace
