@@ -143,10 +143,8 @@ std::optional<UniqueFd> OpenSource(const std::string& hostPath, struct stat& st)
 // A copy whose bytes are in its temporary file, still held, waiting for its sync and rename.
 class HostStagedCopy final : public StagedCopy {
 public:
-  HostStagedCopy(const std::string& folder, const std::string& target, mode_t createMode, bool failIfExists,
-                 bool replacing)
-      : temp_(folder, ExtractFileName(target), createMode),
-        folder_(folder),
+  HostStagedCopy(const std::string& target, mode_t createMode, bool failIfExists, bool replacing)
+      : temp_(ExtractFilePath(target), ExtractFileName(target), createMode),
         target_(target),
         failIfExists_(failIfExists),
         replacing_(replacing) {}
@@ -156,13 +154,12 @@ public:
   bool Place() override {
     // Renamed while still held, so that no other run's sweep takes it for a stale one.
     if (!temp_.RenameTo(target_, failIfExists_)) return false;
-    if (!replacing_) NoteNameCreated(folder_, ExtractFileName(target_));
+    if (!replacing_) NoteNameCreated(ExtractFilePath(target_), ExtractFileName(target_));
     return temp_.Close();
   }
 
 private:
   TempFile temp_;
-  std::string folder_;
   std::string target_;
   bool failIfExists_;
   bool replacing_;
@@ -196,7 +193,7 @@ std::unique_ptr<StagedCopy> StageCopy(const std::string& source, const std::stri
     return nullptr;  // not a missing name but something else (a dangling link, no access ...)
   }
 
-  auto staged = std::make_unique<HostStagedCopy>(folder, target, createMode, failIfExists, keptMode.has_value());
+  auto staged = std::make_unique<HostStagedCopy>(target, createMode, failIfExists, keptMode.has_value());
   TempFile& temp = staged->Temp();
   if (!temp.Valid()) return nullptr;
   if (!CopyBytes(from->Get(), temp.Fd(), static_cast<std::uint64_t>(sourceStat.st_size))) return nullptr;
