@@ -194,28 +194,33 @@ std::vector<std::string> CheckUpdatable(const RPQHeader& h, std::span<const RPQH
   return problems.Take();
 }
 
-std::optional<LoadedArchive> LoadArchive(std::uint64_t fileLength, const ReadRange& read,
-                                         std::vector<std::string>& found) {
-  Problems problems;
+std::optional<RPQHeader> LoadHeader(std::uint64_t fileLength, const ReadRange& read,
+                                    std::vector<std::string>& found) {
   found.clear();
   if (fileLength < kArchiveHeadSize) {
-    problems.Add([&] { return "the file is shorter than the 48-byte head (" + N(fileLength) + " bytes)"; });
-    found = problems.Take();
+    found.push_back("the file is shorter than the 48-byte head (" + N(fileLength) + " bytes)");
     return std::nullopt;
   }
   std::array<std::uint8_t, kArchiveHeadSize> head{};
   if (!read(0, head)) return std::nullopt;
   const RPQPreamble preamble = DecodePreamble(std::span(head).first<kPreambleSize>());
   if (!preamble.Valid()) {
-    problems.Add([&] { return "not an archive: magic " + N(preamble.magic) + ", headerTag " + N(preamble.headerTag); });
-    found = problems.Take();
+    found.push_back("not an archive: magic " + N(preamble.magic) + ", headerTag " + N(preamble.headerTag));
     return std::nullopt;
   }
-  LoadedArchive loaded;
-  loaded.header = DecodeHeader(std::span(head).subspan<kHeaderOffset, kHeaderSize>());
-  const RPQHeader& h = loaded.header;
-  found = CheckHeader(h, fileLength);
+  const RPQHeader header = DecodeHeader(std::span(head).subspan<kHeaderOffset, kHeaderSize>());
+  found = CheckHeader(header, fileLength);
   if (!found.empty()) return std::nullopt;
+  return header;
+}
+
+std::optional<LoadedArchive> LoadArchive(std::uint64_t fileLength, const ReadRange& read,
+                                         std::vector<std::string>& found) {
+  const std::optional<RPQHeader> header = LoadHeader(fileLength, read, found);
+  if (!header) return std::nullopt;
+  LoadedArchive loaded;
+  loaded.header = *header;
+  const RPQHeader& h = loaded.header;
 
   // The hash table is checked before the block ring is made: a table that claims more
   // slots than the file could name costs no ring.
@@ -280,9 +285,8 @@ std::vector<std::string> CheckArchive(std::span<const std::uint8_t> file, Archiv
 }
 
 std::vector<std::string> CheckArchiveFile(const std::string& path, ArchiveUse use, LoadedArchive* tables) {
-  // Read access only, others may read and write: checking never takes the file from anyone.
-  constexpr std::uint32_t kReadShared = 0x40;
-  FileHandle handle = FileOpenRW(path.c_str(), kReadShared, FILE_ATTRIBUTE_NORMAL);
+  // Checking never takes the file from anyone.
+  FileHandle handle = FileOpenRW(path.c_str(), FILE_MODE_READ_SHARED, FILE_ATTRIBUTE_NORMAL);
   if (handle == INVALID_HANDLE_VALUE) return {"cannot open " + path};
   const std::uint32_t length = FileLength(handle);
   std::vector<std::string> result;

@@ -12,6 +12,7 @@
 #include "PatchCheck.h"
 #include "PatchPackage.h"
 #include "PatchSteps.h"
+#include "archive/BelievedHeader.h"
 #include "archive/JournalFormat.h"
 #include "archive/RPQ.h"
 #include "platform/FileStream.h"
@@ -85,33 +86,52 @@ bool FindPackage(const RunHost& host, PreparedPatch& p) {
   return true;
 }
 
+// Why an archive that Open refused cannot be patched.
+PatchResult OpenRefusal(std::int32_t opened, const std::string& archivePath) {
+  return opened == RPQ_IN_USE        ? PatchResult::ArchiveInUse
+         : IsReadOnly(archivePath) ? PatchResult::ArchiveReadOnly
+                                   : PatchResult::ArchiveUnusable;
+}
+
 // Opens the archive and compares the version pairs; the progress text shows the archive once
 // it is found older. False when that settles the outcome.
 bool OpenOlderArchive(RunHost& host, PreparedPatch& p, bool preview) {
-  const std::optional<PatchIndexHeader> header = ReadPatchIndexHeader(p.indexPath);
-  if (!header) {
+  const std::optional<PatchIndexHeader> package = ReadPatchIndexHeader(p.indexPath);
+  if (!package) {
     p.outcome.result = PatchResult::PackageDamaged;
     return false;
   }
-  if (preview && FileExists(JournalPathFor(p.outcome.archivePath))) {
-    p.outcome.result = PatchResult::RollbackFirst;
+  const std::string& path = p.outcome.archivePath;
+  if (preview && FileExists(JournalPathFor(path))) {
+    // A run cannot roll a read-only archive back: it refuses it, as below.
+    p.outcome.result = IsReadOnly(path) ? PatchResult::ArchiveReadOnly : PatchResult::RollbackFirst;
     return false;
   }
-  if (const std::int32_t opened = p.archive.Open(p.outcome.archivePath); opened != RPQ_OK) {
-    p.outcome.result = opened == RPQ_IN_USE                  ? PatchResult::ArchiveInUse
-                       : IsReadOnly(p.outcome.archivePath) ? PatchResult::ArchiveReadOnly
-                                                           : PatchResult::ArchiveUnusable;
+  // An archive that Open refuses (read-only, or its tables damaged) is left alone all the
+  // same when its header can be believed and is not older: the package would not change it.
+  // Another update's hold tells nothing of the version.
+  const std::int32_t opened = p.archive.Open(path);
+  std::optional<RPQHeader> archiveHeader;
+  if (opened == RPQ_OK) archiveHeader = *p.archive.Header();
+  else if (opened != RPQ_IN_USE) archiveHeader = ReadBelievedHeader(path);
+  if (!archiveHeader) {
+    p.outcome.result = OpenRefusal(opened, path);
     return false;
   }
   p.outcome.versionsKnown = true;
-  p.archive.GetVersion(p.outcome.archiveMajor, p.outcome.archiveMinor);
-  p.outcome.packageMajor = header->versionMajor;
-  p.outcome.packageMinor = header->versionMinor;
-  if (!Older(p.outcome.archiveMajor, p.outcome.archiveMinor, header->versionMajor, header->versionMinor)) {
+  p.outcome.archiveMajor = archiveHeader->versionMajor;
+  p.outcome.archiveMinor = archiveHeader->versionMinor;
+  p.outcome.packageMajor = package->versionMajor;
+  p.outcome.packageMinor = package->versionMinor;
+  if (!Older(p.outcome.archiveMajor, p.outcome.archiveMinor, package->versionMajor, package->versionMinor)) {
     p.outcome.result = PatchResult::UpToDate;
     return false;
   }
-  if (!preview) host.SetProgressText(p.outcome.archivePath);
+  if (opened != RPQ_OK) {
+    p.outcome.result = OpenRefusal(opened, path);
+    return false;
+  }
+  if (!preview) host.SetProgressText(path);
   return true;
 }
 

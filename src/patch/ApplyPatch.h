@@ -23,7 +23,9 @@ const PatchTarget* FindPatchTarget(std::string_view name);
 // What one patch folder came to, or in a preview would come to.
 enum class PatchResult {
   Applied,          // every visited step written, the tables committed, the version stamped
-  UpToDate,         // the archive is not older than the package: left alone
+  UpToDate,         // the archive is not older than the package: left alone, also when it is
+                    // read-only or its tables are damaged, if its header can be believed
+                    // (archive/BelievedHeader.h)
   Skipped,          // the index names no archive the table knows: passed over without a message
   ArchiveMissing,   // no archive to patch, or no patch index in the folder
   PackageDamaged,   // the index or a needed data file breaks its bounds, or a data file is missing
@@ -32,9 +34,11 @@ enum class PatchResult {
   WriteFailed,      // a write failed part way; the archive was rolled back
   ArchiveInUse,     // another run holds the archive for an update, or changed it since it was
                     // opened: nothing was written
-  ArchiveReadOnly,  // the archive is marked read-only: refused as Windows refuses the file
-  RollbackFirst,    // preview only: an update cut short lies beside the archive, and a run would
-                    // roll it back before it compares versions, so nothing more is foreseen
+  ArchiveReadOnly,  // the archive is older and marked read-only: refused as Windows refuses
+                    // the file (so is a read-only one with an update cut short beside it)
+  RollbackFirst,    // preview only: an update cut short lies beside the archive (not read-only),
+                    // and a run would roll it back before it compares versions, so nothing
+                    // more is foreseen
 };
 
 struct PatchOutcome {
@@ -59,7 +63,10 @@ struct PatchOutcome {
 // Applies the patch folder folderName (the bare name the kit walk found) to its archive.
 // A folder whose index the table does not know is skipped silently; a missing archive, a
 // damaged package or archive, or an archive that cannot be written is reported through the
-// host's message box and sets the stop flag. The archive is stamped with the package's
+// host's message box and sets the stop flag. An archive that is not older than the package
+// is left alone without a message, even one that cannot be written or whose tables are
+// damaged, as long as its header can be believed: only an archive that the package would
+// change is refused for what it is. The archive is stamped with the package's
 // version pair only when every member has been written and the tables committed. Before the
 // first member is written the whole package is checked (index bounds, every data file the
 // steps need, room in the archive's tables), so a refused package leaves the archive as it

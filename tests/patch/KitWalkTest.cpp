@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -247,6 +248,95 @@ TEST_F(KitWalkTest, NothingToInstall) {
   CopyFolderFiles(host, "nothing", report);
   EXPECT_TRUE(host.events.empty());
   EXPECT_TRUE(report.failedCopies.empty());
+}
+
+// Only an archive that the package would change is refused for what it is: one that cannot
+// be written or fails a check of its tables but is not older is left alone, and the walk goes
+// on to the loose file after the patch folder. The preview foresees each outcome.
+TEST(KitWalkArchiveLeftAlone, OnlyAnArchiveThatMustBePatchedIsRefused) {
+  // A damage that the header's own checks cannot see, and one that they can.
+  auto damageTables = [](ArchiveImage& image) {
+    for (RPQHashEntry& entry : image.hashTable)
+      if (!entry.IsFree()) entry.blockIndex = static_cast<std::int32_t>(image.header.hashTableSize);
+  };
+  auto damageHeader = [](ArchiveImage& image) { image.header.blockRingNext += 1; };
+  struct Case {
+    const char* what;
+    std::uint32_t archiveMinor;  // the package is at 1.5
+    std::function<void(ArchiveImage&)> damage;
+    bool readOnly;
+    bool journalBeside;
+    PatchResult result;
+  };
+  const Case cases[] = {
+      {"read-only at the package's version", 5, nullptr, true, false, PatchResult::UpToDate},
+      {"newer, its tables damaged", 6, damageTables, false, false, PatchResult::UpToDate},
+      {"read-only and older", 1, nullptr, true, false, PatchResult::ArchiveReadOnly},
+      {"older, its tables damaged", 1, damageTables, false, false, PatchResult::ArchiveUnusable},
+      {"newer, its header damaged", 6, damageHeader, false, false, PatchResult::ArchiveUnusable},
+      // The header may be the cut-short update's until a rollback, which a read-only archive
+      // cannot have.
+      {"read-only at the package's version, an update cut short beside it", 5, nullptr, true, true,
+       PatchResult::ArchiveReadOnly},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    RecordingHost host;
+    host.kitDir = dir / "kit/";
+    host.installDir = dir / "game/";
+    const std::string archive = host.installDir + "sollowen/data/items.rpq";
+    MakeDirs(host.installDir + "sollowen/data");
+    ArchivePlan plan;
+    ArchiveMember member;
+    member.name = "a.txt";
+    member.content = {'a'};
+    member.versionMajor = 1;
+    member.versionMinor = c.archiveMinor;
+    plan.members = {member};
+    plan.versionMajor = 1;
+    plan.versionMinor = c.archiveMinor;
+    std::optional<ArchiveImage> image = BuildArchive(plan);
+    ASSERT_TRUE(image);
+    if (c.damage) c.damage(*image);
+    ASSERT_TRUE(image->WriteFile(archive));
+    if (c.journalBeside) WriteFile(archive + ".journal", "left by an update cut short");
+    if (c.readOnly) test::SetReadOnly(archive);
+    const test::Bytes b{'b'};
+    const PackageEntry entry{"b.txt", b, 0, 1, 1, 5};
+    MakeDirs(host.kitDir + "itemspatch");
+    WritePatchPackage(host.kitDir + "itemspatch/", "items.rpq", 1, 5, std::span(&entry, 1));
+    WriteFile(host.kitDir + "zz.txt", "after the patch folder");
+    const test::Bytes before = test::ReadFile(archive);
+
+    const KitWalkReport preview = RunPatchKit(host, KitWalkMode::Preview);
+    const bool previewStopped = host.abort;
+    host.abort = false;
+    const KitWalkReport run = RunPatchKit(host);
+
+    ASSERT_EQ(run.patches.size(), 1u);
+    ASSERT_EQ(preview.patches.size(), 1u);
+    EXPECT_EQ(run.patches[0].result, c.result);
+    EXPECT_EQ(preview.patches[0].result, c.result);
+    EXPECT_EQ(test::ReadFile(archive), before);
+    if (c.journalBeside) {
+      EXPECT_EQ(ReadText(archive + ".journal"), "left by an update cut short");
+    }
+    const bool leftAlone = c.result == PatchResult::UpToDate;
+    EXPECT_EQ(host.abort, !leftAlone);
+    EXPECT_EQ(previewStopped, !leftAlone);
+    EXPECT_EQ(FileExists(host.installDir + "zz.txt"), leftAlone);
+    if (leftAlone) {
+      EXPECT_TRUE(host.messages.empty());
+      EXPECT_EQ(run.patches[0].archiveMinor, c.archiveMinor);
+      EXPECT_EQ(preview.copied, run.copied);
+    } else {
+      const std::string expected = c.result == PatchResult::ArchiveReadOnly
+                                       ? messages::ArchiveReadOnly(archive)
+                                       : std::string(messages::kArchiveUnusable);
+      EXPECT_EQ(host.messages, std::vector<std::string>{expected});
+    }
+  }
 }
 
 TEST(FailedCopiesMessage, NamesTheFirstFewOfEachCauseAndSaysWhatToDo) {

@@ -10,6 +10,7 @@
 
 #include "KitFixture.h"
 #include "RunRpq.h"
+#include "common/FileAttributes.h"
 
 namespace pellorin::test {
 namespace {
@@ -133,6 +134,27 @@ TEST(RpqKit, PackApplyKitVerify) {
   EXPECT_EQ(ReadFile(f.archive), patched);
   EXPECT_EQ(again.out, "archive \"" + archiveShown + "\": already up to date (1.2; the package is 1.2)\n" +
                            "2 file(s) copied, 0 failed\n");
+}
+
+// An archive that the package would not change is left alone even when it cannot be written,
+// and the rest of the kit is still installed; a dry run says so beforehand.
+TEST(RpqKit, AReadOnlyArchiveAtThePackagesVersionIsLeftAlone) {
+  KitFixture f;
+  f.Pack();
+  f.Expect({"apply-kit", f.kit, f.install});
+  fs::remove(f.install + "/readme.txt");
+  SetReadOnly(f.archive);
+  const Bytes patched = ReadFile(f.archive);
+  const std::string line = "archive \"" + f.install + "/sollowen/data/items.rpq\": already up to date (1.2; the package is 1.2)\n";
+
+  const RpqResult dry = RunRpq({"apply-kit", "--dry-run", f.kit, f.install});
+  EXPECT_EQ(dry.exitCode, 0) << dry.err;
+  EXPECT_NE(dry.out.find(line), std::string::npos) << dry.out;
+  const RpqResult run = RunRpq({"apply-kit", f.kit, f.install});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, line + "2 file(s) copied, 0 failed\n");
+  EXPECT_EQ(ReadFile(f.archive), patched);
+  EXPECT_EQ(ReadFile(f.install + "/readme.txt"), Text("loose"));
 }
 
 TEST(RpqKit, RunsThatStopOrFailExitOneWithTheProgramsMessage) {
