@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "KitWalkFixture.h"
 #include "archive/ArchiveBuilder.h"
-#include "archive/RPQ.h"
 #include "common/ChildRun.h"
 #include "common/TempDir.h"
 #include "patch/KitWalk.h"
@@ -147,9 +147,7 @@ TEST(KitWalkPowerCut, NoArchiveIsStampedAheadOfTheCopiesBeforeItAndEveryCopyOutl
                                          {host.kitDir, host.installDir}),
               kWriteFaultExitCode);
     RPQ rpq;
-    ASSERT_EQ(rpq.Open(archive), RPQ_OK);
-    std::uint32_t major = 0, minor = 0;
-    rpq.GetVersion(major, minor);
+    const std::uint32_t minor = test::OpenedMinor(rpq, archive);
     if (minor == 1) {
       stampedBeforeTheEnd = stampedBeforeTheEnd || n <= steps;
       for (const KitFile& file : before) EXPECT_EQ(textOf(file), file.newText) << file.name;

@@ -80,10 +80,7 @@ TEST_F(KitWalkTest, TwoPatchFoldersForOneArchiveInSearchOrder) {
   RunPatchKit(host);
   EXPECT_EQ(host.events, (std::vector<std::string>{"progress " + game + "sollowen/data/items.rpq", "pump"}));
   RPQ rpq;
-  ASSERT_EQ(rpq.Open(archive), RPQ_OK);
-  std::uint32_t major = 0, minor = 0;
-  rpq.GetVersion(major, minor);
-  EXPECT_EQ(minor, 3u);
+  EXPECT_EQ(test::OpenedMinor(rpq, archive), 3u);
   EXPECT_NE(rpq.FindBlock("a.txt"), nullptr);
   EXPECT_EQ(rpq.FindBlock("b.txt"), nullptr);
 }
@@ -115,10 +112,7 @@ TEST_F(KitWalkTest, APatchFolderPatchesTheArchiveThatAPlainFolderBeforeItShipped
   ASSERT_EQ(report.patches.size(), 1u);
   EXPECT_EQ(report.patches[0].result, PatchResult::Applied);
   RPQ rpq;
-  ASSERT_EQ(rpq.Open(archive), RPQ_OK);
-  std::uint32_t major = 0, minor = 0;
-  rpq.GetVersion(major, minor);
-  EXPECT_EQ(minor, 2u);
+  EXPECT_EQ(test::OpenedMinor(rpq, archive), 2u);
   EXPECT_NE(rpq.FindBlock("shipped.txt"), nullptr);
   EXPECT_NE(rpq.FindBlock("patched.txt"), nullptr);
   EXPECT_EQ(rpq.FindBlock("old.txt"), nullptr);
