@@ -20,7 +20,7 @@ void CopyBatch::Copy(const std::string& source, const std::string& destination, 
   const std::string folder = ExtractFilePath(destination);
   std::string upperName = AsciiUpperCase(ExtractFileName(destination));
   if (MustPlaceBefore(folder, upperName)) PlaceStaged();
-  outcomes_.push_back({destination, std::move(done)});
+  outcomes_.push_back({destination, std::move(done), false});
   std::unique_ptr<StagedCopy> staged = StageCopy(source, destination, failIfExists);
   if (!staged) return;  // told as failed by the Commit
   folder_ = folder;
