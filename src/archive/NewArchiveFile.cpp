@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "archive/JournalFormat.h"
+#include "platform/CopyFile.h"
 #include "platform/CopyTempName.h"
 #include "platform/FolderSync.h"
 #include "platform/WinPath.h"
@@ -16,6 +17,7 @@ NewArchiveFile::NewArchiveFile(const std::string& hostPath) : path_(hostPath) {
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::symlink_status(path_, error);
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return;
+  RemoveStaleCopyTemps(ExtractFilePath(path_));
   temp_ = ExtractFilePath(path_) + CopyTempName(ExtractFileName(path_), std::random_device()());
   file_ = FileCreateNew(temp_);
 }

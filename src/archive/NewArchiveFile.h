@@ -15,7 +15,9 @@ class NewArchiveFile {
 public:
   // Creates the temporary file beside hostPath; Valid() tells whether that worked. A fifo, a
   // folder or a link at hostPath is never replaced (a fifo would hang the write), so Valid()
-  // is false for them.
+  // is false for them. First it removes from that folder the temporary files that copies and
+  // new archives cut short left there (RemoveStaleCopyTemps, platform/CopyFile.h); its own is
+  // held until it is renamed or removed, so that another run's sweep leaves it alone.
   explicit NewArchiveFile(const std::string& hostPath);
   // Without a Commit that succeeded, the temporary file is removed and the old archive stays.
   ~NewArchiveFile();

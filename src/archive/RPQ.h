@@ -94,6 +94,8 @@ public:
   // reads the header and tables again: when they are not the ones this object has (another
   // run updated the file since Open), or a journal lies beside the archive, it refuses with
   // RPQ_IN_USE rather than reload, since its caller chose what to write from what it read.
+  // Holding it, it removes from the archive's folder the temporary files that copies and new
+  // archives cut short left there (RemoveStaleCopyTemps, platform/CopyFile.h).
   //
   // Loads the list file's text for editing: returns its length (fileSize), RPQ_NO_UPDATE when
   // the archive has no list file, RPQ_NOT_UPDATABLE when it cannot carry an update,

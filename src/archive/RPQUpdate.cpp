@@ -9,6 +9,8 @@
 #include "archive/RPQ.h"
 #include "archive/RPQVerify.h"
 #include "archive/ReadAt.h"
+#include "platform/CopyFile.h"
+#include "platform/WinPath.h"
 #include "support/FileLifecycle.h"
 
 namespace pellorin {
@@ -38,6 +40,8 @@ std::int32_t RPQ::BeginUpdate() {
     return RPQ_NOT_UPDATABLE;
   if (committed && !KeepCommitted()) return RPQ_WRITE_FAILED;
   if (const std::int32_t held = HoldUnchanged(); held != RPQ_OK) return held;
+  // A new archive cut short may have left a temporary file as large as the archive beside it.
+  RemoveStaleCopyTemps(ExtractFilePath(journalPath));
 
   const std::uint32_t textLength = list->fileSize;
   listCapacity = textLength + kListHeadroom;

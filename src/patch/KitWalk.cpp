@@ -42,13 +42,13 @@ void Refuse(const std::string& destination, KitWalkReport& report) {
 
 // One walk (or one plain folder's part of it): its copies go through one batch, which commits
 // before a patch folder is applied and when the walk finishes, so that the report stays in
-// walk order and a patch never runs ahead of the copies before it. Left by an exception, the
-// walk gives up the copies still pending.
+// walk order and a patch never runs ahead of the copies before it, neither on the files nor
+// on the disk. Left by an exception, the walk gives up the copies still pending.
 class Walk {
 public:
   Walk(RunHost& host, KitWalkMode mode, KitWalkReport& report) : host_(host), mode_(mode), report_(report) {}
 
-  // The copies still pending are made.
+  // The copies still pending are made and on the disk.
   void Finish() { copies_.Commit(); }
 
   void Classify(const TSearchRec& entry) {

@@ -17,11 +17,14 @@
 // installation folder or a plain folder's destination, a run removes the temporary files
 // that copies cut short by a power cut left there (platform/CopyFile.h). A failed copy is
 // skipped and remembered with its cause. The copies' syncs are taken together in batches
-// (platform/CopyBatch.h): a destination changes, and its copy is reported, when its batch
-// commits, at the latest before the next patch folder and at the end of the walk, which a
-// stop flag ends after the file being copied, its batch committed. An entry whose name holds a backslash (a plain
-// character of a Linux name, but a separator in the paths built here) is neither copied nor
-// applied: it counts as a failed copy. Exceptions of ApplyArchivePatch pass through.
+// (platform/CopyBatch.h), and each folder copied into is synced once after its last rename.
+// The copies are made, their folders synced and the copies reported before the next patch
+// folder is applied, so that no archive stamped with a newer version is on the disk ahead
+// of the copies before it in the kit; and at the end of the walk (which a stop flag ends
+// after the file being copied), before the run reports anything. An entry whose name holds
+// a backslash (a plain character of a Linux name, but a separator in the paths built here)
+// is neither copied nor applied: it counts as a failed copy. Exceptions of
+// ApplyArchivePatch pass through.
 //
 // A preview walks the same way and writes nothing: each copy is foreseen (new, replacing, or
 // failing for a cause that can be seen beforehand) and each patch folder previewed

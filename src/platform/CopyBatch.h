@@ -1,8 +1,10 @@
 #pragma once
 // File copies committed in batches: each copy is made as platform/CopyFile.h says, but the
 // syncs of several copies into one folder are taken together before their renames, so that
-// a thousand small files do not cost a thousand disk round trips. Each destination is still,
-// at every moment and across a power cut, either its old file whole or its new one whole.
+// a thousand small files do not cost a thousand disk round trips, and each folder is synced
+// once after its last rename, before any copy into it is reported. Each destination is still,
+// at every moment and across a power cut, either its old file whole or its new one whole;
+// and once reported copied, it is the new one for good.
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -16,41 +18,52 @@ namespace pellorin {
 
 class CopyBatch {
 public:
-  // Learns whether one copy was made; called in the order the copies were asked for.
+  // Learns whether one copy was made, its folder synced after it; called in the order the
+  // copies were asked for.
   using Done = std::function<void(bool copied)>;
 
   // At most this many copies wait for the disk at once, each holding its temporary file open.
   static constexpr std::size_t kMaxPending = 128;
 
   CopyBatch() = default;
-  // What is pending is given up: those destinations stay as they were, and their Done is
-  // never called.
+  // What is not committed is given up, and its Done is never called: a copy not yet renamed
+  // leaves its destination as it was; one renamed stays, its folder maybe not synced.
   ~CopyBatch();
   CopyBatch(const CopyBatch&) = delete;
   CopyBatch& operator=(const CopyBatch&) = delete;
 
-  // Copies source to destination as CopyFileA would, leaving its sync and rename pending.
-  // The pending copies are committed first when the batch is full, when the destination lies
-  // in another folder than theirs, or when one of them goes to the same name in any letter
-  // case (so that the name mapping sees the file the earlier copy makes). A copy that fails
-  // at once commits the pending ones first, so that done is still called in order.
+  // Copies source to destination as CopyFileA would, leaving its sync, its rename and its
+  // report pending. The copies waiting for their sync are synced and renamed first when the
+  // batch is full, when the destination lies in another folder than theirs, or when one of
+  // them goes to the same name in any letter case (so that the name mapping sees the file
+  // the earlier copy makes).
   void Copy(const std::string& source, const std::string& destination, bool failIfExists, Done done);
 
-  // Takes the pending copies to the disk together, then renames each into place in order and
-  // tells each its outcome.
+  // Syncs and renames the copies still waiting, then syncs, once each, every folder that a
+  // copy was renamed into since the last Commit, and tells each copy since then its outcome,
+  // in order: copied when it was renamed into place and its folder synced afterwards.
   void Commit();
 
-  std::size_t Pending() const { return pending_.size(); }
+  // The copies asked for whose outcome is not told yet.
+  std::size_t Pending() const { return outcomes_.size(); }
 
 private:
-  struct PendingCopy {
-    std::unique_ptr<StagedCopy> staged;
+  struct Outcome {
+    std::string destination;
     Done done;
+    bool placed = false;  // renamed into place
   };
-  bool MustCommitBefore(const std::string& folder, const std::string& upperName) const;
+  struct StagedOne {
+    std::unique_ptr<StagedCopy> staged;
+    std::size_t outcome;  // its index in outcomes_
+  };
+  bool MustPlaceBefore(const std::string& folder, const std::string& upperName) const;
+  // Takes the staged copies to the disk together, then renames each into place in order.
+  void PlaceStaged();
 
-  std::vector<PendingCopy> pending_;
-  std::string folder_;                 // the pending copies' folder
+  std::vector<Outcome> outcomes_;     // every copy since the last Commit, in order
+  std::vector<StagedOne> staged_;     // those waiting for their sync and rename
+  std::string folder_;                // the staged copies' folder
   std::set<std::string> upperNames_;  // their names, letters in upper case
 };
 

@@ -46,10 +46,10 @@ std::unique_ptr<StagedCopy> StageCopy(const std::string& source, const std::stri
 // several). False when that failed: then none of them may be placed.
 bool SyncStaged(std::span<StagedCopy* const> copies);
 
-// Removes the temporary files of copies that were cut short (a power cut, a killed run) from
-// the folder: files named as platform/CopyTempName.h says that no copy under way holds. A
-// copy whose temporary file is made but not yet locked (a moment) is not told from a dead
-// one; it then fails as a copy whose rename fails.
+// Removes the temporary files of copies and new archives that were cut short (a power cut, a
+// killed run) from the folder: files named as platform/CopyTempName.h says that no run under
+// way holds. One whose temporary file is made but not yet locked (a moment, on Linux) is not
+// told from a dead one; it then fails as a copy whose rename fails.
 void RemoveStaleCopyTemps(const std::string& folder);
 
 }  // namespace pellorin

@@ -1,8 +1,9 @@
 #pragma once
 // The name of the temporary file that a file copy writes beside its destination and renames
 // over it: "." + the destination's name + "." + 16 lower-case hexadecimal digits + ".tmp".
-// One a power cut left behind is recognised by that form and removed by the next copy into
-// its folder (platform/CopyFile.h).
+// A new archive is written under such a name too (archive/NewArchiveFile.h). One a power cut
+// or a killed run left behind is recognised by that form and removed by the next copy into its
+// folder, and by the next archive created or updated there (platform/CopyFile.h).
 #include <cstdint>
 #include <string>
 #include <string_view>

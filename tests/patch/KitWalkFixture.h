@@ -6,11 +6,24 @@
 #include <string>
 #include <vector>
 
+#include "archive/RPQ.h"
 #include "common/TempDir.h"
 #include "patch/RecordingHost.h"
 #include "platform/WinPath.h"
 
 namespace pellorin::test {
+
+// Opens the archive at path into rpq, as the next run would (a journal beside it recovered
+// first), and gives its version pair's minor number; 0, and a failure, when it does not open.
+inline std::uint32_t OpenedMinor(RPQ& rpq, const std::string& path) {
+  if (rpq.Open(path) != RPQ_OK) {
+    ADD_FAILURE() << path << " does not open";
+    return 0;
+  }
+  std::uint32_t major = 0, minor = 0;
+  rpq.GetVersion(major, minor);
+  return minor;
+}
 
 class KitWalkTest : public ::testing::Test {
 protected:

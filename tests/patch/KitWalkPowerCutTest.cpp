@@ -1,15 +1,21 @@
 // The kit walk's copies under a power cut at every step of a copy and after it: the
 // destination is the old file or the new one, whole, and a temporary file that the cut left
-// beside it is removed by the next run that copies into that folder.
+// beside it is removed by the next run that copies into that folder. Once an archive is
+// stamped on the disk, the copies before it in the kit are there too, and once the walk has
+// returned, every copy it made is.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "KitWalkFixture.h"
+#include "archive/ArchiveBuilder.h"
 #include "common/ChildRun.h"
 #include "common/TempDir.h"
 #include "patch/KitWalk.h"
+#include "patch/PackageWriter.h"
 #include "patch/RecordingHost.h"
 #include "platform/CopyTempName.h"
 #include "support/FaultInjection.h"
@@ -91,6 +97,67 @@ TEST(KitWalkPowerCut, ACopyCutAnywhereLeavesTheOldFileOrTheNewAndNoTemporaryFile
       }
     }
   }
+}
+
+// Copies into two folders, then a patch folder, then one more copy; cut at every step and
+// once the walk has returned.
+TEST(KitWalkPowerCut, NoArchiveIsStampedAheadOfTheCopiesBeforeItAndEveryCopyOutlivesTheWalk) {
+  test::TempDir dir;
+  RecordingHost host;
+  host.kitDir = dir / "kit/";
+  host.installDir = dir / "game/";
+  const std::string archive = dir / "game/sollowen/data/items.rpq";
+  ArchivePlan plan;
+  plan.hashTableSize = 16;
+  plan.versionMajor = 1;
+  const test::Bytes oldArchive = BuildArchive(plan)->Bytes();
+  const test::Bytes member{'m'};
+  const PackageEntry entry{"m.txt", member, 0, 1, 1, 1};
+  test::MakeDirs(host.kitDir + "itemspatch");
+  WritePatchPackage(host.kitDir + "itemspatch/", "items.rpq", 1, 1, std::span(&entry, 1));
+  // In the walk's order: A.TXT, DATA, ITEMSPATCH, Z.TXT. Each file's old text ("" for none).
+  const std::vector<KitFile> before{{"a.txt", "new a", "old a"}, {"data/b.txt", "new b", ""}};
+  const KitFile after{"z.txt", "new z", "old z"};
+  for (const KitFile& file : before) test::WriteFile(host.kitDir + file.name, file.newText);
+  test::WriteFile(host.kitDir + after.name, after.newText);
+  auto putOldGame = [&] {
+    std::filesystem::remove_all(host.installDir);
+    test::MakeDirs(host.installDir + "data");
+    test::WriteFile(archive, oldArchive);
+    for (const KitFile& file : before)
+      if (!file.oldText.empty()) test::WriteFile(host.installDir + file.name, file.oldText);
+    test::WriteFile(host.installDir + after.name, after.oldText);
+  };
+  auto textOf = [&](const KitFile& file) {
+    const std::string path = host.installDir + file.name;
+    return test::FileExists(path) ? test::ReadText(path) : "";
+  };
+
+  ArmWriteFault({WriteFault::Kind::Count});
+  putOldGame();
+  RunPatchKit(host);
+  const std::uint64_t steps = StepsSinceArmed();
+  DisarmWriteFault();
+
+  bool stampedBeforeTheEnd = false;
+  for (std::uint64_t n = 1; n <= steps + 1; ++n) {  // the last one after the walk
+    SCOPED_TRACE("step " + std::to_string(n));
+    putOldGame();
+    ASSERT_EQ(test::ExitCodeOfArmedChild({WriteFault::Kind::PowerCut, n, 100}, "KitWalkPowerCut.Run",
+                                         {host.kitDir, host.installDir}),
+              kWriteFaultExitCode);
+    RPQ rpq;
+    const std::uint32_t minor = test::OpenedMinor(rpq, archive);
+    if (minor == 1) {
+      stampedBeforeTheEnd = stampedBeforeTheEnd || n <= steps;
+      for (const KitFile& file : before) EXPECT_EQ(textOf(file), file.newText) << file.name;
+    }
+    if (n == steps + 1) {
+      EXPECT_EQ(minor, 1u);
+      EXPECT_EQ(textOf(after), after.newText);
+    }
+  }
+  EXPECT_TRUE(stampedBeforeTheEnd);  // the rows above saw the archive ahead of the last copy
 }
 
 TEST(KitWalkPowerCut, TheCopyTempNameIsRecognisedByItsFormOnly) {

@@ -81,12 +81,42 @@ TEST_F(KitWalkTest, TwoPatchFoldersForOneArchiveInSearchOrder) {
   RunPatchKit(host);
   EXPECT_EQ(host.events, (std::vector<std::string>{"progress " + game + "sollowen/data/items.rpq", "pump"}));
   RPQ rpq;
-  ASSERT_EQ(rpq.Open(archive), RPQ_OK);
-  std::uint32_t major = 0, minor = 0;
-  rpq.GetVersion(major, minor);
-  EXPECT_EQ(minor, 3u);
+  EXPECT_EQ(test::OpenedMinor(rpq, archive), 3u);
   EXPECT_NE(rpq.FindBlock("a.txt"), nullptr);
   EXPECT_EQ(rpq.FindBlock("b.txt"), nullptr);
+}
+
+TEST_F(KitWalkTest, APatchFolderPatchesTheArchiveThatAPlainFolderBeforeItShipped) {
+  // The game's Model.rpq and the kit's share the version pair 1.1, but not their members.
+  auto archiveWith = [](const char* name) {
+    ArchivePlan plan;
+    plan.hashTableSize = 16;
+    plan.versionMajor = 1;
+    plan.versionMinor = 1;
+    ArchiveMember member;
+    member.name = name;
+    member.content = test::Bytes{'x'};
+    plan.members = {member};
+    return *BuildArchive(plan);
+  };
+  const std::string archive = game + "sollowen/Model.rpq";
+  MakeDirs(game + "sollowen");
+  MakeDirs(kit + "sollowen");
+  ASSERT_TRUE(archiveWith("old.txt").WriteFile(archive));
+  ASSERT_TRUE(archiveWith("shipped.txt").WriteFile(kit + "sollowen/Model.rpq"));
+  const test::Bytes patched{'p'};
+  const PackageEntry entry{"patched.txt", patched, 0, 1, 1, 2};
+  MakeDirs(kit + "zzpatch");
+  WritePatchPackage(kit + "zzpatch/", "Model.rpq", 1, 2, std::span(&entry, 1));
+
+  const KitWalkReport report = RunPatchKit(host);
+  ASSERT_EQ(report.patches.size(), 1u);
+  EXPECT_EQ(report.patches[0].result, PatchResult::Applied);
+  RPQ rpq;
+  EXPECT_EQ(test::OpenedMinor(rpq, archive), 2u);
+  EXPECT_NE(rpq.FindBlock("shipped.txt"), nullptr);
+  EXPECT_NE(rpq.FindBlock("patched.txt"), nullptr);
+  EXPECT_EQ(rpq.FindBlock("old.txt"), nullptr);
 }
 
 TEST_F(KitWalkTest, APreviewWritesNothingAndForeseesTheRun) {

@@ -36,29 +36,28 @@ std::size_t TempFilesIn(const std::string& folder) {
 
 using CopyBatchTest = CopyFileTest;
 
-TEST_F(CopyBatchTest, CopiesWaitForTheCommitAndReportInOrderAFailureCommittingThoseBefore) {
+TEST_F(CopyBatchTest, CopiesWaitForTheCommitWhichReportsAllInOrder) {
   WriteFile(game + "b.txt", "old");
   Outcomes outcomes;
   CopyBatch batch;
   batch.Copy(kit + "items.txt", game + "a.txt", false, outcomes.For("a"));
   batch.Copy(kit + "items.txt", game + "b.txt", false, outcomes.For("b"));
-  EXPECT_EQ(batch.Pending(), 2u);
+  batch.Copy(kit + "missing.txt", game + "c.txt", false, outcomes.For("c"));
+  batch.Copy(kit + "items.txt", game + "d.txt", false, outcomes.For("d"));
+  EXPECT_EQ(batch.Pending(), 4u);
   EXPECT_TRUE(outcomes.seen.empty());
   EXPECT_EQ(ReadText(game + "b.txt"), "old");
-  EXPECT_EQ(TempFilesIn(game), 2u);
+  EXPECT_EQ(TempFilesIn(game), 3u);
 
-  batch.Copy(kit + "missing.txt", game + "c.txt", false, outcomes.For("c"));
-  EXPECT_EQ(outcomes.seen, (std::vector<std::string>{"a copied", "b copied", "c failed"}));
+  batch.Commit();
+  EXPECT_EQ(outcomes.seen, (std::vector<std::string>{"a copied", "b copied", "c failed", "d copied"}));
   EXPECT_EQ(batch.Pending(), 0u);
   EXPECT_EQ(ReadText(game + "b.txt"), kCopiedText);
-
-  batch.Copy(kit + "items.txt", game + "d.txt", false, outcomes.For("d"));
-  batch.Commit();
-  EXPECT_EQ(outcomes.seen.back(), "d copied");
   EXPECT_EQ(FolderNames(game), (std::vector<std::string>{"a.txt", "b.txt", "d.txt"}));
 }
 
-TEST_F(CopyBatchTest, CommitsFirstForAnotherFolderATwinNameOrAFullBatch) {
+// Placed, but not reported before the Commit.
+TEST_F(CopyBatchTest, PlacesFirstForAnotherFolderATwinNameOrAFullBatch) {
   MakeDirs(game + "sub");
   WriteFile(kit + "other.txt", "other");
   struct Case {
@@ -76,9 +75,11 @@ TEST_F(CopyBatchTest, CommitsFirstForAnotherFolderATwinNameOrAFullBatch) {
     CopyBatch batch;
     batch.Copy(kit + "items.txt", game + "a.txt", false, outcomes.For("first"));
     batch.Copy(c.secondSource.value_or(kit + "items.txt"), c.second, false, outcomes.For("second"));
-    EXPECT_EQ(outcomes.seen, std::vector<std::string>{"first copied"});
-    EXPECT_EQ(batch.Pending(), 1u);
+    EXPECT_EQ(ReadText(game + "a.txt"), kCopiedText);
+    EXPECT_EQ(TempFilesIn(game) + TempFilesIn(game + "sub"), 1u);
+    EXPECT_TRUE(outcomes.seen.empty());
     batch.Commit();
+    EXPECT_EQ(outcomes.seen, (std::vector<std::string>{"first copied", "second copied"}));
   }
   // The twin went over the file the first copy made, as one copy after the other does.
   EXPECT_EQ(FolderNames(game), (std::vector<std::string>{"a.txt", "sub"}));
@@ -88,8 +89,9 @@ TEST_F(CopyBatchTest, CommitsFirstForAnotherFolderATwinNameOrAFullBatch) {
   CopyBatch batch;
   for (std::size_t i = 0; i <= CopyBatch::kMaxPending; ++i)
     batch.Copy(kit + "items.txt", game + "sub/" + std::to_string(i), false, outcomes.For(std::to_string(i)));
-  EXPECT_EQ(outcomes.seen.size(), CopyBatch::kMaxPending);
-  EXPECT_EQ(batch.Pending(), 1u);
+  EXPECT_EQ(TempFilesIn(game + "sub"), 1u);
+  EXPECT_EQ(FolderNames(game + "sub").size(), CopyBatch::kMaxPending + 2);  // a.txt too
+  EXPECT_EQ(batch.Pending(), CopyBatch::kMaxPending + 1);
 }
 
 TEST_F(CopyBatchTest, ABatchGivenUpLeavesItsDestinationsAsTheyWereAndNoTemporaryFile) {
