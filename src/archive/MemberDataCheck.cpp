@@ -13,15 +13,13 @@ namespace pellorin {
 namespace {
 
 constexpr std::size_t kMaxProblems = 32;
-// Read access only, others may read and write.
-constexpr std::uint32_t kReadShared = 0x40;
 
 std::string N(std::uint64_t value) { return std::to_string(value); }
 
 class ReadOnlyFile {
 public:
   explicit ReadOnlyFile(const std::string& path)
-      : handle_(FileOpenRW(path.c_str(), kReadShared, FILE_ATTRIBUTE_NORMAL)) {}
+      : handle_(FileOpenRW(path.c_str(), FILE_MODE_READ_SHARED, FILE_ATTRIBUTE_NORMAL)) {}
   ~ReadOnlyFile() {
     if (Valid()) FileCloseHandle(handle_);
   }

@@ -280,9 +280,8 @@ std::vector<std::string> CheckArchive(std::span<const std::uint8_t> file, Archiv
 }
 
 std::vector<std::string> CheckArchiveFile(const std::string& path, ArchiveUse use, LoadedArchive* tables) {
-  // Read access only, others may read and write: checking never takes the file from anyone.
-  constexpr std::uint32_t kReadShared = 0x40;
-  FileHandle handle = FileOpenRW(path.c_str(), kReadShared, FILE_ATTRIBUTE_NORMAL);
+  // Checking never takes the file from anyone.
+  FileHandle handle = FileOpenRW(path.c_str(), FILE_MODE_READ_SHARED, FILE_ATTRIBUTE_NORMAL);
   if (handle == INVALID_HANDLE_VALUE) return {"cannot open " + path};
   const std::uint32_t length = FileLength(handle);
   std::vector<std::string> result;

@@ -32,6 +32,8 @@ enum class PatchResult {
   WriteFailed,      // a write failed part way; the archive was rolled back
   ArchiveInUse,     // another run holds the archive for an update, or changed it since it was
                     // opened: nothing was written
+  ArchiveBeingRead, // a program reading the archive (rpq info, list, extract, verify) holds it:
+                    // nothing was written
   ArchiveReadOnly,  // the archive is marked read-only: refused as Windows refuses the file
   RollbackFirst,    // preview only: an update cut short lies beside the archive, and a run would
                     // roll it back before it compares versions, so nothing more is foreseen

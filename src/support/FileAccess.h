@@ -21,6 +21,9 @@ inline constexpr std::uint32_t FILE_FLAG_WRITE_THROUGH = 0x80000000u;
 
 // Mode 0x42: read and write access, other openers may read and write.
 inline constexpr std::uint32_t FILE_MODE_READ_WRITE_SHARED = 0x42;
+// Mode 0x40: read access only, other openers may read and write: a reader takes the file
+// from nobody.
+inline constexpr std::uint32_t FILE_MODE_READ_SHARED = 0x40;
 
 // The largest position a file of this layer can reach: 2 GiB minus one byte.
 inline constexpr std::uint32_t kMaxFilePosition = 0x7FFFFFFFu;

@@ -31,7 +31,8 @@ bool FileSync(FileHandle handle);
 // LOCKFILE_EXCLUSIVE_LOCK for Updating) over offset 0, length 2^64 - 1, which also makes
 // other handles' writes (and, for Updating, reads) of the file fail while held; on Linux an
 // open file description lock (F_OFD_SETLK, F_WRLCK or F_RDLCK, whole file), apart from the
-// sharing locks of FileOpenRW. The handle must be open for reading and writing. False when
+// sharing locks of FileOpenRW. The handle must be open for reading (for an Updating hold,
+// reading and writing). False when
 // another handle's hold conflicts (or the call fails). A handle takes at most one hold at a
 // time (Windows does not convert locks): FileReleaseHold, or closing the handle, ends it.
 enum class Hold { Reading, Updating };
