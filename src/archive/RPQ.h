@@ -59,9 +59,10 @@ public:
   // object is then closed, even if another archive was open. Open holds the archive while it
   // loads (a Reading hold, which other Opens share) or rolls back (an Updating hold), so that
   // it never reads an update under way. With ReadHold::UntilClose it keeps the Reading hold
-  // until Close (or until BeginUpdate or a lone SetVersion takes the hold of a transaction):
-  // the members that ReadFile reads are then those of the tables loaded, since no update can
-  // start meanwhile (it is refused with RPQ_BEING_READ).
+  // until Close, or until BeginUpdate or a lone SetVersion lets it go for the hold of a
+  // transaction (whether they get that or not): the members that ReadFile reads are then
+  // those of the tables loaded, since no update can start meanwhile (it is refused with
+  // RPQ_BEING_READ).
   enum class ReadHold { WhileLoading, UntilClose };
   std::int32_t Open(std::string_view path, ReadHold hold = ReadHold::WhileLoading);
   // The invariants (RPQVerify.h) that the last Open found broken, at most a few dozen
