@@ -160,6 +160,7 @@ TEST(RpqReadRace, AnUpdateWhileAReaderStallsIsRefusedNamingTheReader) {
     if (extracts) args.back() = scene.OutFolder();
 
     // The reads of a whole run, counted by a stall that never comes.
+    scene.PutBack();
     StallingEvents counter(StallOn::Read, 0, [] {});
     {
       const InstalledEvents installed(counter);
