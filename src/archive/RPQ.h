@@ -40,7 +40,7 @@ inline constexpr std::int32_t RPQ_NOT_UPDATABLE = -11;   // the archive cannot c
 inline constexpr std::int32_t RPQ_UPDATE_OPEN = -12;     // an update is open: BeginUpdate again, or SetVersion before Commit
 inline constexpr std::int32_t RPQ_NOT_OPEN = -13;        // no archive is open
 inline constexpr std::int32_t RPQ_IN_USE = -14;          // another update holds the archive, or changed it since Open
-inline constexpr std::int32_t RPQ_BEING_READ = -15;      // readers hold the archive (Reading holds only): no update may start
+inline constexpr std::int32_t RPQ_BEING_READ = -15;      // readers hold the archive (Reading holds only): no update starts
 
 class RPQ {
 public:
@@ -107,8 +107,8 @@ public:
   // the archive has no list file, RPQ_NOT_UPDATABLE when it cannot carry an update,
   // RPQ_READ_FAILED when it cannot be read as exactly fileSize bytes, RPQ_UPDATE_OPEN,
   // RPQ_NOT_OPEN or RPQ_WRITE_FAILED (an earlier write of this archive failed, or the journal
-  // cannot be made; the archive is then untouched), RPQ_IN_USE or RPQ_BEING_READ (above). A committed update
-  // still waiting for its SetVersion is kept first.
+  // cannot be made; the archive is then untouched), RPQ_IN_USE or RPQ_BEING_READ (above). A
+  // committed update still waiting for its SetVersion is kept first.
   std::int32_t BeginUpdate();
   // Offers one member: data holds storedSize bytes in stored form. A new name is added with
   // the flags given; a member whose version pair is older than (major, minor) is replaced
@@ -140,8 +140,8 @@ public:
   // Stamps the version pair into the header on disk; after Commit this ends the transaction
   // (the journal is removed), on its own the stamp is a transaction of its own. 0,
   // RPQ_NOT_OPEN, RPQ_UPDATE_OPEN (an update that did not commit must not be stamped),
-  // RPQ_IN_USE or RPQ_BEING_READ (on its own only) or RPQ_WRITE_FAILED (the archive is then as before the
-  // update and the stamp).
+  // RPQ_IN_USE or RPQ_BEING_READ (on its own only) or RPQ_WRITE_FAILED (the archive is then
+  // as before the update and the stamp).
   std::int32_t SetVersion(std::uint32_t major, std::uint32_t minor);
 
   // Read-only views for callers that check or report.

@@ -32,9 +32,9 @@ bool FileSync(FileHandle handle);
 // other handles' writes (and, for Updating, reads) of the file fail while held; on Linux an
 // open file description lock (F_OFD_SETLK, F_WRLCK or F_RDLCK, whole file), apart from the
 // sharing locks of FileOpenRW. The handle must be open for reading (for an Updating hold,
-// reading and writing). False when
-// another handle's hold conflicts (or the call fails). A handle takes at most one hold at a
-// time (Windows does not convert locks): FileReleaseHold, or closing the handle, ends it.
+// reading and writing). False when another handle's hold conflicts (or the call fails). A
+// handle takes at most one hold at a time (Windows does not convert locks): FileReleaseHold,
+// or closing the handle, ends it.
 enum class Hold { Reading, Updating };
 bool FileTakeHold(FileHandle handle, Hold hold);
 bool FileReleaseHold(FileHandle handle);
