@@ -25,13 +25,36 @@ std::optional<LoadedArchive> LoadTables(FileHandle handle, std::vector<std::stri
   }, problems);
 }
 
+// Takes a Reading hold with no journal beside the archive, rolling back first, under an
+// Updating hold, the update that a journal there was cut short in. RPQ_OK with the hold
+// taken; else none: RPQ_IN_USE while an update holds the archive (or began between the two
+// holds), RPQ_OPEN_FAILED when the journal cannot be applied.
+std::int32_t HoldForLoading(FileHandle handle, const std::string& journalPath) {
+  if (!FileTakeHold(handle, Hold::Reading)) return RPQ_IN_USE;
+  if (!JournalLiesAt(journalPath)) return RPQ_OK;
+  // A handle has one hold at a time (Windows converts none): each goes before the next.
+  FileReleaseHold(handle);
+  if (!FileTakeHold(handle, Hold::Updating)) return RPQ_IN_USE;
+  const Recovery recovered = RecoverArchive(handle, journalPath);
+  FileReleaseHold(handle);
+  if (recovered == Recovery::Failed) return RPQ_OPEN_FAILED;
+  if (FileTakeHold(handle, Hold::Reading)) {
+    if (!JournalLiesAt(journalPath)) return RPQ_OK;
+    FileReleaseHold(handle);
+  }
+  return RPQ_IN_USE;
+}
+
+// Whether the holds that stand in the way of an Updating hold are Reading holds only.
+bool OnlyReadersHold(FileHandle handle) { return FileTakeHold(handle, Hold::Reading) && FileReleaseHold(handle); }
+
 }  // namespace
 
 RPQ::RPQ() { BuildCryptTable(cryptTable); }
 
 RPQ::~RPQ() { Close(); }
 
-std::int32_t RPQ::Open(std::string_view path) {
+std::int32_t RPQ::Open(std::string_view path, ReadHold hold) {
   Close();
   openProblems.clear();
   archivePath.fill('\0');
@@ -41,19 +64,16 @@ std::int32_t RPQ::Open(std::string_view path) {
 
   FileHandle handle = FileOpenRW(archivePath.data(), FILE_MODE_READ_WRITE_SHARED, FILE_ATTRIBUTE_NORMAL);
   if (handle == INVALID_HANDLE_VALUE) return RPQ_OPEN_FAILED;
-  // Loaded under a hold, so that no update under way elsewhere is read half written; one
-  // that lets other Opens share it, unless a journal calls for a rollback.
+  // Loaded under a hold that other Opens share, so that no update under way elsewhere is
+  // read half written; an update cut short is undone before anything is read.
   journalPath = JournalPathFor(archivePath.data());
-  bool held = FileTakeHold(handle, Hold::Reading);
-  if (held && JournalLiesAt(journalPath)) held = FileReleaseHold(handle) && FileTakeHold(handle, Hold::Updating);
-  if (!held) {
+  if (const std::int32_t held = HoldForLoading(handle, journalPath); held != RPQ_OK) {
     FileCloseHandle(handle);
-    return RPQ_IN_USE;
+    return held;
   }
-  // An update cut short is undone before anything is read.
-  std::optional<LoadedArchive> loaded;
-  if (RecoverArchive(handle, journalPath) != Recovery::Failed) loaded = LoadTables(handle, openProblems);
-  FileReleaseHold(handle);
+  std::optional<LoadedArchive> loaded = LoadTables(handle, openProblems);
+  readingHeld = loaded && hold == ReadHold::UntilClose;
+  if (!readingHeld) FileReleaseHold(handle);
   if (!loaded) {
     FileCloseHandle(handle);
     return RPQ_OPEN_FAILED;
@@ -76,6 +96,8 @@ void RPQ::Close() {
   blockTable = {};
   slotCount = 0;
   slotMask = 0;
+  if (readingHeld) FileReleaseHold(fileHandle);
+  readingHeld = false;
   if (fileHandle != 0) FileCloseHandle(fileHandle);
   fileHandle = 0;
   header.reset();
@@ -84,7 +106,9 @@ void RPQ::Close() {
 }
 
 std::int32_t RPQ::HoldUnchanged() {
-  if (!FileTakeHold(fileHandle, Hold::Updating)) return RPQ_IN_USE;
+  if (readingHeld) FileReleaseHold(fileHandle);
+  readingHeld = false;
+  if (!FileTakeHold(fileHandle, Hold::Updating)) return OnlyReadersHold(fileHandle) ? RPQ_BEING_READ : RPQ_IN_USE;
   std::vector<std::string> problems;
   const std::optional<LoadedArchive> now = LoadTables(fileHandle, problems);
   if (now && now->header == *header && now->hashTable == hashTable && now->blockRing == blockTable &&

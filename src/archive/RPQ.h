@@ -40,6 +40,7 @@ inline constexpr std::int32_t RPQ_NOT_UPDATABLE = -11;   // the archive cannot c
 inline constexpr std::int32_t RPQ_UPDATE_OPEN = -12;     // an update is open: BeginUpdate again, or SetVersion before Commit
 inline constexpr std::int32_t RPQ_NOT_OPEN = -13;        // no archive is open
 inline constexpr std::int32_t RPQ_IN_USE = -14;          // another update holds the archive, or changed it since Open
+inline constexpr std::int32_t RPQ_BEING_READ = -15;      // readers hold the archive (Reading holds only): no update starts
 
 class RPQ {
 public:
@@ -57,8 +58,13 @@ public:
   // RPQ_IN_USE when another update holds the archive (FileTakeHold, FileLifecycle.h); the
   // object is then closed, even if another archive was open. Open holds the archive while it
   // loads (a Reading hold, which other Opens share) or rolls back (an Updating hold), so that
-  // it never reads an update under way.
-  std::int32_t Open(std::string_view path);
+  // it never reads an update under way. With ReadHold::UntilClose it keeps the Reading hold
+  // until Close, or until BeginUpdate or a lone SetVersion lets it go for the hold of a
+  // transaction (whether they get that or not): the members that ReadFile reads are then
+  // those of the tables loaded, since no update can start meanwhile (it is refused with
+  // RPQ_BEING_READ).
+  enum class ReadHold { WhileLoading, UntilClose };
+  std::int32_t Open(std::string_view path, ReadHold hold = ReadHold::WhileLoading);
   // The invariants (RPQVerify.h) that the last Open found broken, at most a few dozen
   // lines; empty after a success or when the file could not be opened or read.
   const std::vector<std::string>& OpenProblems() const { return openProblems; }
@@ -96,13 +102,15 @@ public:
   // RPQ_IN_USE rather than reload, since its caller chose what to write from what it read.
   // Holding it, it removes from the archive's folder the temporary files that copies and new
   // archives cut short left there (RemoveStaleCopyTemps, platform/CopyFile.h).
+  // When the hold cannot be had because readers hold the archive (another object opened with
+  // ReadHold::UntilClose, or an Open loading), it refuses with RPQ_BEING_READ instead.
   //
   // Loads the list file's text for editing: returns its length (fileSize), RPQ_NO_UPDATE when
   // the archive has no list file, RPQ_NOT_UPDATABLE when it cannot carry an update,
   // RPQ_READ_FAILED when it cannot be read as exactly fileSize bytes, RPQ_UPDATE_OPEN,
   // RPQ_NOT_OPEN or RPQ_WRITE_FAILED (an earlier write of this archive failed, or the journal
-  // cannot be made; the archive is then untouched), RPQ_IN_USE (above). A committed update
-  // still waiting for its SetVersion is kept first.
+  // cannot be made; the archive is then untouched), RPQ_IN_USE or RPQ_BEING_READ (above). A
+  // committed update still waiting for its SetVersion is kept first.
   std::int32_t BeginUpdate();
   // Offers one member: data holds storedSize bytes in stored form. A new name is added with
   // the flags given; a member whose version pair is older than (major, minor) is replaced
@@ -134,8 +142,8 @@ public:
   // Stamps the version pair into the header on disk; after Commit this ends the transaction
   // (the journal is removed), on its own the stamp is a transaction of its own. 0,
   // RPQ_NOT_OPEN, RPQ_UPDATE_OPEN (an update that did not commit must not be stamped),
-  // RPQ_IN_USE (on its own only) or RPQ_WRITE_FAILED (the archive is then as before the
-  // update and the stamp).
+  // RPQ_IN_USE or RPQ_BEING_READ (on its own only) or RPQ_WRITE_FAILED (the archive is then
+  // as before the update and the stamp).
   std::int32_t SetVersion(std::uint32_t major, std::uint32_t minor);
 
   // Read-only views for callers that check or report.
@@ -172,8 +180,9 @@ private:
   // then seeks to position and writes all of bytes; or fails the update (FailWrites) and
   // returns RPQ_WRITE_FAILED (also for every write after a failed one).
   std::int32_t WriteAt(std::uint32_t position, std::span<const std::uint8_t> bytes);
-  // Takes the hold of a transaction and makes sure the file is still what this object
-  // loaded; RPQ_OK, or RPQ_IN_USE with no hold.
+  // Takes the hold of a transaction (in place of a Reading hold kept from Open) and makes
+  // sure the file is still what this object loaded; RPQ_OK, or RPQ_IN_USE or RPQ_BEING_READ
+  // with no hold.
   std::int32_t HoldUnchanged();
   // Starts the journal of a transaction that will overwrite the ranges (the hold taken);
   // false, with the hold released, when it cannot be made.
@@ -206,6 +215,7 @@ private:
   std::string journalPath;          // beside the open archive
   RollbackJournal journal;          // active from BeginUpdate (or a lone SetVersion) to the end of the transaction
   bool committed = false;           // Commit succeeded; the transaction waits for SetVersion
+  bool readingHeld = false;         // the Reading hold of Open is kept (ReadHold::UntilClose)
   std::vector<std::string> openProblems;
 };
 

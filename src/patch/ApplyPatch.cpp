@@ -211,6 +211,7 @@ PatchResult Write(RunHost& host, PreparedPatch& p) {
     // no fault of the archive; anything else is the archive's.
     return begun == RPQ_WRITE_FAILED ? PatchResult::WriteFailed
            : begun == RPQ_IN_USE     ? PatchResult::ArchiveInUse
+           : begun == RPQ_BEING_READ ? PatchResult::ArchiveBeingRead
                                      : PatchResult::ArchiveUnusable;
   }
   // Only a whole package is committed and stamped. On any failure the update is left
@@ -234,6 +235,8 @@ std::string RefusalText(const PatchOutcome& outcome) {
       return std::string(messages::kArchiveWriteFailed);
     case PatchResult::ArchiveInUse:
       return std::string(messages::kArchiveInUse);
+    case PatchResult::ArchiveBeingRead:
+      return std::string(messages::kArchiveBeingRead);
     case PatchResult::ArchiveReadOnly:
       return messages::ArchiveReadOnly(outcome.archivePath);
     default:

@@ -34,6 +34,8 @@ enum class PatchResult {
   WriteFailed,      // a write failed part way; the archive was rolled back
   ArchiveInUse,     // another run holds the archive for an update, or changed it since it was
                     // opened: nothing was written
+  ArchiveBeingRead, // a program reading the archive (rpq info, list, extract, verify) holds it:
+                    // nothing was written
   ArchiveReadOnly,  // the archive is older and marked read-only: refused as Windows refuses
                     // the file (so is a read-only one with an update cut short beside it)
   RollbackFirst,    // preview only: an update cut short lies beside the archive (not read-only),

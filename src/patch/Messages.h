@@ -58,6 +58,11 @@ inline constexpr std::string_view kArchiveUnusable =
 inline constexpr std::string_view kArchiveInUse =
     "原始檔案正由另一個更新程式使用中，未做任何變更，請待其完成後再執行一次更新。";
 
+// A program that reads the archive (rpq info, list, extract, verify) holds it: nothing was
+// written.
+inline constexpr std::string_view kArchiveBeingRead =
+    "原始檔案正由另一個程式讀取中，未做任何變更，請待其完成後再執行一次更新。";
+
 // The archive is marked read-only: the text names it.
 inline std::string ArchiveReadOnly(std::string_view archivePath) {
   return "原始檔案 " + std::string(archivePath) + " 為唯讀檔案，無法套用修補檔案，請取消其唯讀屬性後再執行一次更新。";

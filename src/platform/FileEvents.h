@@ -13,6 +13,9 @@
 //  - BeforeWrite before count bytes are written at position: write at most the count it
 //    returns (0: write nothing and fail the write); then AfterWrite with the bytes written
 //    (also when none were). Either may end the process.
+//  - BeforeRead before count bytes are read from any file (followed or not). Reads change
+//    nothing, so an observer that keeps the books of changes may ignore them; a test stalls
+//    a reader there.
 //  - BeforeTruncate before the file's length is set; Synced after its data and length reached
 //    the disk (fsync, fdatasync, FlushFileBuffers).
 //  - Created after a new name was made by creating a file; BeforeRemove before a file's name
@@ -31,6 +34,7 @@ public:
   virtual void Closed(std::intptr_t file) = 0;
   virtual std::uint32_t BeforeWrite(std::intptr_t file, std::uint64_t position, std::uint32_t count) = 0;
   virtual void AfterWrite(std::intptr_t file, std::uint64_t position, std::span<const std::uint8_t> written) = 0;
+  virtual void BeforeRead(std::intptr_t /*file*/, std::uint32_t /*count*/) {}
   virtual void BeforeTruncate(std::intptr_t file) = 0;
   virtual void Synced(std::intptr_t file) = 0;
   virtual void Created(const std::string& hostPath) = 0;

@@ -12,12 +12,12 @@
 #include "archive/RPQ.h"
 #include "common/ChildRun.h"
 #include "common/Compressed.h"
+#include "common/StallingEvents.h"
 #include "common/TempDir.h"
 #include "patch/ApplyPatch.h"
 #include "patch/Messages.h"
 #include "patch/PackageWriter.h"
 #include "patch/RecordingHost.h"
-#include "platform/FileEvents.h"
 
 namespace pellorin {
 namespace {
@@ -59,33 +59,6 @@ public:
     RecordingHost::SetProgressText(text);
     if (stall != nullptr) stall->Now();
   }
-};
-
-// Stalls before step number `at` of the files (a write, a sync, a journal made or removed).
-class StallingEvents final : public FileEvents {
-public:
-  StallingEvents(const Stall& stall, std::uint64_t at) : stall_(stall), at_(at) {}
-  std::uint64_t steps = 0;
-  void Opened(std::intptr_t, const std::string&, bool) override {}
-  void Closed(std::intptr_t) override {}
-  std::uint32_t BeforeWrite(std::intptr_t, std::uint64_t, std::uint32_t count) override {
-    Step();
-    return count;
-  }
-  void AfterWrite(std::intptr_t, std::uint64_t, std::span<const std::uint8_t>) override {}
-  void BeforeTruncate(std::intptr_t) override { Step(); }
-  void Synced(std::intptr_t) override { Step(); }
-  void Created(const std::string&) override { Step(); }
-  void BeforeRemove(const std::string&) override { Step(); }
-  void BeforeRename(const std::string&, const std::string&) override { Step(); }
-  void FolderSynced(const std::string&) override { Step(); }
-
-private:
-  void Step() {
-    if (++steps == at_) stall_.Now();
-  }
-  Stall stall_;
-  std::uint64_t at_;
 };
 
 class RaceScene {
@@ -157,11 +130,11 @@ TEST(ApplyPatchRace, ASecondRunWhileTheFirstStallsLeavesOnePackageWholeOrNone) {
 
   // The steps of a whole run, counted by a stall that never comes.
   scene.PutBack();
-  const Stall none;
-  StallingEvents counter(none, 0);
-  SetFileEvents(&counter);
-  scene.Run(alone, "kitP");
-  SetFileEvents(nullptr);
+  test::StallingEvents counter(test::StallOn::Change, 0, [] {});
+  {
+    const test::InstalledEvents installed(counter);
+    scene.Run(alone, "kitP");
+  }
   const std::uint64_t steps = counter.steps;
   ASSERT_GE(steps, 6u);
 
@@ -172,11 +145,12 @@ TEST(ApplyPatchRace, ASecondRunWhileTheFirstStallsLeavesOnePackageWholeOrNone) {
     int second = -1;
     const Stall stall{{scene.KitDir("kitQ"), scene.InstallDir()}, &second};
     StallingHost host;
-    StallingEvents events(stall, point);
+    test::StallingEvents events(test::StallOn::Change, point, [&stall] { stall.Now(); });
     if (point == 0) host.stall = &stall;
-    else SetFileEvents(&events);
-    scene.Run(host, "kitP");
-    SetFileEvents(nullptr);
+    {
+      const test::InstalledEvents installed(events);
+      scene.Run(host, "kitP");
+    }
     const int firstReport = ReportOf(host);
     ASSERT_NE(second, -1) << "the second run did not run to its end";
 

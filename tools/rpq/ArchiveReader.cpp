@@ -53,7 +53,10 @@ std::optional<std::string> JournalSetAsideBeside(const std::string& path) {
 }
 
 ArchiveReader::ArchiveReader(std::string path) : path_(std::move(path)) {
-  if (archive_.Open(path_) != RPQ_OK) throw Failure(path_, OpenRefusal(path_, archive_));
+  const std::int32_t opened = archive_.Open(path_, RPQ::ReadHold::UntilClose);
+  // An update's journal, when there is one, is named (OpenRefusal).
+  if (opened == RPQ_IN_USE && !JournalLeftBeside(path_)) throw Failure(path_, kUpdateUnderWay);
+  if (opened != RPQ_OK) throw Failure(path_, OpenRefusal(path_, archive_));
   std::error_code error;
   fileLength_ = std::filesystem::file_size(ToHostPath(path_), error);
   if (error) throw Failure(path_, "cannot take the file's length: " + error.message());

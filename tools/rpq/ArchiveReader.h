@@ -26,6 +26,9 @@ private:
   std::size_t size_;
 };
 
+// Why a reader refuses an archive that an update holds.
+inline constexpr std::string_view kUpdateUnderWay = "another program is updating the archive; try again when it is done";
+
 // Why a rollback journal still lies beside the archive after an Open: one that Open could not
 // apply, most likely because an update under way elsewhere holds it. Nothing when there is none.
 std::optional<std::string> JournalLeftBeside(const std::string& path);
@@ -33,11 +36,14 @@ std::optional<std::string> JournalLeftBeside(const std::string& path);
 // the text saying so and where it lies, or nothing.
 std::optional<std::string> JournalSetAsideBeside(const std::string& path);
 
+// The archive is held for reading from the open until the reader goes (RPQ::ReadHold::
+// UntilClose): an update cannot start meanwhile, so every member read is the one the tables
+// loaded describe.
 class ArchiveReader {
 public:
   // Opens the archive; throws Failure saying why it cannot be opened: missing, not
-  // writable (the library opens archives for reading and writing), not an archive, or the
-  // first invariant it breaks.
+  // writable (the library opens archives for reading and writing), being updated (without
+  // waiting), not an archive, or the first invariant it breaks.
   explicit ArchiveReader(std::string path);
 
   const std::string& Path() const { return path_; }

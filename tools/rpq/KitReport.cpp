@@ -26,9 +26,9 @@ constexpr std::array<CauseNames, 5> kCauseNames{{
 const CauseNames& NamesOf(CopyFailure cause) { return kCauseNames[static_cast<std::size_t>(cause)]; }
 
 // The --json names of the results, in the order of PatchResult.
-constexpr std::array<std::string_view, 11> kResultKeys{
-    "patched",     "upToDate",     "skipped",         "archiveMissing", "packageDamaged", "archiveUnusable",
-    "archiveFull", "writeFailed", "archiveInUse", "archiveReadOnly", "rollbackFirst",
+constexpr std::array<std::string_view, 12> kResultKeys{
+    "patched",     "upToDate",    "skipped",      "archiveMissing",   "packageDamaged",  "archiveUnusable",
+    "archiveFull", "writeFailed", "archiveInUse", "archiveBeingRead", "archiveReadOnly", "rollbackFirst",
 };
 
 std::string_view ResultKey(PatchResult result) { return kResultKeys[static_cast<std::size_t>(result)]; }
@@ -45,6 +45,8 @@ std::string_view RefusalReason(const PatchOutcome& outcome) {
       return "a write failed, and the archive was put back as it was";
     case PatchResult::ArchiveInUse:
       return "another run is updating the archive; nothing was written";
+    case PatchResult::ArchiveBeingRead:
+      return "another program is reading the archive; nothing was written";
     case PatchResult::ArchiveReadOnly:
       return "the archive is read-only";
     default:

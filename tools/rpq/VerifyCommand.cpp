@@ -9,6 +9,7 @@
 #include "Commands.h"
 #include "Errors.h"
 #include "Json.h"
+#include "archive/ArchiveReadingHold.h"
 #include "archive/MemberDataCheck.h"
 #include "archive/RPQ.h"
 #include "archive/RPQVerify.h"
@@ -35,6 +36,12 @@ std::vector<std::string> Problems(const std::string& path) {
     RPQ().Open(path);
     if (std::optional<std::string> journal = JournalLeftBeside(path)) throw Failure(path, *journal);
   }
+  // Held for the whole check, so that no update writes what is being read. A journal there
+  // now belongs to an update under way (the hold is then refused) or one begun since and cut
+  // short: either way the file is not what an update left whole.
+  const ArchiveReadingHold hold(path);
+  if (std::optional<std::string> journal = JournalLeftBeside(path)) throw Failure(path, *journal);
+  if (hold.Opened() && !hold.Held()) throw Failure(path, kUpdateUnderWay);
   std::vector<std::string> problems;
   if (std::optional<std::string> aside = JournalSetAsideBeside(path)) problems.push_back(*aside);
   // Invariant 7 as well: an archive that a patch cannot update is not sound either. The head

@@ -70,6 +70,7 @@ FileHandle AdoptFd(int fd) {
 
 std::uint32_t FileReadCount(FileHandle handle, void* destination, std::uint32_t count) {
   if (!ValidFd(handle) || destination == nullptr) return 0;
+  if (FileEvents* events = ArmedFileEvents()) [[unlikely]] events->BeforeRead(handle, count);
   ssize_t got;
   do {
     got = read(Fd(handle), destination, count);

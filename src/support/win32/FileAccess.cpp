@@ -43,6 +43,7 @@ FileHandle FileOpenRW(const char* path, std::uint32_t mode, std::uint32_t flagsA
 
 std::uint32_t FileReadCount(FileHandle handle, void* destination, std::uint32_t count) {
   if (!ValidHandle(handle) || destination == nullptr) return 0;
+  if (FileEvents* events = ArmedFileEvents()) [[unlikely]] events->BeforeRead(handle, count);
   DWORD got = 0;
   return ::ReadFile(Host(handle), destination, count, &got, nullptr) ? got : 0;
 }

@@ -1,0 +1,58 @@
+#pragma once
+// File events that stall a run at one point, so that another run can go from start to end
+// there (in a child, common/ChildRun.h): the Nth step that changes a file (a write, a
+// truncation, a sync, a file made, removed or renamed, a folder synced), or the Nth read. At
+// 0 it never stalls and only counts.
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "platform/FileEvents.h"
+
+namespace pellorin::test {
+
+enum class StallOn { Change, Read };
+
+class StallingEvents final : public FileEvents {
+public:
+  StallingEvents(StallOn on, std::uint64_t at, std::function<void()> stall)
+      : on_(on), at_(at), stall_(std::move(stall)) {}
+  // The points of the kind counted so far.
+  std::uint64_t steps = 0;
+
+  void Opened(std::intptr_t, const std::string&, bool) override {}
+  void Closed(std::intptr_t) override {}
+  void BeforeRead(std::intptr_t, std::uint32_t) override { Step(StallOn::Read); }
+  std::uint32_t BeforeWrite(std::intptr_t, std::uint64_t, std::uint32_t count) override {
+    Step(StallOn::Change);
+    return count;
+  }
+  void AfterWrite(std::intptr_t, std::uint64_t, std::span<const std::uint8_t>) override {}
+  void BeforeTruncate(std::intptr_t) override { Step(StallOn::Change); }
+  void Synced(std::intptr_t) override { Step(StallOn::Change); }
+  void Created(const std::string&) override { Step(StallOn::Change); }
+  void BeforeRemove(const std::string&) override { Step(StallOn::Change); }
+  void BeforeRename(const std::string&, const std::string&) override { Step(StallOn::Change); }
+  void FolderSynced(const std::string&) override { Step(StallOn::Change); }
+
+private:
+  void Step(StallOn kind) {
+    if (kind == on_ && ++steps == at_) stall_();
+  }
+  StallOn on_;
+  std::uint64_t at_;
+  std::function<void()> stall_;
+};
+
+// Installs the events for as long as it lives.
+class InstalledEvents {
+public:
+  explicit InstalledEvents(FileEvents& events) { SetFileEvents(&events); }
+  ~InstalledEvents() { SetFileEvents(nullptr); }
+  InstalledEvents(const InstalledEvents&) = delete;
+  InstalledEvents& operator=(const InstalledEvents&) = delete;
+};
+
+}  // namespace pellorin::test
