@@ -35,6 +35,7 @@ enum class PatchResult {
   ArchiveReadOnly,  // the archive is marked read-only: refused as Windows refuses the file
   RollbackFirst,    // preview only: an update cut short lies beside the archive, and a run would
                     // roll it back before it compares versions, so nothing more is foreseen
+  FolderReadOnly,   // the archive's folder takes no new files, so no update can begin there
 };
 
 struct PatchOutcome {

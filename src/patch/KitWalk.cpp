@@ -129,8 +129,13 @@ struct CauseTexts {
 };
 
 // In the order the box gives them.
-constexpr std::array<CauseTexts, 5> kCauseTexts{{
+constexpr std::array<CauseTexts, 10> kCauseTexts{{
+    {CopyFailure::ReservedName, messages::kCopiesReservedName, messages::kCopiesReservedNameAdvice},
     {CopyFailure::MissingFolder, messages::kCopiesNoFolder, messages::kCopiesNoFolderAdvice},
+    {CopyFailure::FolderIsAFile, messages::kCopiesFolderIsAFile, messages::kCopiesFolderIsAFileAdvice},
+    {CopyFailure::FolderReadOnly, messages::kCopiesFolderReadOnly, messages::kCopiesFolderReadOnlyAdvice},
+    {CopyFailure::IsAFolder, messages::kCopiesIsAFolder, messages::kCopiesIsAFolderAdvice},
+    {CopyFailure::NotAFile, messages::kCopiesNotAFile, messages::kCopiesNotAFileAdvice},
     {CopyFailure::ReadOnlyOrHidden, messages::kCopiesReadOnly, messages::kCopiesReadOnlyAdvice},
     {CopyFailure::InUse, messages::kCopiesInUse, messages::kCopiesInUseAdvice},
     {CopyFailure::DiskFull, messages::kCopiesDiskFull, messages::kCopiesDiskFullAdvice},

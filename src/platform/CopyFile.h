@@ -15,6 +15,7 @@ namespace pellorin {
 //    read-only or hidden in the sense of platform/FindFile (as the Windows call refuses
 //    them, and also when running as root);
 //  - source and destination are the same file;
+//  - the destination's name is a device name that Windows reserves (platform/WindowsName.h);
 //  - reading, writing or renaming fails.
 // The bytes go to a temporary hidden file in the destination's folder, which is flushed to
 // the disk and then renamed over the destination: the destination is at every moment either

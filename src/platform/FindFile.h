@@ -13,6 +13,7 @@
 //   faReadOnly   when the owner may not write it
 //   faHidden     for a name that starts with a dot ("." and ".." excepted)
 //   faArchive    for anything that is not a folder
+//   faDevice     for what is neither a folder nor a regular file (a fifo, a socket, a device)
 //   and every other bit stored as text ("0x22") in the user.DOSATTRIB extended attribute,
 //   where Wine and Samba keep the Windows attributes.
 // An entry is passed over when its word holds any of the bits faHidden, faSysFile,
@@ -29,7 +30,7 @@
 namespace pellorin {
 
 inline constexpr std::uint32_t faReadOnly = 1, faHidden = 2, faSysFile = 4, faVolumeID = 8, faDirectory = 16,
-                               faArchive = 32;
+                               faArchive = 32, faDevice = 64;
 
 // FindFirst's result when the folder was read but nothing matched.
 inline constexpr int kFindNoMatch = 2;

@@ -23,6 +23,7 @@
 #include "platform/posix/HostAttributes.h"
 #include "platform/posix/UniqueFd.h"
 #include "platform/WinPath.h"
+#include "platform/WindowsName.h"
 
 namespace pellorin {
 namespace {
@@ -208,7 +209,8 @@ private:
 }  // namespace
 
 std::unique_ptr<StagedCopy> StageCopy(const std::string& source, const std::string& destination, bool failIfExists) {
-  if (EndsInSeparator(destination)) return nullptr;
+  // A reserved device name is no file of the game's: Windows (and Wine) would open the device.
+  if (EndsInSeparator(destination) || IsReservedDeviceName(ExtractFileName(destination))) return nullptr;
   struct stat sourceStat {};
   std::optional<UniqueFd> from = OpenSource(ToHostPath(source), sourceStat);
   if (!from) return nullptr;

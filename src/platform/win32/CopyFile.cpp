@@ -15,6 +15,7 @@
 #include "platform/CopyTempName.h"
 #include "platform/FileEvents.h"
 #include "platform/WinPath.h"
+#include "platform/WindowsName.h"
 #include "platform/win32/FullPath.h"
 #include "platform/win32/FileInfo.h"
 #include "platform/win32/UniqueHandle.h"
@@ -238,7 +239,8 @@ private:
 }  // namespace
 
 std::unique_ptr<StagedCopy> StageCopy(const std::string& source, const std::string& destination, bool failIfExists) {
-  if (EndsInSeparator(destination)) return nullptr;
+  // A reserved device name is no file of the game's: Windows (and Wine) would open the device.
+  if (EndsInSeparator(destination) || IsReservedDeviceName(ExtractFileName(destination))) return nullptr;
   const UniqueHandle from(::CreateFileW(WideText(source).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!from.Valid()) return nullptr;
