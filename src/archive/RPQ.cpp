@@ -45,7 +45,7 @@ std::int32_t RPQ::Open(std::string_view path) {
   // that lets other Opens share it, unless a journal calls for a rollback.
   journalPath = JournalPathFor(archivePath.data());
   bool held = FileTakeHold(handle, Hold::Reading);
-  if (held && JournalLiesAt(journalPath)) held = FileReleaseHold(handle) && FileTakeHold(handle, Hold::Updating);
+  if (held && JournalLiesAt(journalPath)) held = FileReleaseHold(handle) && FileTakeUpdatingHold(handle);
   if (!held) {
     FileCloseHandle(handle);
     return RPQ_IN_USE;
@@ -84,7 +84,7 @@ void RPQ::Close() {
 }
 
 std::int32_t RPQ::HoldUnchanged() {
-  if (!FileTakeHold(fileHandle, Hold::Updating)) return RPQ_IN_USE;
+  if (!FileTakeUpdatingHold(fileHandle)) return RPQ_IN_USE;
   std::vector<std::string> problems;
   const std::optional<LoadedArchive> now = LoadTables(fileHandle, problems);
   if (now && now->header == *header && now->hashTable == hashTable && now->blockRing == blockTable &&
