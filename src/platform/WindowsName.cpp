@@ -31,11 +31,9 @@ bool IsReservedDeviceName(std::string_view name) {
 }
 
 std::optional<std::string> WindowsNameProblem(std::string_view name) {
-  if (name.find(':') != std::string_view::npos)
-    return "\"" + std::string(name) + "\" holds a ':', which Windows reads as an alternate data stream";
-  if (!name.empty() && (name.back() == '.' || name.back() == ' '))
-    return "\"" + std::string(name) + "\" ends in a dot or a space, which Windows drops";
-  if (IsReservedDeviceName(name)) return "\"" + std::string(name) + "\" is a device name that Windows reserves";
+  if (name.find(':') != std::string_view::npos) return "holds a ':', which Windows reads as naming a data stream";
+  if (!name.empty() && (name.back() == '.' || name.back() == ' ')) return "ends in a dot or a space, which Windows drops";
+  if (IsReservedDeviceName(name)) return "is a device name that Windows reserves";
   return std::nullopt;
 }
 

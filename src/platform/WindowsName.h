@@ -16,7 +16,7 @@ bool IsReservedDeviceName(std::string_view name);
 // Why Windows would read the one part of a path name (no separators in it) as something
 // else, or nothing when it would not: a ':' (it names an alternate data stream of another
 // file, or a drive), a trailing dot or space (dropped, so that the name lands on another),
-// a reserved device name.
+// a reserved device name. The reason reads after the name: "\"trail.\" " + reason.
 std::optional<std::string> WindowsNameProblem(std::string_view name);
 
 }  // namespace pellorin
