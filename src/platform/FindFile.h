@@ -19,9 +19,10 @@
 // An entry is passed over when its word holds any of the bits faHidden, faSysFile,
 // faVolumeID or faDirectory that the search's mask lacks.
 //
-// "." and ".." come first, then the other entries in ordinal order of their names upper-cased
-// (ASCII letters only), the order a Windows volume returns them; names that differ only in
-// case follow in ordinal order of their own bytes. The folder is read whole when the search
+// "." and ".." come first, then the other entries in ordinal order of their names upper-cased,
+// the order a Windows volume returns them, but for one difference: only the ASCII letters are
+// upper-cased (as everywhere else the program folds letter case), where NTFS folds every
+// letter of its table; names that differ only in case follow in ordinal order of their own bytes. The folder is read whole when the search
 // opens; later changes to it are not seen by that search.
 #include <cstdint>
 #include <memory>
