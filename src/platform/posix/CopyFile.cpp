@@ -147,13 +147,14 @@ std::optional<UniqueFd> OpenSource(const std::string& hostPath, struct stat& st)
 
 // The stored Windows attributes (platform/FindFile.h) that the copy takes over from from:
 // the file it replaces, or for a new file the source, as the Windows call gives a new file
-// the source's. False when from has them but the copy could not be given them.
+// the source's (unless the destination's file system keeps none). False when from has them
+// but the copy could not be given them.
 bool TakeStoredAttributes(const std::string& from, int to) {
   constexpr const char* kName = "user.DOSATTRIB";
   char value[256];
   const ssize_t got = getxattr(from.c_str(), kName, value, sizeof value);
   if (got < 0) return errno == ENODATA || errno == ENOTSUP || errno == ERANGE;
-  return fsetxattr(to, kName, value, static_cast<std::size_t>(got), 0) == 0;
+  return fsetxattr(to, kName, value, static_cast<std::size_t>(got), 0) == 0 || errno == ENOTSUP;
 }
 
 // What the copy keeps of the file it replaces: its owner where this process may give it (as
