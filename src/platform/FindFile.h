@@ -19,10 +19,10 @@
 // An entry is passed over when its word holds any of the bits faHidden, faSysFile,
 // faVolumeID or faDirectory that the search's mask lacks.
 //
-// "." and ".." come first, then the other entries in ordinal order of their names upper-cased,
-// the order a Windows volume returns them, but for one difference: only the ASCII letters are
-// upper-cased (as everywhere else the program folds letter case), where NTFS folds every
-// letter of its table; names that differ only in case follow in ordinal order of their own bytes. The folder is read whole when the search
+// "." and ".." come first, then the other entries in the order a Windows volume returns them
+// (platform/NtfsOrder.h: UTF-16 units upper-cased by the Unicode simple mapping); names that
+// differ only in case follow in ordinal order of their own bytes. (Names still match a pattern,
+// and paths their folders' entries, with only the ASCII letters folded.) The folder is read whole when the search
 // opens; later changes to it are not seen by that search.
 #include <cstdint>
 #include <memory>
