@@ -34,7 +34,7 @@ std::int32_t HoldForLoading(FileHandle handle, const std::string& journalPath) {
   if (!JournalLiesAt(journalPath)) return RPQ_OK;
   // A handle has one hold at a time (Windows converts none): each goes before the next.
   FileReleaseHold(handle);
-  if (!FileTakeHold(handle, Hold::Updating)) return RPQ_IN_USE;
+  if (!FileTakeUpdatingHold(handle)) return RPQ_IN_USE;
   const Recovery recovered = RecoverArchive(handle, journalPath);
   FileReleaseHold(handle);
   if (recovered == Recovery::Failed) return RPQ_OPEN_FAILED;
@@ -108,7 +108,7 @@ void RPQ::Close() {
 std::int32_t RPQ::HoldUnchanged() {
   if (readingHeld) FileReleaseHold(fileHandle);
   readingHeld = false;
-  if (!FileTakeHold(fileHandle, Hold::Updating)) return OnlyReadersHold(fileHandle) ? RPQ_BEING_READ : RPQ_IN_USE;
+  if (!FileTakeUpdatingHold(fileHandle)) return OnlyReadersHold(fileHandle) ? RPQ_BEING_READ : RPQ_IN_USE;
   std::vector<std::string> problems;
   const std::optional<LoadedArchive> now = LoadTables(fileHandle, problems);
   if (now && now->header == *header && now->hashTable == hashTable && now->blockRing == blockTable &&

@@ -17,6 +17,7 @@
 #include "archive/RPQ.h"
 #include "platform/FileStream.h"
 #include "platform/FindFile.h"
+#include "platform/FolderWritable.h"
 #include "platform/PathAttributes.h"
 #include "platform/WinPath.h"
 
@@ -41,6 +42,12 @@ constexpr std::array<PatchTarget, 8> kTargets{{
 bool IsReadOnly(const std::string& path) {
   const std::optional<std::uint32_t> attr = PathAttributes(path);
   return attr && (*attr & faReadOnly) != 0;
+}
+
+// An update begins by making its journal beside the archive: a folder that takes no new files
+// refuses every update, whatever the archive is like.
+PatchResult UnlessFolderReadOnly(const std::string& archivePath, PatchResult result) {
+  return FolderWritable(ExtractFilePath(archivePath)) ? result : PatchResult::FolderReadOnly;
 }
 
 bool Older(std::uint32_t major, std::uint32_t minor, std::uint32_t thanMajor, std::uint32_t thanMinor) {
@@ -90,7 +97,7 @@ bool FindPackage(const RunHost& host, PreparedPatch& p) {
 PatchResult OpenRefusal(std::int32_t opened, const std::string& archivePath) {
   return opened == RPQ_IN_USE        ? PatchResult::ArchiveInUse
          : IsReadOnly(archivePath) ? PatchResult::ArchiveReadOnly
-                                   : PatchResult::ArchiveUnusable;
+                                   : UnlessFolderReadOnly(archivePath, PatchResult::ArchiveUnusable);
 }
 
 // Opens the archive and compares the version pairs; the progress text shows the archive once
@@ -165,6 +172,8 @@ void Prepare(RunHost& host, const std::string& folderName, bool preview, Prepare
   p.outcome.folderName = folderName;
   p.patchDir = host.KitDir() + folderName + SeparatorOf(host.KitDir());
   if (FindPackage(host, p) && OpenOlderArchive(host, p, preview)) p.outcome.result = CheckPackage(p);
+  if (p.outcome.result == PatchResult::Applied)
+    p.outcome.result = UnlessFolderReadOnly(p.outcome.archivePath, PatchResult::Applied);
 }
 
 // Writes every entry of every visited step. False as soon as a write fails or a data file no
@@ -239,6 +248,8 @@ std::string RefusalText(const PatchOutcome& outcome) {
       return std::string(messages::kArchiveBeingRead);
     case PatchResult::ArchiveReadOnly:
       return messages::ArchiveReadOnly(outcome.archivePath);
+    case PatchResult::FolderReadOnly:
+      return messages::ArchiveFolderReadOnly(ExtractFilePath(outcome.archivePath));
     default:
       return std::string(messages::kArchiveUnusable);
   }

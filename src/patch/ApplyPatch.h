@@ -41,6 +41,7 @@ enum class PatchResult {
   RollbackFirst,    // preview only: an update cut short lies beside the archive (not read-only),
                     // and a run would roll it back before it compares versions, so nothing
                     // more is foreseen
+  FolderReadOnly,   // the archive's folder takes no new files, so no update can begin there
 };
 
 struct PatchOutcome {

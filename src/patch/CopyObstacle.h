@@ -12,11 +12,18 @@ enum class CopyFailure {
   ReadOnlyOrHidden,  // the destination is there, read-only or hidden
   InUse,             // the destination is held open by another program
   DiskFull,          // the disk has less room than the file needs
-  Other,             // none of these: the folder not writable, the source unreadable, a refused name
+  Other,             // none of the others: the source unreadable, a name with a backslash ...
+  FolderIsAFile,     // a file stands where the destination's folder should be
+  FolderReadOnly,    // the destination's folder takes no new files (its permissions, a read-only disk)
+  ReservedName,      // the destination's name is a device name Windows reserves (CON, NUL, COM1.txt ...)
+  IsAFolder,         // a folder stands where the file should go
+  NotAFile,          // a fifo, a socket or a device stands where the file should go
 };
 
-// What stands in the way of copying source to destination (Windows-style or host paths), in
-// the order above; nothing when none of the first four causes is seen.
+// What stands in the way of copying source to destination (Windows-style or host paths):
+// the first that is seen of, in this order, a reserved name, a missing folder or a file in
+// its place, a folder that takes no new files, a folder or a special file where the file
+// goes, a read-only or hidden file there, one held open, too little room; nothing when none is.
 std::optional<CopyFailure> CopyObstacle(const std::string& source, const std::string& destination);
 
 }  // namespace pellorin

@@ -10,6 +10,7 @@
 #include "platform/CopyFile.h"
 #include "platform/FindFile.h"
 #include "platform/FolderNameRun.h"
+#include "platform/OwnProgramFile.h"
 #include "platform/PathAttributes.h"
 #include "platform/WinPath.h"
 
@@ -19,8 +20,6 @@ namespace {
 constexpr std::uint32_t kKitMask = faDirectory;
 constexpr std::uint32_t kPlainFolderMask = faReadOnly | faHidden | faSysFile;
 constexpr std::size_t kNamesShown = 5;
-
-bool IsOwnFile(std::string_view name) { return name == "Pellorin.exe" || name == "Pellorin"; }
 
 bool IsPatchFolderName(std::string_view name) {
   constexpr std::string_view kSuffix = "patch";
@@ -55,7 +54,7 @@ public:
     const std::string& name = entry.Name;
     bool folder = (entry.Attr & faDirectory) != 0;
     if (!folder) {
-      if (IsOwnFile(name)) return;
+      if (IsOwnProgramFile(name)) return;
       std::string destination = Destination(host_, name);
       if (!IsSafeName(name)) Refuse(destination, report_);
       else Copy(host_.KitDir() + name, destination);
@@ -130,8 +129,13 @@ struct CauseTexts {
 };
 
 // In the order the box gives them.
-constexpr std::array<CauseTexts, 5> kCauseTexts{{
+constexpr std::array<CauseTexts, 10> kCauseTexts{{
+    {CopyFailure::ReservedName, messages::kCopiesReservedName, messages::kCopiesReservedNameAdvice},
     {CopyFailure::MissingFolder, messages::kCopiesNoFolder, messages::kCopiesNoFolderAdvice},
+    {CopyFailure::FolderIsAFile, messages::kCopiesFolderIsAFile, messages::kCopiesFolderIsAFileAdvice},
+    {CopyFailure::FolderReadOnly, messages::kCopiesFolderReadOnly, messages::kCopiesFolderReadOnlyAdvice},
+    {CopyFailure::IsAFolder, messages::kCopiesIsAFolder, messages::kCopiesIsAFolderAdvice},
+    {CopyFailure::NotAFile, messages::kCopiesNotAFile, messages::kCopiesNotAFileAdvice},
     {CopyFailure::ReadOnlyOrHidden, messages::kCopiesReadOnly, messages::kCopiesReadOnlyAdvice},
     {CopyFailure::InUse, messages::kCopiesInUse, messages::kCopiesInUseAdvice},
     {CopyFailure::DiskFull, messages::kCopiesDiskFull, messages::kCopiesDiskFullAdvice},

@@ -2,7 +2,7 @@
 // The kit walk: installs the entries of the patch kit into the installation folder, one
 // after the other in the order of the directory search:
 //  - a loose file (anything but a folder) is copied into the installation folder, except
-//    the program's own file ("Pellorin.exe", and "Pellorin" on Linux, exact names);
+//    the program's own file (platform/OwnProgramFile.h);
 //  - a folder whose name is longer than five bytes and ends in "patch" (exact letters) is a
 //    patch folder, handed to ApplyArchivePatch;
 //  - any other folder but "." and ".." is a plain folder, whose files (one level, hidden and

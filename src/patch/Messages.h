@@ -34,6 +34,23 @@ inline constexpr std::string_view kCopiesInUseAdvice = "請關閉Quiveran及其�
 // The disk has no room for the file.
 inline constexpr std::string_view kCopiesDiskFull = "磁碟空間不足，無法寫入這些檔案：";
 inline constexpr std::string_view kCopiesDiskFullAdvice = "請確認磁碟空間足夠後，再執行一次更新。";
+// A file stands where the destination's folder should be.
+inline constexpr std::string_view kCopiesFolderIsAFile = "這些檔案的目的地資料夾位置上是同名的檔案，而不是資料夾：";
+inline constexpr std::string_view kCopiesFolderIsAFileAdvice =
+    "請確認選擇的是Quiveran的安裝資料夾，並將這些同名的檔案移開後，再執行一次更新。";
+// The destination's folder takes no new files.
+inline constexpr std::string_view kCopiesFolderReadOnly = "這些檔案所在的資料夾是唯讀的，無法寫入：";
+inline constexpr std::string_view kCopiesFolderReadOnlyAdvice =
+    "請確認安裝資料夾不是唯讀的，且您有寫入的權限後，再執行一次更新。";
+// The name is a device name that Windows reserves.
+inline constexpr std::string_view kCopiesReservedName = "這些檔案的名稱是Windows保留的裝置名稱（例如CON、NUL、COM1），無法建立：";
+inline constexpr std::string_view kCopiesReservedNameAdvice = "這些檔案無法安裝，請向修補檔案的提供者回報。";
+// A folder stands where the file should go.
+inline constexpr std::string_view kCopiesIsAFolder = "這些檔案的位置上是同名的資料夾，而不是檔案：";
+inline constexpr std::string_view kCopiesIsAFolderAdvice = "請將這些同名的資料夾移開後，再執行一次更新。";
+// A fifo, a socket or a device stands where the file should go.
+inline constexpr std::string_view kCopiesNotAFile = "這些檔案的位置上是管道、通訊端或裝置等特殊檔案，而不是一般檔案：";
+inline constexpr std::string_view kCopiesNotAFileAdvice = "請將這些特殊檔案移開後，再執行一次更新。";
 // Any other cause.
 inline constexpr std::string_view kCopiesOther = "這些檔案無法寫入：";
 inline constexpr std::string_view kCopiesOtherAdvice = "請關閉Quiveran並確認安裝資料夾可以寫入後，再執行一次更新。";
@@ -62,6 +79,13 @@ inline constexpr std::string_view kArchiveInUse =
 // written.
 inline constexpr std::string_view kArchiveBeingRead =
     "原始檔案正由另一個程式讀取中，未做任何變更，請待其完成後再執行一次更新。";
+
+// The archive's folder takes no new files (its permissions, a read-only disk), so no update
+// can begin: the text names the folder.
+inline std::string ArchiveFolderReadOnly(std::string_view folder) {
+  return "原始檔案所在的資料夾 " + std::string(folder) +
+         " 是唯讀的，無法套用修補檔案，請確認該資料夾不是唯讀的，且您有寫入的權限後，再執行一次更新。";
+}
 
 // The archive is marked read-only: the text names it.
 inline std::string ArchiveReadOnly(std::string_view archivePath) {

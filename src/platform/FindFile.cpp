@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/AsciiCase.h"
 #include "platform/FolderEntries.h"
+#include "platform/NtfsOrder.h"
 #include "platform/WinPath.h"
 
 namespace pellorin {
 
 struct FoundEntry {
   std::string name;
-  std::string key;  // the name upper-cased, the sort key
+  std::u16string key;  // the sort key (platform/NtfsOrder.h)
   std::uint32_t attr;
   std::uint64_t size;
 };
@@ -37,7 +37,7 @@ bool OrdinalLess(std::string_view x, std::string_view y) {
 bool ComesBefore(const FoundEntry& a, const FoundEntry& b) {
   bool aDot = IsDotEntry(a.name), bDot = IsDotEntry(b.name);
   if (aDot != bDot) return aDot;
-  if (a.key != b.key) return OrdinalLess(a.key, b.key);
+  if (a.key != b.key) return a.key < b.key;  // char16_t compares as unsigned
   return OrdinalLess(a.name, b.name);
 }
 
@@ -47,7 +47,7 @@ bool ReadFolder(const std::string& folder, std::string_view wildcard, std::uint3
   if (!ReadFolderEntries(folder, wildcard, found)) return false;
   for (FolderEntry& entry : found) {
     if ((entry.attr & kMaskedBits & ~mask) != 0) continue;
-    std::string key = AsciiUpperCase(entry.name);
+    std::u16string key = NtfsSortKey(entry.name);
     entries.push_back({std::move(entry.name), std::move(key), entry.attr, entry.size});
   }
   std::sort(entries.begin(), entries.end(), ComesBefore);

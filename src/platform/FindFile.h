@@ -13,14 +13,16 @@
 //   faReadOnly   when the owner may not write it
 //   faHidden     for a name that starts with a dot ("." and ".." excepted)
 //   faArchive    for anything that is not a folder
+//   faDevice     for what is neither a folder nor a regular file (a fifo, a socket, a device)
 //   and every other bit stored as text ("0x22") in the user.DOSATTRIB extended attribute,
 //   where Wine and Samba keep the Windows attributes.
 // An entry is passed over when its word holds any of the bits faHidden, faSysFile,
 // faVolumeID or faDirectory that the search's mask lacks.
 //
-// "." and ".." come first, then the other entries in ordinal order of their names upper-cased
-// (ASCII letters only), the order a Windows volume returns them; names that differ only in
-// case follow in ordinal order of their own bytes. The folder is read whole when the search
+// "." and ".." come first, then the other entries in the order a Windows volume returns them
+// (platform/NtfsOrder.h: UTF-16 units upper-cased by the Unicode simple mapping); names that
+// differ only in case follow in ordinal order of their own bytes. (Names still match a pattern,
+// and paths their folders' entries, with only the ASCII letters folded.) The folder is read whole when the search
 // opens; later changes to it are not seen by that search.
 #include <cstdint>
 #include <memory>
@@ -29,7 +31,7 @@
 namespace pellorin {
 
 inline constexpr std::uint32_t faReadOnly = 1, faHidden = 2, faSysFile = 4, faVolumeID = 8, faDirectory = 16,
-                               faArchive = 32;
+                               faArchive = 32, faDevice = 64;
 
 // FindFirst's result when the folder was read but nothing matched.
 inline constexpr int kFindNoMatch = 2;

@@ -39,6 +39,14 @@ enum class Hold { Reading, Updating };
 bool FileTakeHold(FileHandle handle, Hold hold);
 bool FileReleaseHold(FileHandle handle);
 
+// FileTakeHold(handle, Hold::Updating), tried again while other handles' holds refuse it,
+// for up to kUpdatingHoldPatienceMs: readers hold a file only while they load what they read
+// (an archive's Open), so a hold that refuses for longer belongs to an update under way. An
+// update that took its hold without waiting would be refused whenever a reader happened to
+// be loading. False when a hold still refuses it after that, or the call fails otherwise.
+inline constexpr unsigned kUpdatingHoldPatienceMs = 500;
+bool FileTakeUpdatingHold(FileHandle handle);
+
 // The file's identity on its file system, the same for every handle of the file for as long
 // as it exists, and another for a file made anew under the same name: on Linux a digest of
 // the device and inode numbers (st_dev, st_ino), on Windows of the volume serial number and

@@ -39,7 +39,13 @@ TEST(CopyObstacle, TellsTheCauseThatTheInstallationShows) {
   };
   const Case cases[] = {
       {dir / "game/maps/f.txt", CopyFailure::MissingFolder},
-      {dir / "game/free.txt/f.txt", CopyFailure::MissingFolder},  // a file where the folder should be
+      {dir / "game/free.txt/f.txt", CopyFailure::FolderIsAFile},
+      {dir / "game", CopyFailure::IsAFolder},
+      {dir / "game/NUL", CopyFailure::ReservedName},
+      {dir / "game/com1.txt", CopyFailure::ReservedName},
+      {dir / "game/Con .tar.gz", CopyFailure::ReservedName},
+      {dir / "game/console.txt", std::nullopt},
+      {dir / "game/com10.txt", std::nullopt},
       {dir / "game/readonly.txt", CopyFailure::ReadOnlyOrHidden},
       {dir / "game/.hidden", CopyFailure::ReadOnlyOrHidden},
       {dir / "game/locked.txt", CopyFailure::InUse},

@@ -31,7 +31,6 @@ using test::WriteFile;
 
 TEST_F(KitWalkTest, ClassifiesTheKitEntries) {
   WriteFile(kit + "Pellorin.exe", "own");
-  WriteFile(kit + "Pellorin", "own");
   WriteFile(kit + "Pellorin2.exe", "copy under another name");
   WriteFile(kit + "itemspatch/other.rpq", "an index the table does not know: skipped silently");
   WriteFile(kit + "patch/f.txt", "a plain folder: no name before the suffix");
@@ -40,7 +39,6 @@ TEST_F(KitWalkTest, ClassifiesTheKitEntries) {
   EXPECT_EQ(host.events, Join({Copied(InGameFolder("patch", "f.txt")), Copied(game + "Pellorin2.exe")}));
   EXPECT_TRUE(report.failedCopies.empty());
   EXPECT_FALSE(FileExists(game + "Pellorin.exe"));
-  EXPECT_FALSE(FileExists(game + "Pellorin"));
   EXPECT_FALSE(FileExists(game + "itemspatch"));
   EXPECT_EQ(ReadText(game + "Pellorin2.exe"), "copy under another name");
   EXPECT_FALSE(host.abort);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,33 @@ TEST_F(CopyFileTest, StoredReadOnlyOrHiddenAttributesRefuseTheCopy) {
   WriteFile(archived, "old");
   test::SetAttributeBits(archived, faArchive);
   EXPECT_TRUE(CopyFileA(kit + "items.txt", archived, false));
+}
+
+// A copy as the system's own copy makes it: one row per thing it keeps.
+TEST_F(CopyFileTest, MakesCopiesAsTheSystemsOwnCopyDoes) {
+  namespace fs = std::filesystem;
+  const fs::file_time_type sourceTime = fs::last_write_time(kit + "items.txt") - std::chrono::hours(24 * 400);
+  fs::last_write_time(kit + "items.txt", sourceTime);
+  // The longest name a Linux folder takes, and no fewer UTF-16 units than a Windows one takes.
+  const std::string longName = std::string(250, 'n') + ".txt" + std::string(1, 'x');
+  struct Row {
+    const char* what;
+    std::string destination;
+    bool replacing;
+  };
+  const Row rows[] = {
+      {"a new file has the source's last write time", game + "new.txt", false},
+      {"so has a replaced one", game + "old.txt", true},
+      {"a name as long as the folder takes still has room for the temporary file", game + longName, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (row.replacing) WriteFile(row.destination, "old");
+    ASSERT_TRUE(CopyFileA(kit + "items.txt", row.destination, false));
+    EXPECT_EQ(ReadText(row.destination), kCopiedText);
+    EXPECT_EQ(fs::last_write_time(row.destination), sourceTime);
+  }
+  EXPECT_EQ(FolderNames(game), (std::vector<std::string>{"new.txt", longName, "old.txt"}));
 }
 
 }  // namespace

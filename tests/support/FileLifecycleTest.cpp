@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "common/TempDir.h"
 #include "platform/FolderSync.h"
@@ -12,6 +14,33 @@ namespace pellorin {
 namespace {
 
 using test::Bytes;
+
+// A reader holds the archive only while its Open loads the tables: an update that meets such
+// a hold waits it out, and is refused only by a hold that lasts (another update's).
+TEST(FileLifecycle, AnUpdatingHoldWaitsOutAReadersBriefHoldButNotALongOne) {
+  test::TempDir dir;
+  const std::string path = dir / "items.rpq";
+  test::WriteFile(path, "archive");
+  const FileHandle reader = FileOpenRW(path.c_str(), FILE_MODE_READ_WRITE_SHARED, 0);
+  const FileHandle updater = FileOpenRW(path.c_str(), FILE_MODE_READ_WRITE_SHARED, 0);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  ASSERT_NE(updater, INVALID_HANDLE_VALUE);
+
+  ASSERT_TRUE(FileTakeHold(reader, Hold::Reading));
+  std::thread loading([reader] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kUpdatingHoldPatienceMs / 10));
+    FileReleaseHold(reader);
+  });
+  EXPECT_FALSE(FileTakeHold(updater, Hold::Updating));  // at once, it is refused
+  EXPECT_TRUE(FileTakeUpdatingHold(updater));
+  loading.join();
+  EXPECT_TRUE(FileReleaseHold(updater));
+
+  ASSERT_TRUE(FileTakeHold(reader, Hold::Updating));
+  EXPECT_FALSE(FileTakeUpdatingHold(updater));
+  FileCloseHandle(reader);
+  FileCloseHandle(updater);
+}
 
 TEST(FileLifecycle, CreateNewMakesAFileOnlyWhereThereIsNoneAndHoldsItLocked) {
   test::TempDir dir;

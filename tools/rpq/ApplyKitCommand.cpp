@@ -51,6 +51,8 @@ int RunApplyKit(const ApplyKitOptions& options) {
   host.SetCopiesToMake(run.report.copied.size() + run.report.failedCopies.size());
 
   host.SetAbortRequested(false);
+  // A Ctrl-C while the copies were counted stops the run before its first copy.
+  host.ProcessMessages();
   run.report = RunPatchKit(host);
   run.stopped = host.AbortRequested();
   const std::optional<RunEndBox> box = RunEndMessage(run.stopped, run.report);

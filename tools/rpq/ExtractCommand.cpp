@@ -1,7 +1,10 @@
 // rpq extract: members as files below a folder. A member name's "\" (or "/", as typed on the
-// host) separates folders; a name that could lead outside the folder is refused and the
-// member left out.
+// host) separates folders; a name that could lead outside the folder, or that the host would
+// write elsewhere than it says, is refused and the member left out. So is a member that would
+// land on the file another member of the run was written to (on Windows, names that differ
+// in letter case only), naming both.
 #include <iostream>
+#include <map>
 #include <memory>
 
 #include "ArchiveReader.h"
@@ -30,14 +33,25 @@ int RunExtract(const ExtractOptions& options) {
 
   std::size_t written = 0;
   std::size_t failed = 0;
+  // The files written so far, and the name of the member each holds.
+  std::map<OutputFolder::FileKey, std::string> landed;
   for (const std::string& name : names) {
     try {
-      if (auto problem = MemberPathProblem(name)) {
-        throw Failure(reader.Path(), "member " + Quoted(name) + " not extracted: " + *problem);
-      }
+      const auto refuse = [&](const std::string& problem) {
+        throw Failure(reader.Path(), "member " + Quoted(name) + " not extracted: " + problem);
+      };
+      if (auto problem = MemberPathProblem(name)) refuse(*problem);
+      const std::vector<std::string> parts = MemberPathParts(name);
+      if (auto problem = OutputFolder::NameProblem(parts)) refuse(*problem);
       // The archive's names use "\"; a name typed with "/" means the same member.
-      const MemberBytes bytes = reader.ReadMember(MemberNameOf(name));
-      output.WriteFile(MemberPathParts(name), bytes.Span());
+      const std::string member = MemberNameOf(name);
+      if (const auto there = output.Existing(parts)) {
+        const auto earlier = landed.find(*there);
+        if (earlier != landed.end() && earlier->second != member)
+          refuse("it would land on the file of member " + Quoted(earlier->second) + ", extracted before it");
+      }
+      const MemberBytes bytes = reader.ReadMember(member);
+      landed[output.WriteFile(parts, bytes.Span())] = member;
       ++written;
     } catch (const Failure& error) {
       std::cerr << "rpq: " << error.what() << '\n';

@@ -15,20 +15,26 @@ struct CauseNames {
 };
 
 // In the order of CopyFailure.
-constexpr std::array<CauseNames, 5> kCauseNames{{
+constexpr std::array<CauseNames, 10> kCauseNames{{
     {"missingFolder", "the installation has no such folder"},
     {"readOnlyOrHidden", "the file there is read-only or hidden"},
     {"inUse", "the file there is in use"},
     {"diskFull", "the disk is full"},
     {"other", "cannot be written"},
+    {"folderIsAFile", "a file stands where its folder should be"},
+    {"folderReadOnly", "its folder is read-only"},
+    {"reservedName", "the name is a device name that Windows reserves"},
+    {"isAFolder", "a folder stands where the file should go"},
+    {"notAFile", "a fifo, socket or device stands where the file should go"},
 }};
 
 const CauseNames& NamesOf(CopyFailure cause) { return kCauseNames[static_cast<std::size_t>(cause)]; }
 
 // The --json names of the results, in the order of PatchResult.
-constexpr std::array<std::string_view, 12> kResultKeys{
+constexpr std::array<std::string_view, 13> kResultKeys{
     "patched",     "upToDate",    "skipped",      "archiveMissing",   "packageDamaged",  "archiveUnusable",
     "archiveFull", "writeFailed", "archiveInUse", "archiveBeingRead", "archiveReadOnly", "rollbackFirst",
+    "folderReadOnly",
 };
 
 std::string_view ResultKey(PatchResult result) { return kResultKeys[static_cast<std::size_t>(result)]; }
@@ -49,6 +55,8 @@ std::string_view RefusalReason(const PatchOutcome& outcome) {
       return "another program is reading the archive; nothing was written";
     case PatchResult::ArchiveReadOnly:
       return "the archive is read-only";
+    case PatchResult::FolderReadOnly:
+      return "the archive's folder is read-only";
     default:
       return "the archive is damaged or cannot be written";
   }

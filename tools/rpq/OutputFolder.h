@@ -3,7 +3,9 @@
 // Linux every part of a path is opened relative to the folder before it without following
 // symbolic links; on Windows a part that is a link (a reparse point) is refused.
 #include <cstdint>
+#include <compare>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,9 +21,25 @@ public:
   OutputFolder(const OutputFolder&) = delete;
   OutputFolder& operator=(const OutputFolder&) = delete;
 
+  // A file as its file system tells it apart from every other: its volume (device) and its
+  // number there. A file keeps it when it is renamed.
+  struct FileKey {
+    std::uint64_t volume = 0, index = 0;
+    auto operator<=>(const FileKey&) const = default;
+  };
+
+  // Why the host would not write parts where they say, or nothing: on Windows a part that it
+  // reads as something else (platform/WindowsName.h); nothing on Linux.
+  static std::optional<std::string> NameProblem(const std::vector<std::string>& parts);
+
+  // The file that lies at parts below the folder now (links not followed), or nothing: none
+  // is there, or nothing was written yet.
+  std::optional<FileKey> Existing(const std::vector<std::string>& parts) const;
+
   // Writes bytes to the file at parts below the folder, creating the folders on the way and
-  // replacing a file that is there. Throws Failure naming the file (or the folder).
-  void WriteFile(const std::vector<std::string>& parts, std::span<const std::uint8_t> bytes);
+  // replacing a file that is there, and gives the written file's key. Throws Failure naming
+  // the file (or the folder).
+  FileKey WriteFile(const std::vector<std::string>& parts, std::span<const std::uint8_t> bytes);
 
   const std::string& Path() const { return path_; }
 

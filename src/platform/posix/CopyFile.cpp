@@ -2,7 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +23,7 @@
 #include "platform/posix/HostAttributes.h"
 #include "platform/posix/UniqueFd.h"
 #include "platform/WinPath.h"
+#include "platform/WindowsName.h"
 
 namespace pellorin {
 namespace {
@@ -140,6 +145,43 @@ std::optional<UniqueFd> OpenSource(const std::string& hostPath, struct stat& st)
   return fd;
 }
 
+// The stored Windows attributes (platform/FindFile.h) that the copy takes over from from:
+// the file it replaces, or for a new file the source, as the Windows call gives a new file
+// the source's (unless the destination's file system keeps none). False when from has them
+// but the copy could not be given them.
+bool TakeStoredAttributes(const std::string& from, int to) {
+  constexpr const char* kName = "user.DOSATTRIB";
+  char value[256];
+  const ssize_t got = getxattr(from.c_str(), kName, value, sizeof value);
+  if (got < 0) return errno == ENODATA || errno == ENOTSUP || errno == ERANGE;
+  return fsetxattr(to, kName, value, static_cast<std::size_t>(got), 0) == 0 || errno == ENOTSUP;
+}
+
+// What the copy keeps of the file it replaces: its owner where this process may give it (as
+// root, or a group of its own; otherwise the copy is its maker's, as any new file), then its
+// permission bits in full (a change of owner clears the set-id bits).
+bool KeepOwnerAndMode(int to, const struct stat& replaced) {
+  const bool ownerKept = fchown(to, replaced.st_uid, replaced.st_gid) == 0 ||
+                         fchown(to, static_cast<uid_t>(-1), replaced.st_gid) == 0;
+  return (ownerKept || errno == EPERM) && fchmod(to, replaced.st_mode & 07777) == 0;
+}
+
+// The source's last write time, as the Windows call keeps it; the last access is now.
+bool KeepWriteTime(int to, const struct stat& source) {
+  const struct timespec times[2] = {{0, UTIME_NOW}, source.st_mtim};
+  return futimens(to, times) == 0;
+}
+
+// The path the copy goes to: the destination itself, or for a link the file it leads to, so
+// that the link stays. Empty when a link leads nowhere.
+std::string FollowedTarget(const std::string& target) {
+  struct stat st {};
+  if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+  char resolved[PATH_MAX];
+  if (realpath(target.c_str(), resolved) == nullptr) return {};
+  return resolved;
+}
+
 // A copy whose bytes are in its temporary file, still held, waiting for its sync and rename.
 class HostStagedCopy final : public StagedCopy {
 public:
@@ -168,36 +210,39 @@ private:
 }  // namespace
 
 std::unique_ptr<StagedCopy> StageCopy(const std::string& source, const std::string& destination, bool failIfExists) {
-  if (EndsInSeparator(destination)) return nullptr;
+  // A reserved device name is no file of the game's: Windows (and Wine) would open the device.
+  if (EndsInSeparator(destination) || IsReservedDeviceName(ExtractFileName(destination))) return nullptr;
   struct stat sourceStat {};
   std::optional<UniqueFd> from = OpenSource(ToHostPath(source), sourceStat);
   if (!from) return nullptr;
 
-  std::string target = ToHostPath(destination);
-  std::string folder = ExtractFilePath(target);
+  const std::string target = FollowedTarget(ToHostPath(destination));
+  if (target.empty()) return nullptr;
+  const std::string folder = ExtractFilePath(target);
   struct stat folderStat {};
   if (stat(folder.empty() ? "." : folder.c_str(), &folderStat) != 0 || !S_ISDIR(folderStat.st_mode)) return nullptr;
 
   // A new file gets the source's permissions less the umask (open applies it); a replaced
-  // file keeps its own, which fchmod puts back in full.
-  mode_t createMode = sourceStat.st_mode & 0777;
-  std::optional<mode_t> keptMode;
+  // file keeps its own.
+  const mode_t createMode = sourceStat.st_mode & 0777;
   struct stat targetStat {};
-  if (stat(target.c_str(), &targetStat) == 0) {
+  const bool replacing = stat(target.c_str(), &targetStat) == 0;
+  if (replacing) {
     if (failIfExists || !S_ISREG(targetStat.st_mode)) return nullptr;
     if (targetStat.st_dev == sourceStat.st_dev && targetStat.st_ino == sourceStat.st_ino) return nullptr;
     std::optional<std::uint32_t> attr = HostAttributes(target);
     if (!attr || (*attr & (faReadOnly | faHidden)) != 0) return nullptr;
-    keptMode = targetStat.st_mode & 07777;
   } else if (errno != ENOENT || lstat(target.c_str(), &targetStat) == 0) {
-    return nullptr;  // not a missing name but something else (a dangling link, no access ...)
+    return nullptr;  // not a missing name but something else (no access ...)
   }
 
-  auto staged = std::make_unique<HostStagedCopy>(target, createMode, failIfExists, keptMode.has_value());
+  auto staged = std::make_unique<HostStagedCopy>(target, createMode, failIfExists, replacing);
   TempFile& temp = staged->Temp();
   if (!temp.Valid()) return nullptr;
   if (!CopyBytes(from->Get(), temp.Fd(), static_cast<std::uint64_t>(sourceStat.st_size))) return nullptr;
-  if (keptMode && fchmod(temp.Fd(), *keptMode) != 0) return nullptr;
+  if (replacing && !KeepOwnerAndMode(temp.Fd(), targetStat)) return nullptr;
+  if (!TakeStoredAttributes(replacing ? target : ToHostPath(source), temp.Fd())) return nullptr;
+  if (!KeepWriteTime(temp.Fd(), sourceStat)) return nullptr;
   // The disk starts on the bytes now, while the next copies are made; the sync that makes them
   // durable then waits for less.
   sync_file_range(temp.Fd(), 0, 0, SYNC_FILE_RANGE_WRITE);

@@ -40,6 +40,7 @@ std::uint32_t HostAttributes(const std::string& hostPath, std::string_view name,
   std::uint32_t attr = StoredAttributes(hostPath) & ~faDirectory;
   if (folder) attr |= faDirectory;
   else attr |= faArchive;
+  if (!folder && !S_ISREG(st.st_mode)) attr |= faDevice;
   if ((st.st_mode & S_IWUSR) == 0) attr |= faReadOnly;
   if (!name.empty() && name.front() == '.' && name != "." && name != "..") attr |= faHidden;
   return attr;

@@ -15,6 +15,7 @@
 #include "platform/CopyTempName.h"
 #include "platform/FileEvents.h"
 #include "platform/WinPath.h"
+#include "platform/WindowsName.h"
 #include "platform/win32/FullPath.h"
 #include "platform/win32/FileInfo.h"
 #include "platform/win32/UniqueHandle.h"
@@ -80,10 +81,12 @@ public:
     if (FileEvents* events = ArmedFileEvents()) events->BeforeRemove(eventPath_);
     DeleteThrough(file_.Get());
   }
-  // Gives the file its final attributes and waits until it is on the disk.
-  bool Finish(DWORD attributes) {
+  // Gives the file its final attributes and last write time, and waits until it is on the disk.
+  bool Finish(DWORD attributes, FILETIME lastWrite) {
     FILE_BASIC_INFO basic{};  // times of 0 are left as they are
     basic.FileAttributes = (attributes & kKeptAttributes) | FILE_ATTRIBUTE_ARCHIVE;
+    basic.LastWriteTime.LowPart = lastWrite.dwLowDateTime;
+    basic.LastWriteTime.HighPart = static_cast<LONG>(lastWrite.dwHighDateTime);
     if (!::SetFileInformationByHandle(file_.Get(), FileBasicInfo, &basic, sizeof basic) ||
         !::FlushFileBuffers(file_.Get()))
       return false;
@@ -162,22 +165,47 @@ std::optional<std::string> ListedName(const std::wstring& path) {
   return Utf8Text(data.cFileName);
 }
 
-// The attributes the copy gets, and the path it is moved to; nothing when the destination
-// refuses the copy.
+// The path a link leads to (the final path the system gives, without its "\\?\" head), or
+// the destination itself when it is no link; nothing when the link leads nowhere.
+std::optional<std::string> FollowedLink(const std::string& destination) {
+  const std::wstring path = WideText(destination);
+  const DWORD listed = ::GetFileAttributesW(path.c_str());
+  if (listed == INVALID_FILE_ATTRIBUTES || (listed & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return destination;
+  const UniqueHandle file(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.Valid()) return std::nullopt;
+  std::wstring resolved(32768, L'\0');
+  const DWORD length = ::GetFinalPathNameByHandleW(file.Get(), resolved.data(), static_cast<DWORD>(resolved.size()),
+                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (length == 0 || length >= resolved.size()) return std::nullopt;
+  resolved.resize(length);
+  if (resolved.starts_with(L"\\\\?\\UNC\\")) resolved = L"\\" + resolved.substr(7);
+  else if (resolved.starts_with(L"\\\\?\\")) resolved.erase(0, 4);
+  return Utf8Text(resolved);
+}
+
+// The attributes the copy gets, its last write time, and the path it is moved to (for a
+// link, the file the link leads to); nothing when the destination refuses the copy.
 struct Target {
   DWORD attributes;
+  FILETIME lastWrite;
+  std::string destination;
   std::wstring path;
 };
 
-std::optional<Target> ChooseTarget(const std::string& destination, const BY_HANDLE_FILE_INFORMATION& source,
+std::optional<Target> ChooseTarget(const std::string& linkOrFile, const BY_HANDLE_FILE_INFORMATION& source,
                                    bool failIfExists) {
+  const std::optional<std::string> followed = FollowedLink(linkOrFile);
+  if (!followed) return std::nullopt;
+  const std::string& destination = *followed;
   const std::wstring path = WideText(destination);
   // Looked at first by name alone: a name with wildcards fails here, before a search sees it.
   const DWORD listed = ::GetFileAttributesW(path.c_str());
   if (listed == INVALID_FILE_ATTRIBUTES) {
     // Anything else than a missing name (a missing folder, no access ...) refuses the copy.
     if (::GetLastError() != ERROR_FILE_NOT_FOUND) return std::nullopt;
-    return Target{source.dwFileAttributes, path};
+    return Target{source.dwFileAttributes, source.ftLastWriteTime, destination, path};
   }
   if (failIfExists) return std::nullopt;
   const std::optional<BY_HANDLE_FILE_INFORMATION> existing = RegularFileInfo(path);
@@ -186,19 +214,20 @@ std::optional<Target> ChooseTarget(const std::string& destination, const BY_HAND
     return std::nullopt;
   const std::optional<std::string> name = ListedName(path);
   if (!name) return std::nullopt;
-  return Target{existing->dwFileAttributes, WideText(ExtractFilePath(destination) + *name)};
+  return Target{existing->dwFileAttributes, source.ftLastWriteTime, destination,
+                WideText(ExtractFilePath(destination) + *name)};
 }
 
 // A copy whose bytes are in its temporary file, still held, waiting for its flush and rename.
 class HostStagedCopy final : public StagedCopy {
 public:
-  HostStagedCopy(const std::string& destination, Target target, bool failIfExists)
-      : temp_(ExtractFilePath(destination), ExtractFileName(destination)),
+  HostStagedCopy(Target target, bool failIfExists)
+      : temp_(ExtractFilePath(target.destination), ExtractFileName(target.destination)),
         target_(std::move(target)),
         failIfExists_(failIfExists) {}
 
   TempFile& Temp() { return temp_; }
-  bool Flush() { return temp_.Finish(target_.attributes); }
+  bool Flush() { return temp_.Finish(target_.attributes, target_.lastWrite); }
   bool Place() override { return temp_.RenameTo(target_.path, failIfExists_) && temp_.Close(); }
 
 private:
@@ -210,7 +239,8 @@ private:
 }  // namespace
 
 std::unique_ptr<StagedCopy> StageCopy(const std::string& source, const std::string& destination, bool failIfExists) {
-  if (EndsInSeparator(destination)) return nullptr;
+  // A reserved device name is no file of the game's: Windows (and Wine) would open the device.
+  if (EndsInSeparator(destination) || IsReservedDeviceName(ExtractFileName(destination))) return nullptr;
   const UniqueHandle from(::CreateFileW(WideText(source).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!from.Valid()) return nullptr;
@@ -219,7 +249,7 @@ std::unique_ptr<StagedCopy> StageCopy(const std::string& source, const std::stri
   std::optional<Target> target = ChooseTarget(destination, *sourceInfo, failIfExists);
   if (!target) return nullptr;
 
-  auto staged = std::make_unique<HostStagedCopy>(destination, std::move(*target), failIfExists);
+  auto staged = std::make_unique<HostStagedCopy>(std::move(*target), failIfExists);
   if (!staged->Temp().Valid()) return nullptr;
   const std::uint64_t size = (std::uint64_t{sourceInfo->nFileSizeHigh} << 32) | sourceInfo->nFileSizeLow;
   if (!CopyBytes(from.Get(), staged->Temp(), size)) return nullptr;

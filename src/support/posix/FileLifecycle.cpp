@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -64,6 +65,17 @@ bool SetHold(FileHandle handle, short type) {
 
 bool FileTakeHold(FileHandle handle, Hold hold) { return SetHold(handle, hold == Hold::Updating ? F_WRLCK : F_RDLCK); }
 bool FileReleaseHold(FileHandle handle) { return SetHold(handle, F_UNLCK); }
+
+bool FileTakeUpdatingHold(FileHandle handle) {
+  constexpr long kPauseNs = 5'000'000;
+  for (unsigned waited = 0;; waited += kPauseNs / 1'000'000) {
+    if (FileTakeHold(handle, Hold::Updating)) return true;
+    // Another handle's hold answers EAGAIN (or EACCES); anything else will not pass by waiting.
+    if ((errno != EAGAIN && errno != EACCES) || waited >= kUpdatingHoldPatienceMs) return false;
+    const struct timespec pause {0, kPauseNs};
+    ::nanosleep(&pause, nullptr);
+  }
+}
 
 bool FileIdentity(FileHandle handle, std::uint64_t& identity) {
   struct stat st {};

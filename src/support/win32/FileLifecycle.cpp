@@ -56,6 +56,16 @@ bool FileTakeHold(FileHandle handle, Hold hold) {
   return ::LockFileEx(Host(handle), flags, 0, kWholeLow, kWholeHigh, &from) != 0;
 }
 
+bool FileTakeUpdatingHold(FileHandle handle) {
+  constexpr DWORD kPauseMs = 5;
+  for (unsigned waited = 0;; waited += kPauseMs) {
+    if (FileTakeHold(handle, Hold::Updating)) return true;
+    // Another handle's hold answers ERROR_LOCK_VIOLATION; anything else will not pass by waiting.
+    if (::GetLastError() != ERROR_LOCK_VIOLATION || waited >= kUpdatingHoldPatienceMs) return false;
+    ::Sleep(kPauseMs);
+  }
+}
+
 bool FileReleaseHold(FileHandle handle) {
   if (!ValidHandle(handle)) return false;
   OVERLAPPED from{};

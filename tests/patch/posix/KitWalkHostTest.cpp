@@ -19,6 +19,7 @@ using test::WriteFile;
 
 TEST_F(KitWalkTest, NamesThatDifferOnlyInLetterCaseAreClassifiedApart) {
   WriteFile(kit + "Pellorin.exe", "own");
+  WriteFile(kit + "Pellorin", "the Linux build's own file, passed over here only");
   WriteFile(kit + "pellorin.exe", "copy in other case");
   for (const char* plain : {"itemsPatch", "PATCH", "patch"}) {
     WriteFile(kit + plain + "/f.txt", plain);
@@ -29,6 +30,7 @@ TEST_F(KitWalkTest, NamesThatDifferOnlyInLetterCaseAreClassifiedApart) {
                                Copied(InGameFolder("patch", "f.txt")), Copied(game + "pellorin.exe")}));
   EXPECT_TRUE(report.failedCopies.empty());
   EXPECT_FALSE(FileExists(game + "Pellorin.exe"));
+  EXPECT_FALSE(FileExists(game + "Pellorin"));
   EXPECT_EQ(ReadText(game + "pellorin.exe"), "copy in other case");
   EXPECT_EQ(ReadText(game + "PATCH/f.txt"), "PATCH");
   EXPECT_FALSE(host.abort);

@@ -1,8 +1,13 @@
-// Linux only: what the copy keeps of the host's permissions, the dot that hides a name, and a
-// source that fails part way.
+// Linux only: what the copy keeps of the host's permissions, owners and stored attributes, a
+// destination that is a link, the dot that hides a name, and a source that fails part way.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
+#include <filesystem>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +43,73 @@ TEST_F(CopyFileTest, AnOverwrittenFileKeepsItsPermissions) {
   chmod((game + "Sub/Items.TXT").c_str(), 0604);
   EXPECT_TRUE(CopyFileA(kit + "ITEMS.txt", game + "sub\\items.txt", false));
   EXPECT_EQ(Mode(game + "Sub/Items.TXT"), 0604u);
+}
+
+std::string StoredAttributes(const std::string& path) {
+  char value[64];
+  const ssize_t got = getxattr(path.c_str(), "user.DOSATTRIB", value, sizeof value);
+  return got < 0 ? std::string() : std::string(value, static_cast<std::size_t>(got));
+}
+
+// What a replaced file keeps, and what a link comes to: one row each.
+TEST_F(CopyFileTest, AReplacedFileKeepsWhatTheRenameWouldTakeFromIt) {
+  namespace fs = std::filesystem;
+  WriteFile(game + "probe", "x");
+  if (setxattr((game + "probe").c_str(), "user.DOSATTRIB", "0x4", 3, 0) != 0) GTEST_SKIP() << "no user xattrs here";
+  const bool root = geteuid() == 0;
+  struct Row {
+    const char* what;
+    std::function<void(const std::string&)> prepare;
+    std::function<void(const std::string&)> check;
+  };
+  const Row rows[] = {
+      {"its permission bits, set-id ones too", [](const std::string& p) { chmod(p.c_str(), 02640); },
+       [](const std::string& p) { EXPECT_EQ(Mode(p), 02640u); }},
+      {"its stored attributes (system)", [](const std::string& p) { setxattr(p.c_str(), "user.DOSATTRIB", "0x24", 4, 0); },
+       [](const std::string& p) { EXPECT_EQ(StoredAttributes(p), "0x24"); }},
+      {"its owner and group, when this process may give them",
+       [root](const std::string& p) {
+         if (root) {
+           EXPECT_EQ(chown(p.c_str(), 4321, 4322), 0);
+         }
+       },
+       [root](const std::string& p) {
+         struct stat st {};
+         ASSERT_EQ(stat(p.c_str(), &st), 0);
+         EXPECT_EQ(st.st_uid, root ? 4321u : geteuid());
+         if (root) {
+           EXPECT_EQ(st.st_gid, 4322u);
+         }
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string target = game + "kept.txt";
+    WriteFile(target, "old");
+    row.prepare(target);
+    ASSERT_TRUE(CopyFileA(kit + "items.txt", target, false));
+    EXPECT_EQ(ReadText(target), kCopiedText);
+    row.check(target);
+    fs::remove(target);
+  }
+  // A new file takes the source's stored attributes, as the Windows call gives it the source's.
+  setxattr((kit + "items.txt").c_str(), "user.DOSATTRIB", "0x20", 4, 0);
+  ASSERT_TRUE(CopyFileA(kit + "items.txt", game + "new.txt", false));
+  EXPECT_EQ(StoredAttributes(game + "new.txt"), "0x20");
+}
+
+TEST_F(CopyFileTest, ADestinationThatIsALinkStaysALinkToTheNewBytes) {
+  namespace fs = std::filesystem;
+  WriteFile(dir / "elsewhere/real.txt", "old");
+  fs::create_symlink("../elsewhere/real.txt", game + "link.txt");
+  fs::create_symlink("../elsewhere/missing.txt", game + "dangling.txt");
+  EXPECT_TRUE(CopyFileA(kit + "items.txt", game + "link.txt", false));
+  EXPECT_TRUE(fs::is_symlink(game + "link.txt"));
+  EXPECT_EQ(ReadText(dir / "elsewhere/real.txt"), kCopiedText);
+  EXPECT_EQ(FolderNames(dir / "elsewhere"), std::vector<std::string>{"real.txt"});
+  EXPECT_FALSE(CopyFileA(kit + "items.txt", game + "dangling.txt", false));
+  EXPECT_FALSE(fs::exists(dir / "elsewhere/missing.txt"));
+  EXPECT_EQ(FolderNames(game), (std::vector<std::string>{"dangling.txt", "link.txt"}));
 }
 
 TEST_F(CopyFileTest, ANameWithADotIsHiddenAndRefused) {

@@ -45,6 +45,13 @@ TEST_F(FindFileTest, NamesThatDifferOnlyInLetterCaseFollowInTheOrderOfTheirBytes
   EXPECT_EQ(Names(Search(kit + "*.*", 0)), (std::vector<std::string>{"A.txt", "a.txt", "B.txt", "b.txt"}));
 }
 
+TEST_F(FindFileTest, NonAsciiLettersSortAsAWindowsVolumeSortsThem) {
+  for (const char* name : {"\xEF\xBD\x9A", "\xF0\xA0\x80\x80", "\xC3\x89" "b", "\xC3\xA9" "a", "f"})
+    WriteFile(kit + name, "x");
+  EXPECT_EQ(Names(Search(kit + "*.*", 0)),
+            (std::vector<std::string>{"f", "\xC3\xA9" "a", "\xC3\x89" "b", "\xF0\xA0\x80\x80", "\xEF\xBD\x9A"}));
+}
+
 TEST_F(FindFileTest, ANameWithADotIsHidden) {
   WriteFile(kit + "file", "x");
   WriteFile(kit + ".hidden", "x");

@@ -75,6 +75,44 @@ TEST(RpqKit, CtrlCStopsTheRunAfterTheFileBeingCopied) {
   EXPECT_NE(last.find("/200 "), std::string::npos) << err;
 }
 
+// Starts rpq with a SIGINT waiting for it: blocked in the child and raised before the program
+// starts, it arrives as soon as rpq catches it, before the copies are counted: the Ctrl-C of
+// a player who pressed it during the counting pass, without a race.
+pid_t SpawnInterrupted(const std::vector<std::string>& args, const std::string& outPath) {
+  std::vector<std::string> argv{RpqPath()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> pointers;
+  for (std::string& arg : argv) pointers.push_back(arg.data());
+  pointers.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  dup2(out, STDOUT_FILENO);
+  dup2(out, STDERR_FILENO);
+  sigset_t interrupt;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  sigprocmask(SIG_BLOCK, &interrupt, nullptr);
+  raise(SIGINT);
+  execv(pointers[0], pointers.data());
+  _exit(127);
+}
+
+TEST(RpqKit, CtrlCWhileTheCopiesAreCountedCopiesNothing) {
+  TempDir dir;
+  const std::string kit = dir / "kit";
+  const std::string install = dir / "game";
+  WriteFile(kit + "/a.txt", Text("a"));
+  WriteFile(kit + "/b.txt", Text("b"));
+  MakeDirs(install + "/sollowen");
+  const pid_t pid = SpawnInterrupted({"apply-kit", kit, install}, dir / "out");
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(WaitForExit(pid), 1);
+  const std::string out = ReadText(dir / "out");
+  EXPECT_NE(out.find("rpq: interrupted; the run stops here"), std::string::npos) << out;
+  EXPECT_EQ(FolderNames(install), std::vector<std::string>{"sollowen"}) << out;
+}
+
 TEST(RpqKit, ProgressOnATerminalIsOneLineRewrittenInPlace) {
   KitFixture f;
   f.Pack();

@@ -21,6 +21,11 @@ InterruptCatcher::InterruptCatcher() {
   // Reads and writes under way go on: the run checks the flag only at its own points.
   action.sa_flags = SA_RESTART;
   sigaction(SIGINT, &action, &previous);
+  // A parent may have started the run with SIGINT blocked; one that waits is taken now.
+  sigset_t interrupt;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
 }
 
 InterruptCatcher::~InterruptCatcher() { sigaction(SIGINT, &previous, nullptr); }

@@ -47,7 +47,19 @@ void OutputFolder::Open() {
   if (!handle_->fd.Valid()) throw Failure(folder, std::string("cannot open the folder: ") + std::strerror(errno));
 }
 
-void OutputFolder::WriteFile(const std::vector<std::string>& parts, std::span<const std::uint8_t> bytes) {
+std::optional<std::string> OutputFolder::NameProblem(const std::vector<std::string>&) { return std::nullopt; }
+
+std::optional<OutputFolder::FileKey> OutputFolder::Existing(const std::vector<std::string>& parts) const {
+  if (!handle_->fd.Valid()) return std::nullopt;
+  std::string relative;
+  for (const std::string& part : parts) relative += (relative.empty() ? "" : "/") + part;
+  struct stat status {};
+  if (::fstatat(handle_->fd.Get(), relative.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  return FileKey{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+OutputFolder::FileKey OutputFolder::WriteFile(const std::vector<std::string>& parts,
+                                              std::span<const std::uint8_t> bytes) {
   if (!handle_->fd.Valid()) Open();
   // Paths are shown as the user typed the folder: no "./" before a member of the current one.
   std::string shown = path_.empty() ? "" : path_ + "/";
@@ -77,12 +89,15 @@ void OutputFolder::WriteFile(const std::vector<std::string>& parts, std::span<co
     if (written <= 0) error = written < 0 ? errno : EIO;
     else done += static_cast<std::size_t>(written);
   }
+  struct stat status {};
+  if (error == 0 && ::fstat(file.Get(), &status) != 0) error = errno;
   if (!file.Close() && error == 0) error = errno;
   if (error == 0 && ::renameat(at, partial.c_str(), at, parts.back().c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlinkat(at, partial.c_str(), 0);
     throw Failure(shown, "cannot write the file: " + Reason(error, at, parts.back()));
   }
+  return FileKey{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
 
 }  // namespace pellorin::rpq

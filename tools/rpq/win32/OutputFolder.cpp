@@ -10,6 +10,7 @@
 #include "Errors.h"
 #include "SystemReason.h"
 #include "platform/win32/UniqueHandle.h"
+#include "platform/WindowsName.h"
 #include "platform/win32/WideText.h"
 
 namespace pellorin::rpq {
@@ -33,6 +34,14 @@ std::optional<std::string> EnterRefusal(const UniqueHandle& part) {
   }
   if (!(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return SystemReason(ERROR_DIRECTORY);
   return std::nullopt;
+}
+
+// The key of an open file; nothing when the system does not tell.
+std::optional<OutputFolder::FileKey> KeyOf(const UniqueHandle& file) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!GetFileInformationByHandle(file.Get(), &information)) return std::nullopt;
+  return OutputFolder::FileKey{information.dwVolumeSerialNumber,
+                               (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
 }
 
 }  // namespace
@@ -60,7 +69,25 @@ void OutputFolder::Open() {
   handle_ = std::make_unique<Handle>(Handle{wide, std::move(folder)});
 }
 
-void OutputFolder::WriteFile(const std::vector<std::string>& parts, std::span<const std::uint8_t> bytes) {
+std::optional<std::string> OutputFolder::NameProblem(const std::vector<std::string>& parts) {
+  for (const std::string& part : parts)
+    if (const std::optional<std::string> problem = WindowsNameProblem(part)) return "\"" + part + "\" " + *problem;
+  return std::nullopt;
+}
+
+std::optional<OutputFolder::FileKey> OutputFolder::Existing(const std::vector<std::string>& parts) const {
+  if (!handle_) return std::nullopt;
+  std::wstring path = handle_->path;
+  for (const std::string& part : parts) path += L'\\' + WideText(part);
+  const UniqueHandle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file.Valid()) return std::nullopt;
+  return KeyOf(file);
+}
+
+OutputFolder::FileKey OutputFolder::WriteFile(const std::vector<std::string>& parts,
+                                              std::span<const std::uint8_t> bytes) {
   // The folder is made by the first write, so that a run that writes nothing leaves none.
   if (!handle_) Open();
   // Paths are shown as the user typed the folder: no "./" before a member of the current one.
@@ -97,12 +124,15 @@ void OutputFolder::WriteFile(const std::vector<std::string>& parts, std::span<co
     else if (written == 0) error = ERROR_WRITE_FAULT;
     else done += written;
   }
+  const std::optional<FileKey> key = KeyOf(file);
+  if (!key && error == 0) error = GetLastError();
   if (!file.Close() && error == 0) error = GetLastError();
   if (error == 0 && !MoveFileExW(partial.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) error = GetLastError();
   if (error != 0) {
     DeleteFileW(partial.c_str());
     throw Failure(shown, "cannot write the file: " + SystemReason(error));
   }
+  return *key;
 }
 
 }  // namespace pellorin::rpq

@@ -1,0 +1,14 @@
+#pragma once
+// Whether new files can be made in a folder, asked without making one: for telling a
+// read-only installation folder from the other reasons a copy or an update fails.
+#include <string>
+
+namespace pellorin {
+
+// False when the folder (a Windows-style or host path, platform/WinPath) is there but refuses
+// new files to this process: on Linux no write and search permission for it, or a read-only
+// file system; on Windows no right to add a file, or a write-protected volume. True when it
+// takes them, and when that cannot be told (a missing folder is for the caller to see).
+bool FolderWritable(const std::string& folder);
+
+}  // namespace pellorin
