@@ -4,6 +4,7 @@
 #include "platform/FileInUse.h"
 #include "platform/FileStream.h"
 #include "platform/FindFile.h"
+#include "platform/OneRun.h"
 #include "platform/PathAttributes.h"
 #include "platform/WinPath.h"
 
@@ -27,7 +28,8 @@ std::optional<CopyFailure> CopyObstacle(const std::string& source, const std::st
   if (!folderAttr || (*folderAttr & faDirectory) == 0) return CopyFailure::MissingFolder;
   const std::optional<std::uint32_t> attr = PathAttributes(destination);
   if (attr && (*attr & (faReadOnly | faHidden)) != 0) return CopyFailure::ReadOnlyOrHidden;
-  if (attr && FileInUse(destination)) return CopyFailure::InUse;
+  if (attr && FileInUse(destination))
+    return OtherRunHoldsRunLock() ? CopyFailure::InUseByOurRun : CopyFailure::InUse;
   // The new bytes are written whole before they replace the old file, so they need room of
   // their own.
   const std::optional<std::uint64_t> room = FreeDiskSpace(folder);

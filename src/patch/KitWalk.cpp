@@ -130,10 +130,11 @@ struct CauseTexts {
 };
 
 // In the order the box gives them.
-constexpr std::array<CauseTexts, 5> kCauseTexts{{
+constexpr std::array<CauseTexts, 6> kCauseTexts{{
     {CopyFailure::MissingFolder, messages::kCopiesNoFolder, messages::kCopiesNoFolderAdvice},
     {CopyFailure::ReadOnlyOrHidden, messages::kCopiesReadOnly, messages::kCopiesReadOnlyAdvice},
     {CopyFailure::InUse, messages::kCopiesInUse, messages::kCopiesInUseAdvice},
+    {CopyFailure::InUseByOurRun, messages::kCopiesInUseByOurRun, messages::kCopiesInUseByOurRunAdvice},
     {CopyFailure::DiskFull, messages::kCopiesDiskFull, messages::kCopiesDiskFullAdvice},
     {CopyFailure::Other, messages::kCopiesOther, messages::kCopiesOtherAdvice},
 }};

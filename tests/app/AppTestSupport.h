@@ -37,7 +37,7 @@ inline QApplication& TestApp() {
     // Window tests never need a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     auto* made = new QApplication(argc, argv);
-    SetUpApplication(*made);
+    SetUpApplication(*made, QCoreApplication::applicationFilePath());
     QApplication::setQuitOnLastWindowClosed(false);
     return made;
   }();

@@ -143,6 +143,9 @@ protected:
     MakeDirs(install_ + "/sollowen/data");
     MakeDirs(prefix_ + "/dosdevices");
     fs::create_directory_symlink("../drive_c", prefix_ + "/dosdevices/c:");
+    // A session of its own: the run lock of one test's program is none of another's.
+    MakeDirs(runtime_);
+    fs::permissions(runtime_, fs::perms::owner_all);
   }
 
   void WriteRegistry(const std::string& valueLine) {
@@ -156,7 +159,7 @@ protected:
     return EnvironmentWith({{"DISPLAY", display_.name()},
                             {"WINEPREFIX", prefix_},
                             {"QT_QPA_PLATFORM", "xcb"},
-                            {"XDG_RUNTIME_DIR", std::nullopt}});
+                            {"XDG_RUNTIME_DIR", runtime_}});
   }
 
   CommandResult Xdotool(const std::vector<std::string>& args) const {
@@ -196,6 +199,7 @@ protected:
   std::string kit_ = root_ / "kit";
   std::string prefix_ = root_ / "prefix";
   std::string install_ = root_ / "prefix/drive_c/Games/Quiveran";
+  std::string runtime_ = root_ / "runtime";
   VirtualDisplay display_;
 };
 
