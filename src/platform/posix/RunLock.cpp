@@ -3,6 +3,7 @@
 // is killed; the file itself stays, empty, for the next run.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -18,21 +19,24 @@ struct RunLock::Held {
 
 namespace {
 
-// Whether this process holds the lock: a second open of the file here would see our own
-// lock as another's.
-bool heldHere = false;
+// The process that holds the lock through this copy of the program: a second open of the
+// file here would see our own lock as another's. A process forked from the holder shares the
+// holder's open file but is another run.
+pid_t holder = 0;
+
+bool HeldHere() { return holder != 0 && holder == getpid(); }
 
 std::string LockPath(const std::string& folder) { return folder + "/Pellorin.lock"; }
 
 }  // namespace
 
-RunLock::RunLock(std::unique_ptr<Held> held) : held_(std::move(held)) { heldHere = true; }
+RunLock::RunLock(std::unique_ptr<Held> held) : held_(std::move(held)) { holder = getpid(); }
 
-RunLock::~RunLock() { heldHere = false; }
+RunLock::~RunLock() { holder = 0; }
 
 std::unique_ptr<RunLock> RunLock::Take(Outcome& outcome) {
   outcome = Outcome::HeldByOther;
-  if (heldHere) return nullptr;
+  if (HeldHere()) return nullptr;
   const std::string folder = RunLockFolder();
   outcome = Outcome::Unavailable;
   if (folder.empty()) return nullptr;
@@ -49,7 +53,7 @@ std::unique_ptr<RunLock> RunLock::Take(Outcome& outcome) {
 }
 
 bool OtherRunHoldsRunLock() {
-  if (heldHere) return false;
+  if (HeldHere()) return false;
   const std::string folder = RunLockFolder();
   if (folder.empty()) return false;
   UniqueFd fd(open(LockPath(folder).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
