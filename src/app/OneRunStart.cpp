@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileSystemWatcher>
 #include <QWidget>
+#include <QWindow>
 
 #include "app/MessageBoxes.h"
 #include "patch/Messages.h"
@@ -13,12 +14,17 @@ namespace {
 
 QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
+// On top of the other windows, and asked for the keyboard: whether it gets it is the window
+// manager's to decide (and the X server's, which refuses a program whose last event is older
+// than the last change of focus).
 void ComeToFront(QWidget& window) {
   QWidget* front = QApplication::activeModalWidget();
   if (front == nullptr) front = &window;
   if (front->isMinimized()) front->showNormal();
   front->raise();
-  front->activateWindow();
+  // Even when the toolkit still takes the window for the active one: the focus may have gone
+  // to the later start's box and not come back.
+  if (QWindow* handle = front->windowHandle()) handle->requestActivate();
 }
 
 }  // namespace
