@@ -27,6 +27,8 @@ using test::TempDir;
 using test::WriteFile;
 
 TEST(CopyObstacle, TellsTheCauseThatTheInstallationShows) {
+  // No run of the program is seen, whatever runs on the machine.
+  test::RunLockSession session;
   TempDir dir;
   const std::string source = dir / "kit/f.txt";
   WriteFile(source, "new");
