@@ -14,9 +14,8 @@ namespace {
 
 QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-// On top of the other windows, and asked for the keyboard: whether it gets it is the window
-// manager's to decide (and the X server's, which refuses a program whose last event is older
-// than the last change of focus).
+// On top of the other windows, and asked for the keyboard, which a window manager may refuse
+// to a program the player is not using.
 void ComeToFront(QWidget& window) {
   QWidget* front = QApplication::activeModalWidget();
   if (front == nullptr) front = &window;
