@@ -9,8 +9,9 @@ scripts/install-deps.sh imagemagick
 cmake --preset default >/dev/null
 cmake --build --preset default --target rpq
 cmake --preset windows >/dev/null
-cmake --build --preset windows --target Pellorin
+cmake --build --preset windows --target Pellorin WindowProbe
 
 PELLORIN_SHOTS=$PWD/docs/windows tests/app/win32/pellorin-e2e.sh "$PWD/build/default/tools/rpq/rpq" \
-  "$PWD/build/windows/src/app/Pellorin.exe" "$PWD/build/windows/screenshots" browse 2>/dev/null
+  "$PWD/build/windows/src/app/Pellorin.exe" "$PWD/build/windows/screenshots" browse \
+  "$PWD/build/windows/tests/WindowProbe.exe" 2>/dev/null
 ls -l docs/windows/main-window.png docs/windows/folder-chooser.png docs/windows/progress-window.png

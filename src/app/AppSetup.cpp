@@ -4,12 +4,14 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QIcon>
-#include <QLibraryInfo>
 #include <QTranslator>
 #include <memory>
 
 // Resources of a static library must be registered by name, outside any namespace.
-static void RegisterResources() { Q_INIT_RESOURCE(pellorin); }
+static void RegisterResources() {
+  Q_INIT_RESOURCE(pellorin);
+  Q_INIT_RESOURCE(translations);
+}
 
 namespace pellorin {
 
@@ -26,14 +28,15 @@ void InstallFontSubstitutions() {
   QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {QStringLiteral("DejaVu Sans"), ming});
 }
 
-void SetUpApplication(QApplication& app) {
+void SetUpApplication(QApplication& app, const QString& programPath) {
   RegisterResources();
-  QCoreApplication::setApplicationName(ApplicationTitle(QCoreApplication::applicationFilePath()));
+  QCoreApplication::setApplicationName(ApplicationTitle(programPath));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
   InstallFontSubstitutions();
 
   auto translator = std::make_unique<QTranslator>();
-  if (!translator->load(QStringLiteral("qt_zh_TW"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return;
+  // The standard buttons' texts are Qt's base module's (translations.qrc).
+  if (!translator->load(QStringLiteral("qtbase_zh_TW"), QStringLiteral(":/translations"))) return;
   translator->setParent(&app);
   QCoreApplication::installTranslator(translator.release());
 }

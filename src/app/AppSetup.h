@@ -1,6 +1,6 @@
 #pragma once
 // What the application object is given before the first window is made: its title and
-// icon, the font substitutions and Qt's own Traditional Chinese texts.
+// icon, the font substitutions and Qt's own Traditional Chinese texts, built into the program.
 #include <QString>
 
 class QApplication;
@@ -15,9 +15,10 @@ QString ApplicationTitle(const QString& executablePath);
 // "AR PL UMing TW", "MS Sans Serif" to a sans face with the Ming face for Chinese.
 void InstallFontSubstitutions();
 
-// Sets the title (from the executable's path) and the icon "MAINICON", installs the font
-// substitutions and loads Qt's zh_TW translation, so that standard buttons read 確定 (they
-// read OK where the translation is not installed).
-void SetUpApplication(QApplication& app);
+// Sets the title (from the path the program was started by) and the icon "MAINICON",
+// installs the font substitutions and Qt's zh_TW translation from the program's resources, so
+// that standard buttons read 確定 and 取消 on every machine: a player's has no Qt translations
+// folder, and the static Windows program would find none.
+void SetUpApplication(QApplication& app, const QString& programPath);
 
 }  // namespace pellorin

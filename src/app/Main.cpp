@@ -14,11 +14,13 @@
 #include "app/FormGroupBox.h"
 #include "app/FormLook.h"
 #include "app/MessageBoxes.h"
+#include "app/OneRunStart.h"
 #include "app/PathLabel.h"
 #include "app/RunPatch.h"
 #include "app/SetPath.h"
 #include "patch/ApplyPatch.h"
 #include "patch/InstallFolder.h"
+#include "patch/Messages.h"
 #include "patch/RunEnd.h"
 #include "platform/WinPath.h"
 
@@ -54,7 +56,7 @@ TMainForm::TMainForm(const std::string& executablePath, QWidget* owner)
 
 void TMainForm::BuildLayout() {
   setObjectName(QStringLiteral("MainForm"));
-  SetUpForm(*this, QStringLiteral("Quiveran PatchKit"), 493, 273);
+  SetUpForm(*this, QString::fromLatin1(kMainWindowCaption), 493, 273);
 
   CoolBar1 = new QFrame(this);
   CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
@@ -114,6 +116,12 @@ void TMainForm::BitBtn1Click() {
 void TMainForm::Button1Click() {
   // A press let through by the run's event pump starts no second run inside the first.
   if (running_) return;
+  // Never into a folder that is not the game's: the player is asked to choose it, and the
+  // window stays with nothing written.
+  if (!IsGameInstallation(InstallDir())) {
+    MessageBox(messages::NotAnInstallation(InstallDir()), std::string(messages::kNoticeCaption), MB_ICONWARNING);
+    return;
+  }
   try {
     abortRequested_ = false;
     RunForm->show();

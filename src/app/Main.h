@@ -1,7 +1,8 @@
 #pragma once
 // The main window: shows the installation folder that the registry names, lets the user
 // pick another one, starts the patch run on OK and ends the program on Cancel. It holds the
-// run's state and is the run's host.
+// run's state and is the run's host. OK on a folder that is not the game's (no "sollowen"
+// folder in it) asks for the folder to be chosen and starts nothing.
 #include <QWidget>
 #include <string>
 

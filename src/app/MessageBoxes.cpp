@@ -1,12 +1,17 @@
 #include "app/MessageBoxes.h"
 
+#include <QAbstractButton>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QSpacerItem>
 
+#include "app/FormLook.h"
 #include "patch/RunHost.h"
 
 namespace pellorin {
@@ -38,14 +43,39 @@ void MakeRoomForCaption(QMessageBox& box) {
                 grid->columnCount());
 }
 
+// A box whose Ctrl+C copies what it shows, as a Windows box's does, on every host.
+class FormMessageBox : public QMessageBox {
+public:
+  using QMessageBox::QMessageBox;
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (!event->matches(QKeySequence::Copy)) {
+      QMessageBox::keyPressEvent(event);
+      return;
+    }
+    QStringList buttonTexts;
+    for (const QAbstractButton* button : buttons()) buttonTexts << button->text();
+    QGuiApplication::clipboard()->setText(BoxClipboardText(windowTitle(), text(), buttonTexts));
+  }
+};
+
 }  // namespace
 
 void ShowMessageBox(const QString& text, const QString& caption, unsigned flags) {
-  QMessageBox box(IconOf(flags), caption, text, QMessageBox::Ok);
+  FormMessageBox box(IconOf(flags), caption, text, QMessageBox::Ok);
   // Messages carry paths and system texts, which must never be read as markup.
   box.setTextFormat(Qt::PlainText);
+  // The application's message font would be the system's; a box reads as the windows do.
+  box.setFont(FormFont());
   MakeRoomForCaption(box);
   box.exec();
+}
+
+QString BoxClipboardText(const QString& caption, const QString& text, const QStringList& buttons) {
+  const QString rule = QStringLiteral("---------------------------\n");
+  return rule + caption + QLatin1Char('\n') + rule + text + QLatin1Char('\n') + rule + buttons.join(QStringLiteral("   ")) +
+         QStringLiteral("   \n") + rule;
 }
 
 QString WithFullStop(const QString& message) {

@@ -5,6 +5,7 @@
 #include "platform/FileStream.h"
 #include "platform/FindFile.h"
 #include "platform/FolderWritable.h"
+#include "platform/OneRun.h"
 #include "platform/PathAttributes.h"
 #include "platform/WinPath.h"
 #include "platform/WindowsName.h"
@@ -41,7 +42,8 @@ std::optional<CopyFailure> CopyObstacle(const std::string& source, const std::st
   if (attr && (*attr & faDirectory) != 0) return CopyFailure::IsAFolder;
   if (attr && (*attr & faDevice) != 0) return CopyFailure::NotAFile;
   if (attr && (*attr & (faReadOnly | faHidden)) != 0) return CopyFailure::ReadOnlyOrHidden;
-  if (attr && FileInUse(destination)) return CopyFailure::InUse;
+  if (attr && FileInUse(destination))
+    return OtherRunHoldsRunLock() ? CopyFailure::InUseByOurRun : CopyFailure::InUse;
   // The new bytes are written whole before they replace the old file, so they need room of
   // their own.
   const std::optional<std::uint64_t> room = FreeDiskSpace(folder);

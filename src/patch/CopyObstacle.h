@@ -11,6 +11,7 @@ enum class CopyFailure {
   MissingFolder,     // the destination's folder does not exist (a plain folder without counterpart)
   ReadOnlyOrHidden,  // the destination is there, read-only or hidden
   InUse,             // the destination is held open by another program
+  InUseByOurRun,     // held open while another run of this program goes on: most likely by that run
   DiskFull,          // the disk has less room than the file needs
   Other,             // none of the others: the source unreadable, a name with a backslash ...
   FolderIsAFile,     // a file stands where the destination's folder should be

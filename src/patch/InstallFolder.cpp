@@ -1,6 +1,8 @@
 #include "InstallFolder.h"
 
+#include "platform/PathAttributes.h"
 #include "platform/Registry.h"
+#include "platform/WinPath.h"
 
 namespace pellorin {
 
@@ -16,6 +18,10 @@ RegistryInstallDir ReadRegistryInstallDir() {
   // The root opens whenever there is a registry at all.
   const bool registryThere = registry.OpenKeyReadOnly("\\");
   return {registryThere ? RegistryInstallDir::Found::NoKey : RegistryInstallDir::Found::NoRegistry, {}};
+}
+
+bool IsGameInstallation(const std::string& installDir) {
+  return !installDir.empty() && IsFolderAt(WithTrailingSeparator(installDir) + "sollowen");
 }
 
 }  // namespace pellorin

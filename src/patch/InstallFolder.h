@@ -24,4 +24,10 @@ struct RegistryInstallDir {
 // Reads the value; a value that is not a string raises the registry's ERegistryException.
 RegistryInstallDir ReadRegistryInstallDir();
 
+// Whether the folder (a Windows-style or host path, with or without its trailing separator)
+// is an installation of the game: it holds a "sollowen" folder, in any letter case. Asked
+// before anything is copied, so that the kit never goes into a folder that is not the game's;
+// an empty text, which would put every file beside whatever folder is current, is none.
+bool IsGameInstallation(const std::string& installDir);
+
 }  // namespace pellorin

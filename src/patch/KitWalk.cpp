@@ -129,7 +129,7 @@ struct CauseTexts {
 };
 
 // In the order the box gives them.
-constexpr std::array<CauseTexts, 10> kCauseTexts{{
+constexpr std::array<CauseTexts, 11> kCauseTexts{{
     {CopyFailure::ReservedName, messages::kCopiesReservedName, messages::kCopiesReservedNameAdvice},
     {CopyFailure::MissingFolder, messages::kCopiesNoFolder, messages::kCopiesNoFolderAdvice},
     {CopyFailure::FolderIsAFile, messages::kCopiesFolderIsAFile, messages::kCopiesFolderIsAFileAdvice},
@@ -138,6 +138,7 @@ constexpr std::array<CauseTexts, 10> kCauseTexts{{
     {CopyFailure::NotAFile, messages::kCopiesNotAFile, messages::kCopiesNotAFileAdvice},
     {CopyFailure::ReadOnlyOrHidden, messages::kCopiesReadOnly, messages::kCopiesReadOnlyAdvice},
     {CopyFailure::InUse, messages::kCopiesInUse, messages::kCopiesInUseAdvice},
+    {CopyFailure::InUseByOurRun, messages::kCopiesInUseByOurRun, messages::kCopiesInUseByOurRunAdvice},
     {CopyFailure::DiskFull, messages::kCopiesDiskFull, messages::kCopiesDiskFullAdvice},
     {CopyFailure::Other, messages::kCopiesOther, messages::kCopiesOtherAdvice},
 }};

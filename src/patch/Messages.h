@@ -51,9 +51,22 @@ inline constexpr std::string_view kCopiesIsAFolderAdvice = "請將這些同名�
 // A fifo, a socket or a device stands where the file should go.
 inline constexpr std::string_view kCopiesNotAFile = "這些檔案的位置上是管道、通訊端或裝置等特殊檔案，而不是一般檔案：";
 inline constexpr std::string_view kCopiesNotAFileAdvice = "請將這些特殊檔案移開後，再執行一次更新。";
+// Another run of the program (a second window, rpq apply-kit) holds the file open.
+inline constexpr std::string_view kCopiesInUseByOurRun = "這些檔案正由另一個執行中的Quiveran更新程式使用中：";
+inline constexpr std::string_view kCopiesInUseByOurRunAdvice = "請待另一個更新程式完成後，再執行一次更新。";
 // Any other cause.
 inline constexpr std::string_view kCopiesOther = "這些檔案無法寫入：";
 inline constexpr std::string_view kCopiesOtherAdvice = "請關閉Quiveran並確認安裝資料夾可以寫入後，再執行一次更新。";
+
+// A second start while the program runs: the box it shows before it ends, changing nothing.
+inline constexpr std::string_view kAlreadyRunning =
+    "Quiveran更新程式已經在執行中，請使用已開啟的視窗完成更新。這次啟動未做任何變更。";
+
+// OK pressed on an installation folder that holds no "sollowen" folder: nothing is written,
+// and the player is asked to choose the folder; the text names it.
+inline std::string NotAnInstallation(std::string_view folder) {
+  return "「" + std::string(folder) + "」不是Quiveran的安裝資料夾（其中沒有sollowen資料夾），未做任何變更。\n請按「瀏覽 ...」選擇Quiveran的安裝資料夾後，再按確定。";
+}
 
 // Caption of the patch application's message boxes.
 inline constexpr std::string_view kNoticeCaption = "請注意";

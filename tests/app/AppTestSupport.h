@@ -6,6 +6,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 #include <chrono>
@@ -37,7 +40,7 @@ inline QApplication& TestApp() {
     // Window tests never need a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     auto* made = new QApplication(argc, argv);
-    SetUpApplication(*made);
+    SetUpApplication(*made, QCoreApplication::applicationFilePath());
     QApplication::setQuitOnLastWindowClosed(false);
     return made;
   }();
@@ -83,6 +86,8 @@ struct BoxSeen {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QString buttonText;
   int width = 0;  // of its client area
+  QFont textFont;  // its text's, as drawn
+  QString copied;  // what Ctrl+C in it put on the clipboard
 };
 
 // While it lives, every modal message box is recorded and answered with its OK button, a
@@ -96,6 +101,7 @@ public:
   }
 
   const std::vector<BoxSeen>& Seen() const { return seen_; }
+  void Clear() { seen_.clear(); }
   std::function<void(QWidget&)> onOtherModal;
 
 private:
@@ -104,7 +110,12 @@ private:
     if (modal == nullptr || !modal->isVisible()) return;
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
       QAbstractButton* ok = box->button(QMessageBox::Ok);
-      BoxSeen seen{box->windowTitle(), box->text(), box->icon(), ok != nullptr ? ok->text() : QString(), box->width()};
+      const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+      QGuiApplication::clipboard()->clear();
+      QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+      QApplication::sendEvent(box, &copy);
+      BoxSeen seen{box->windowTitle(), box->text(), box->icon(), ok != nullptr ? ok->text() : QString(), box->width(),
+                   label != nullptr ? label->font() : QFont(), QGuiApplication::clipboard()->text()};
       seen_.push_back(seen);
       if (ok != nullptr)
         ok->click();

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "AppTestSupport.h"
+#include "app/FormLook.h"
 #include "app/Forms.h"
 #include "app/Main.h"
 #include "app/MessageBoxes.h"
@@ -16,6 +17,7 @@
 #include "app/SetPath.h"
 #include "archive/ArchiveBuilder.h"
 #include "archive/RPQ.h"
+#include "patch/Messages.h"
 #include "patch/PackageWriter.h"
 #include "platform/FileStream.h"
 #include "platform/Registry.h"
@@ -150,6 +152,23 @@ TEST(MessageBoxes, AreWideEnoughForTheirCaption) {
   }
 }
 
+TEST(MessageBoxes, SpeakChineseInTheWindowsFontAndCopyWhatTheyShow) {
+  TestApp();
+  Watchdog watchdog;
+  ModalDriver driver;
+  ShowMessageBox(QStringLiteral("C:\\Games\\Quiveran\\ 1234"), QStringLiteral("請注意"), MB_ICONWARNING);
+  ASSERT_EQ(driver.Seen().size(), 1u);
+  const BoxSeen& box = driver.Seen()[0];
+  // Qt's own texts come from the program's resources, whatever the machine has installed.
+  EXPECT_EQ(box.buttonText, QStringLiteral("確定"));
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+  EXPECT_EQ(box.textFont.family(), FormFont().family());
+  EXPECT_EQ(box.textFont.pixelSize(), FormFont().pixelSize());
+  const QString rule = QStringLiteral("---------------------------\n");
+  EXPECT_EQ(box.copied, rule + QStringLiteral("請注意\n") + rule + QStringLiteral("C:\\Games\\Quiveran\\ 1234\n") + rule +
+                            QStringLiteral("確定   \n") + rule);
+}
+
 // A run on a kit beside an installation at C:\Games\Quiveran\ of the prefix.
 class MainFormRun : public ::testing::Test {
 protected:
@@ -230,6 +249,41 @@ TEST_F(MainFormRun, FilesAreInstalledAndTheProgressTextKeepsTheLastOne) {
   EXPECT_EQ(Text(ReadFile(Installed("sollowen/config.ini"))), "[new]");
   EXPECT_EQ(RunForm->Label2->text(), QStringLiteral("C:\\Games\\Quiveran\\sollowen\\config.ini"));
   EXPECT_EQ(closed_, 1);
+}
+
+TEST_F(MainFormRun, AFolderWithoutSollowenIsRefusedWithNothingWrittenAndTheWindowStays) {
+  WriteFile(kit_ / "readme.txt", "read me");
+  WriteFile(kit_ / "data/x.bin", "x");
+  MakeDirs(prefix_.DriveC() + "/data");
+  WriteFile(prefix_.DriveC() + "/Games/NotQuiveran/sollowen", "a file, not the folder");
+  const char* folders[] = {"C:\\", "C:\\Games\\NotQuiveran\\", ""};
+  for (const char* folder : folders) {
+    SCOPED_TRACE(folder);
+    const std::vector<std::string> before = FolderNames(prefix_.DriveC());
+    MainForm->Label1->setText(QString::fromUtf8(folder));
+    MainForm->show();
+    PressOk();
+    ASSERT_EQ(driver_.Seen().size(), 1u);
+    const BoxSeen box = driver_.Seen().back();
+    EXPECT_EQ(box.text, QString::fromStdString(messages::NotAnInstallation(folder)));
+    EXPECT_EQ(box.caption, QStringLiteral("請注意"));
+    EXPECT_EQ(box.icon, QMessageBox::Warning);
+    EXPECT_TRUE(box.text.contains(QStringLiteral("瀏覽")));
+    EXPECT_TRUE(MainForm->isVisible());
+    EXPECT_FALSE(RunForm->isVisible());
+    EXPECT_EQ(closed_, 0);
+    EXPECT_EQ(FolderNames(prefix_.DriveC()), before);
+    EXPECT_FALSE(FileExists(prefix_.DriveC() + "/readme.txt"));
+    EXPECT_FALSE(FileExists(prefix_.DriveC() + "/data/x.bin"));
+    driver_.Clear();
+  }
+  // Chosen rightly, the same window runs the kit.
+  MakeDirs(Installed("data"));
+  MainForm->Label1->setText(QStringLiteral("C:\\Games\\Quiveran\\"));
+  PressOk();
+  ASSERT_EQ(driver_.Seen().size(), 1u);
+  EXPECT_EQ(driver_.Seen()[0].text, kCompleted);
+  EXPECT_EQ(Text(ReadFile(Installed("readme.txt"))), "read me");
 }
 
 TEST_F(MainFormRun, CancelInTheProgressWindowStopsAfterTheFileBeingCopied) {

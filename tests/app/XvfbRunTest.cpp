@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "archive/ArchiveBuilder.h"
 #include "archive/RPQ.h"
 #include "common/TempDir.h"
+#include "patch/Messages.h"
 #include "patch/PackageWriter.h"
 #include "support/Lzo.h"
 
@@ -33,9 +36,17 @@ Bytes Compressed(const Bytes& plain) {
   return Bytes(out, out + lzo.CompressedSize());
 }
 
-std::string ProgramInBuild() {
+std::string InBuild(const std::string& relative) {
   const char* build = std::getenv("PELLORIN_BUILD_DIR");
-  return std::string(build != nullptr ? build : ".") + "/src/app/Pellorin";
+  return std::string(build != nullptr ? build : ".") + "/" + relative;
+}
+
+std::string ProgramInBuild() { return InBuild("src/app/Pellorin"); }
+
+// The lines of a box's text as Ctrl+C copies it: caption, text, buttons, between rules.
+std::string BoxCopy(const std::string& caption, const std::string& text, const std::string& buttons) {
+  const std::string rule = "---------------------------\n";
+  return rule + caption + "\n" + rule + text + "\n" + rule + buttons + "   \n" + rule;
 }
 
 // An X display of its own for one test.
@@ -143,6 +154,9 @@ protected:
     MakeDirs(install_ + "/sollowen/data");
     MakeDirs(prefix_ + "/dosdevices");
     fs::create_directory_symlink("../drive_c", prefix_ + "/dosdevices/c:");
+    // A session of its own: the run lock of one test's program is none of another's.
+    MakeDirs(runtime_);
+    fs::permissions(runtime_, fs::perms::owner_all);
   }
 
   void WriteRegistry(const std::string& valueLine) {
@@ -156,7 +170,7 @@ protected:
     return EnvironmentWith({{"DISPLAY", display_.name()},
                             {"WINEPREFIX", prefix_},
                             {"QT_QPA_PLATFORM", "xcb"},
-                            {"XDG_RUNTIME_DIR", std::nullopt}});
+                            {"XDG_RUNTIME_DIR", runtime_}});
   }
 
   CommandResult Xdotool(const std::vector<std::string>& args) const {
@@ -192,10 +206,42 @@ protected:
     Xdotool({"key", "Return"});
   }
 
+  // What the box shows, as Ctrl+C in it puts it on the display's clipboard; "" when nothing
+  // came.
+  std::string CopiedFrom(const std::string& box) const {
+    Xdotool({"windowfocus", box});
+    Xdotool({"key", "ctrl+c"});
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < end) {
+      const std::string text = RunCommand({InBuild("tests/ClipboardText")}, Environment()).output;
+      if (!text.empty()) return text;
+      std::this_thread::sleep_for(100ms);
+    }
+    return {};
+  }
+
+  // Waits until the program has ended, and tells whether it ended with 0.
+  static bool EndsWithZero(ChildProcess& program) {
+    const std::optional<int> status = program.Wait(30s);
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+  }
+
+  // Every file below the folder with a digest of its content (0 for a folder), for "nothing
+  // changed": a failure then lists names, never the bytes of a program.
+  static std::map<std::string, std::size_t> Contents(const std::string& folder) {
+    std::map<std::string, std::size_t> contents;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      const std::string name = fs::relative(entry.path(), folder).string();
+      contents[name] = entry.is_regular_file() ? std::hash<std::string>{}(ReadText(entry.path().string())) : 0;
+    }
+    return contents;
+  }
+
   TempDir root_;
   std::string kit_ = root_ / "kit";
   std::string prefix_ = root_ / "prefix";
   std::string install_ = root_ / "prefix/drive_c/Games/Quiveran";
+  std::string runtime_ = root_ / "runtime";
   VirtualDisplay display_;
 };
 
@@ -278,11 +324,9 @@ protected:
 
   // Answers the completion box with Return; the program then ends with 0.
   void AnswerTheCompletionBox(ChildProcess& program, const std::string& box) const {
+    EXPECT_EQ(CopiedFrom(box), BoxCopy("Quiveran更新", "檔案更新完成!", "確定"));
     PressReturnIn(box);
-    const std::optional<int> status = program.Wait(30s);
-    ASSERT_TRUE(status) << "the program did not end";
-    ASSERT_TRUE(WIFEXITED(*status));
-    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    EXPECT_TRUE(EndsWithZero(program)) << "the program did not end with 0";
   }
 
   const std::string archivePath_ = install_ + "/sollowen/data/items.rpq";
@@ -302,6 +346,70 @@ TEST_F(XvfbKitRun, OkInstallsTheKitAndTheCompletionBoxEndsTheProgram) {
   const std::optional<std::string> box = WaitForWindow(program, "Quiveran更新");
   ASSERT_TRUE(box) << "no completion box";
   AnswerTheCompletionBox(program, *box);
+  ExpectTheKitInstalled();
+}
+
+TEST_F(XvfbKitRun, AProgramStartedThroughALinkTakesTheLinksFolderForTheKit) {
+  // The program's own folder, with files of its own that are not the kit's.
+  const std::string build = root_ / "build";
+  MakeDirs(build);
+  fs::copy_file(ProgramInBuild(), build + "/Pellorin");
+  WriteFile(build + "/libpellorin_app.a", "not the kit's");
+  WriteFile(build + "/cmake_install.cmake", "not the kit's");
+  fs::remove(kit_ + "/Pellorin");
+  fs::create_symlink(build + "/Pellorin", kit_ + "/Pellorin");
+  // Started by its path through the link, and by a relative path from the kit.
+  const std::vector<std::vector<std::string>> starts = {
+      {kit_ + "/Pellorin"},
+      {"sh", "-c", "cd \"$0\" && exec ./Pellorin", kit_},
+  };
+  for (const std::vector<std::string>& argv : starts) {
+    SCOPED_TRACE(argv.back());
+    ChildProcess program(argv, Environment());
+    const std::optional<std::string> main = WaitForWindow(program, "Quiveran PatchKit");
+    ASSERT_TRUE(main) << "the main window did not appear";
+    ClickOk(*main);
+    const std::optional<std::string> box = WaitForWindow(program, "Quiveran更新");
+    ASSERT_TRUE(box) << "no completion box";
+    AnswerTheCompletionBox(program, *box);
+    ExpectTheKitInstalled();
+    // Hidden in the installation, the copy would not be replaced by the next start.
+    fs::remove(install_ + "/sollowen/.hidden.cfg");
+  }
+}
+
+// A second start while the first runs: its box says so, and once answered the first run's
+// window comes to the front; the second ends with 0 having changed nothing, and the first
+// goes on to run the kit.
+TEST_F(XvfbKitRun, ASecondStartSaysTheProgramRunsAndEndsChangingNothing) {
+  ChildProcess first({kit_ + "/Pellorin"}, Environment());
+  const std::optional<std::string> main = WaitForWindow(first, "Quiveran PatchKit");
+  ASSERT_TRUE(main) << "the main window did not appear";
+  const std::map<std::string, std::size_t> kitBefore = Contents(kit_), prefixBefore = Contents(prefix_);
+  const std::string request = runtime_ + "/Pellorin.front";
+  ASSERT_TRUE(FileExists(request));
+  const auto asked = fs::last_write_time(request);
+
+  ChildProcess second({kit_ + "/Pellorin"}, Environment());
+  const std::optional<std::string> box = WaitForWindow(second, "Quiveran更新");
+  ASSERT_TRUE(box) << "the second start showed no box";
+  EXPECT_FALSE(WaitForWindow(second, "Quiveran PatchKit", 0ms)) << "the second start opened a main window";
+  EXPECT_EQ(CopiedFrom(*box), BoxCopy("Quiveran更新", std::string(messages::kAlreadyRunning), "確定"));
+  PressReturnIn(*box);
+  EXPECT_TRUE(EndsWithZero(second)) << "the second start did not end with 0";
+  // The first run was asked to the front, and its window is the one that has the keyboard.
+  EXPECT_NE(fs::last_write_time(request), asked);
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  while (Xdotool({"getwindowfocus"}).output != *main + "\n" && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(Xdotool({"getwindowfocus"}).output, *main + "\n");
+  EXPECT_EQ(Contents(kit_), kitBefore);
+  EXPECT_EQ(Contents(prefix_), prefixBefore);
+
+  ClickOk(*main);
+  const std::optional<std::string> done = WaitForWindow(first, "Quiveran更新");
+  ASSERT_TRUE(done) << "no completion box";
+  AnswerTheCompletionBox(first, *done);
   ExpectTheKitInstalled();
 }
 
@@ -415,6 +523,29 @@ TEST_F(XvfbKitRunUnderOpenbox, TitleBarsOfferWhatEachWindowHasAndTheRunCompletes
 
   AnswerTheCompletionBox(program, *box);
   ExpectTheKitInstalled();
+}
+
+// With no registry value the window offers C:\, which holds no sollowen folder: OK asks for the
+// folder to be chosen with 瀏覽 and writes nothing, and the window stays until Cancel.
+TEST_F(XvfbRun, OkOnAFolderThatIsNotTheGamesAsksForItAndWritesNothing) {
+  WriteFile(kit_ + "/readme.txt", "What is new");
+  WriteFile(kit_ + "/sollowen/config.ini", "[new]");
+  const std::map<std::string, std::size_t> before = Contents(prefix_);
+  ChildProcess program({kit_ + "/Pellorin"}, Environment());
+  const std::optional<std::string> main = WaitForWindow(program, "Quiveran PatchKit");
+  ASSERT_TRUE(main) << "the main window did not appear";
+  Xdotool({"mousemove", "--window", *main, "364", "252", "click", "1"});
+  const std::optional<std::string> box = WaitForWindow(program, "請注意");
+  ASSERT_TRUE(box) << "no box";
+  EXPECT_EQ(CopiedFrom(*box), BoxCopy("請注意", messages::NotAnInstallation("C:\\"), "確定"));
+  PressReturnIn(*box);
+  EXPECT_FALSE(program.Wait(1s)) << "the program ended";
+  EXPECT_TRUE(WaitForWindow(program, "Quiveran PatchKit", 0ms));
+  EXPECT_FALSE(WaitForWindow(program, "檔案正在更新中,請等待...", 0ms)) << "a run began";
+  EXPECT_EQ(Contents(prefix_), before);
+  // Cancel sits at (408, 240) and is 73 x 25 pixels.
+  Xdotool({"mousemove", "--window", *main, "444", "252", "click", "1"});
+  EXPECT_TRUE(EndsWithZero(program));
 }
 
 TEST_F(XvfbRun, WorkpathOfAnotherTypeShowsTheErrorBoxAndNoMainWindow) {

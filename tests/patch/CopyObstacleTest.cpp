@@ -2,15 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
+#include "common/ChildRun.h"
 #include "common/FileAttributes.h"
+#include "common/RunLockSession.h"
 #include "common/TempDir.h"
 #include "platform/DiskSpace.h"
 #include "platform/FindFile.h"
+#include "platform/OneRun.h"
 #include "support/FileAccess.h"
 
 namespace pellorin {
@@ -21,6 +27,8 @@ using test::TempDir;
 using test::WriteFile;
 
 TEST(CopyObstacle, TellsTheCauseThatTheInstallationShows) {
+  // No run of the program is seen, whatever runs on the machine.
+  test::RunLockSession session;
   TempDir dir;
   const std::string source = dir / "kit/f.txt";
   WriteFile(source, "new");
@@ -61,6 +69,36 @@ TEST(CopyObstacle, TellsTheCauseThatTheInstallationShows) {
   }
   FileCloseHandle(holder);
   EXPECT_EQ(CopyObstacle(source, dir / "game/locked.txt"), std::nullopt);
+}
+
+// Run by a child while the test holds the run lock and the file: 1 when the copy onto the held
+// file is named as blocked by another run of ours, 2 when it is named as in use by some program.
+void HeldFileCause(const std::vector<std::string>& args) {
+  const std::optional<CopyFailure> cause = CopyObstacle(args.at(0), args.at(1));
+  std::_Exit(cause == CopyFailure::InUseByOurRun ? 1 : cause == CopyFailure::InUse ? 2 : 3);
+}
+const test::ChildBodyRegistration kHeldFileCause("HeldFileCause", HeldFileCause);
+
+TEST(CopyObstacle, AFileHeldWhileAnotherRunOfOursGoesOnIsNamedAsThatRunsAndNeverAsTheGames) {
+  test::RunLockSession session;
+  TempDir dir;
+  const std::string source = dir / "kit/f.txt";
+  const std::string held = dir / "game/held.txt";
+  WriteFile(source, "new");
+  WriteFile(held, "old");
+  const FileHandle holder = FileOpenRW(held.c_str(), 0x10, FILE_ATTRIBUTE_NORMAL);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  // The child sees this process as the other run, or as some program when the lock is free.
+  {
+    RunLock::Outcome outcome = RunLock::Outcome::Unavailable;
+    const std::unique_ptr<RunLock> lock = RunLock::Take(outcome);
+    ASSERT_EQ(outcome, RunLock::Outcome::Taken);
+    EXPECT_EQ(test::ExitCodeOfArmedChild(WriteFault{}, "HeldFileCause", {source, held}), 1);
+    // Its own hold is no other run's.
+    EXPECT_EQ(CopyObstacle(source, held), CopyFailure::InUse);
+  }
+  EXPECT_EQ(test::ExitCodeOfArmedChild(WriteFault{}, "HeldFileCause", {source, held}), 2);
+  FileCloseHandle(holder);
 }
 
 TEST(CopyObstacle, AFileLargerThanTheRoomLeftIsAFullDisk) {

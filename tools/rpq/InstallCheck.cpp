@@ -8,7 +8,6 @@
 
 #include "Errors.h"
 #include "patch/InstallFolder.h"
-#include "platform/FindFile.h"
 #include "platform/PathAttributes.h"
 #include "platform/WinPath.h"
 
@@ -19,11 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kRegistryShown = "HKEY_LOCAL_MACHINE" + std::string(kInstallRegistryKey);
-
-bool IsFolder(const std::string& path) {
-  const std::optional<std::uint32_t> attr = PathAttributes(path);
-  return attr && (*attr & faDirectory) != 0;
-}
 
 // Whether inner is folder or lies below it, both resolved to their real paths.
 bool IsAtOrBelow(const std::string& inner, const std::string& folder) {
@@ -61,8 +55,8 @@ std::string ChosenInstallDir(const std::string& typed, std::ostream& note) {
 }
 
 void CheckKitAndInstall(const std::string& kit, const std::string& install, bool force) {
-  if (!IsFolder(kit)) throw Failure(kit, PathAttributes(kit) ? "the kit is not a folder" : "the kit does not exist");
-  if (!IsFolder(install)) {
+  if (!IsFolderAt(kit)) throw Failure(kit, PathAttributes(kit) ? "the kit is not a folder" : "the kit does not exist");
+  if (!IsFolderAt(install)) {
     throw Failure(install, PathAttributes(install) ? "the installation folder is not a folder"
                                                    : "the installation folder does not exist");
   }
@@ -70,7 +64,7 @@ void CheckKitAndInstall(const std::string& kit, const std::string& install, bool
     throw Failure(install, "the installation folder is the kit " + Quoted(kit) +
                                " or lies inside it (are KIT and INSTALL the wrong way round?)");
   }
-  if (!force && !IsFolder(WithTrailingSeparator(install) + "sollowen")) {
+  if (!force && !IsGameInstallation(install)) {
     throw Failure(install, "does not look like an installation of Quiveran: it has no sollowen folder (are KIT and "
                            "INSTALL the wrong way round? --force runs the kit on it all the same)");
   }

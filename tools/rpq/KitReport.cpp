@@ -15,10 +15,11 @@ struct CauseNames {
 };
 
 // In the order of CopyFailure.
-constexpr std::array<CauseNames, 10> kCauseNames{{
+constexpr std::array<CauseNames, 11> kCauseNames{{
     {"missingFolder", "the installation has no such folder"},
     {"readOnlyOrHidden", "the file there is read-only or hidden"},
     {"inUse", "the file there is in use"},
+    {"inUseByOurRun", "the file there is in use while another run of Pellorin goes on"},
     {"diskFull", "the disk is full"},
     {"other", "cannot be written"},
     {"folderIsAFile", "a file stands where its folder should be"},

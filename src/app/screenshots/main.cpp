@@ -52,7 +52,7 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "usage: %s OUTDIR PROGRAM_PATH\n", argv[0]);
     return 2;
   }
-  pellorin::SetUpApplication(app);
+  pellorin::SetUpApplication(app, QString::fromLocal8Bit(argv[2]));
   const QDir out(QString::fromLocal8Bit(argv[1]));
   try {
     pellorin::ApplicationForms forms(argv[2]);

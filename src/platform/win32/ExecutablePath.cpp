@@ -1,4 +1,5 @@
-// The running program's own file on Windows, from GetModuleFileNameW.
+// The running program's own file on Windows, from GetModuleFileNameW: the path it was
+// started by, which is the one its folder is taken from.
 #include "platform/ExecutablePath.h"
 
 #include "platform/win32/WideText.h"
@@ -19,5 +20,7 @@ std::string ExecutablePath() {
     path.resize(path.size() * 2);
   }
 }
+
+std::string StartedProgramPath() { return ExecutablePath(); }
 
 }  // namespace pellorin

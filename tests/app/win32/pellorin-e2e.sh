@@ -8,12 +8,19 @@
 #   - the program started, OK clicked (MODE=ok) or the folder chosen first in the chooser's
 #     tree of the machine's drives with the keyboard, as a user would (MODE=browse), the
 #     completion box answered;
-#   - the installation and the archive compared byte for byte with the Linux run's.
-#   pellorin-e2e.sh LINUX_RPQ PELLORIN_EXE WORK_FOLDER MODE
+#   - the installation and the archive compared byte for byte with the Linux run's;
+#   - each box read as Windows reports it: Ctrl+C in it, and the clipboard's text (caption,
+#     text, buttons: 確定) through WindowProbe.exe;
+#   - MODE=second: a second start while the first runs shows that the program already runs,
+#     brings the first window to the front and ends, changing nothing; the first then runs;
+#   - MODE=notgame: no registry value, so the window offers C:\, which holds no sollowen
+#     folder: OK asks for the folder to be chosen with 瀏覽, writes nothing, and the window stays
+#     until Cancel.
+#   pellorin-e2e.sh LINUX_RPQ PELLORIN_EXE WORK_FOLDER MODE WINDOW_PROBE_EXE
 # With PELLORIN_SHOTS naming a folder, the windows are captured there as the run shows them
 # (main-window.png, folder-chooser.png, progress-window.png; scripts/screenshots-windows.sh).
 set -euo pipefail
-linux_rpq=$1 program=$2 work=$3 mode=$4
+linux_rpq=$1 program=$2 work=$3 mode=$4 probe=$5
 scripts=$(cd "$(dirname "$0")/../../../scripts" && pwd)
 rm -rf "$work"
 mkdir -p "$work"
@@ -56,6 +63,25 @@ shot() {
   done
   fail "the window for $2 was never drawn"
 }
+# What Windows reports: WindowProbe.exe's output (clipboard, foreground).
+probe() { "$wine" "$probe" "$@" </dev/null 2>/dev/null 9>&-; }
+# The box's text as Ctrl+C in it copies it, checked against caption, text and buttons.
+expect_box_copy() {
+  local box=$1 caption=$2 text=$3 copied rule=---------------------------
+  xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
+  xdotool key --window "$box" ctrl+c
+  for _ in $(seq 50); do
+    copied=$(probe clipboard | tr -d '\r') && [ -n "$copied" ] && break
+    sleep 0.1
+  done
+  [ "$copied" = "$(printf '%s\n%s\n%s\n%s\n%s\n確定   \n%s' "$rule" "$caption" "$rule" "$text" "$rule" "$rule")" ] ||
+    fail "the box \"$caption\" reads: $copied"
+}
+# Waits until no visible window has the name.
+gone() {
+  for _ in $(seq "$(($2 * 10))"); do xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0; sleep 0.1; done
+  return 1
+}
 # Clicks at a point of the window's client area, given in the layout's pixels.
 click_in() {
   local id=$1 x=$2 y=$3
@@ -79,7 +105,7 @@ head -c 40000 /dev/urandom >base/data/noise.bin
 "$linux_rpq" create --version 1.1 -C base "$install/sollowen/data/items.rpq" data >/dev/null
 printf '[graphics]\nquality=low\n' >"$install/sollowen/config.ini"
 printf 'Quiveran, first season\n' >"$install/readme.txt"
-if [ "$mode" = ok ]; then
+if [ "$mode" = ok ] || [ "$mode" = second ]; then
   setsid -w "$wine" reg add 'HKLM\Software\Wow6432Node\Morvessa\Quiveran' /v workpath /t REG_SZ \
     /d 'C:\Games\Quiveran\' /f </dev/null >/dev/null 2>&1 9>&- || fail "reg add"
 fi
@@ -111,6 +137,7 @@ if [ "$mode" = wrongtype ]; then
   # the main window never shows, and answering the box ends the program with nothing changed.
   box=$(window_named "Pellorin" 60) || fail "no error box"
   xdotool search --onlyvisible --name "^Quiveran PatchKit\$" >/dev/null 2>&1 && fail "the main window showed"
+  expect_box_copy "$box" "Pellorin" "Invalid data type for 'workpath'."
   press_return_in "$box"
   for _ in $(seq 300); do xdotool search --onlyvisible --name "^Pellorin\$" >/dev/null 2>&1 || break; sleep 0.1; done
   xdotool search --onlyvisible --name "^Pellorin\$" >/dev/null 2>&1 && fail "the program did not end"
@@ -120,6 +147,38 @@ if [ "$mode" = wrongtype ]; then
 fi
 main=$(window_named "Quiveran PatchKit" 60) || fail "the main window did not appear"
 shot "$main" main-window.png
+if [ "$mode" = second ]; then
+  (cd "$kit" && exec setsid "$wine" "Z:${kit//\//\\}\\Pellorin.exe" </dev/null >"$work/second.log" 2>&1 9>&-) &
+  box=$(window_named "Quiveran更新" 60) || fail "the second start showed no box"
+  [ "$(xdotool search --onlyvisible --name '^Quiveran PatchKit$' | wc -l)" -eq 1 ] || fail "a second main window opened"
+  expect_box_copy "$box" "Quiveran更新" "Quiveran更新程式已經在執行中，請使用已開啟的視窗完成更新。這次啟動未做任何變更。"
+  press_return_in "$box"
+  gone "Quiveran更新" 30 || fail "the second start did not end"
+  for _ in $(seq 50); do [ "$(probe foreground)" = "Quiveran PatchKit" ] && break; sleep 0.1; done
+  [ "$(probe foreground)" = "Quiveran PatchKit" ] || fail "the first window is not in front: $(probe foreground)"
+  diff -r original "$install" >/dev/null || fail "the second start changed the installation"
+fi
+if [ "$mode" = notgame ]; then
+  # What a run would write there: the kit's loose files and plain folders.
+  before=$(ls -A "$WINEPREFIX/drive_c")
+  click_in "$main" 364 252
+  box=$(window_named "請注意" 30) || fail "no box for a folder that is not the game's"
+  expect_box_copy "$box" "請注意" "「C:\」不是Quiveran的安裝資料夾（其中沒有sollowen資料夾），未做任何變更。
+請按「瀏覽 ...」選擇Quiveran的安裝資料夾後，再按確定。"
+  press_return_in "$box"
+  gone "請注意" 10 || fail "the box stayed"
+  sleep 1
+  window_named "Quiveran PatchKit" 1 >/dev/null || fail "the main window closed"
+  xdotool search --onlyvisible --name "^檔案正在更新中,請等待...\$" >/dev/null 2>&1 && fail "a run began"
+  [ "$(ls -A "$WINEPREFIX/drive_c")" = "$before" ] || fail 'something was written into C:\'
+  [ -e "$WINEPREFIX/drive_c/readme.txt" ] && fail 'the kit was copied into C:\'
+  diff -r original "$install" >/dev/null || fail "the installation changed"
+  # Cancel sits at (408, 240) and is 73 x 25 pixels.
+  click_in "$main" 444 252
+  gone "Quiveran PatchKit" 30 || fail "Cancel did not end the program"
+  echo "end-to-end run passed ($mode)"
+  exit 0
+fi
 if [ "$mode" = browse ]; then
   # The browse button sits at (400, 16) in the group box at (8, 168), 65 x 25 pixels.
   click_in "$main" 440 196
@@ -147,6 +206,7 @@ if [ -n "${PELLORIN_SHOTS:-}" ]; then
   xdotool windowmove --sync "$box" 0 600
   shot "$(window_named "檔案正在更新中,請等待..." 5)" progress-window.png
 fi
+expect_box_copy "$box" "Quiveran更新" "檔案更新完成!"
 press_return_in "$box"
 for _ in $(seq 300); do xdotool search --name "^Quiveran PatchKit\$" >/dev/null 2>&1 || break; sleep 0.1; done
 xdotool search --onlyvisible --name "^Quiveran PatchKit\$" >/dev/null 2>&1 && fail "the program did not end"

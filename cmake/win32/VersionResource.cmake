@@ -1,0 +1,21 @@
+# pellorin_version_resource(TARGET DESCRIPTION LANGUAGE): gives the Windows program TARGET a
+# version resource with the project's version, the product name Pellorin and DESCRIPTION, in
+# the language LANGUAGE (four hex digits: 0404 Traditional Chinese, 0409 English).
+function(pellorin_version_resource target description language)
+  get_target_property(version_name ${target} OUTPUT_NAME)
+  if(NOT version_name)
+    set(version_name ${target})
+  endif()
+  set(version_file ${version_name}.exe)
+  set(version_description ${description})
+  set(version_language ${language})
+  set(version_patch ${PROJECT_VERSION_PATCH})
+  if("${version_patch}" STREQUAL "")
+    set(version_patch 0)
+  endif()
+  set(version_text ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${version_patch})
+  set(version_commas ${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${version_patch},0)
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}-version.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/win32/version.rc.in ${rc} @ONLY)
+  target_sources(${target} PRIVATE ${rc})
+endfunction()
