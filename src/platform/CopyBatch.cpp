@@ -11,19 +11,22 @@ namespace pellorin {
 
 CopyBatch::~CopyBatch() = default;
 
-bool CopyBatch::MustPlaceBefore(const std::string& folder, const std::string& upperName) const {
-  if (staged_.empty()) return false;
-  return staged_.size() >= kMaxPending || folder != folder_ || upperNames_.contains(upperName);
+bool CopyBatch::MustPlaceBefore(const std::string& upperName) const {
+  return !staged_.empty() && (staged_.size() >= kMaxPending || upperNames_.contains(upperName));
 }
 
 void CopyBatch::Copy(const std::string& source, const std::string& destination, bool failIfExists, Done done) {
-  const std::string folder = ExtractFilePath(destination);
   std::string upperName = AsciiUpperCase(ExtractFileName(destination));
-  if (MustPlaceBefore(folder, upperName)) PlaceStaged();
-  outcomes_.push_back({destination, std::move(done), false});
+  if (MustPlaceBefore(upperName)) PlaceStaged();
+  outcomes_.push_back({std::string(), std::move(done), false});
   std::unique_ptr<StagedCopy> staged = StageCopy(source, destination, failIfExists);
   if (!staged) return;  // told as failed by the Commit
+  // One batch is the copies renamed in one folder (a link's target's, where the destination is
+  // a link), so that one sync of its file system and one of the folder cover them all.
+  const std::string folder = ExtractFilePath(staged->PlacedPath());
+  if (!staged_.empty() && folder != folder_) PlaceStaged();
   folder_ = folder;
+  outcomes_.back().placedPath = staged->PlacedPath();
   upperNames_.insert(std::move(upperName));
   staged_.push_back({std::move(staged), outcomes_.size() - 1});
 }
@@ -50,8 +53,8 @@ void CopyBatch::Commit() {
   for (Outcome& outcome : told) {
     bool copied = outcome.placed;
     if (copied) {
-      const auto [folder, first] = folderSynced.try_emplace(ExtractFilePath(outcome.destination), false);
-      if (first) folder->second = SyncFolderOf(ToHostPath(outcome.destination));
+      const auto [folder, first] = folderSynced.try_emplace(ExtractFilePath(outcome.placedPath), false);
+      if (first) folder->second = SyncFolderOf(outcome.placedPath);
       copied = folder->second;
     }
     outcome.done(copied);

@@ -34,9 +34,9 @@ public:
 
   // Copies source to destination as CopyFileA would, leaving its sync, its rename and its
   // report pending. The copies waiting for their sync are synced and renamed first when the
-  // batch is full, when the destination lies in another folder than theirs, or when one of
-  // them goes to the same name in any letter case (so that the name mapping sees the file
-  // the earlier copy makes).
+  // batch is full, when one of them goes to the same name in any letter case (so that the name
+  // mapping sees the file the earlier copy makes), or when the copy is renamed in another
+  // folder than theirs (a link's target's, for a destination that is a link).
   void Copy(const std::string& source, const std::string& destination, bool failIfExists, Done done);
 
   // Syncs and renames the copies still waiting, then syncs, once each, every folder that a
@@ -49,7 +49,7 @@ public:
 
 private:
   struct Outcome {
-    std::string destination;
+    std::string placedPath;  // the host path a staged copy renames over; "" when none was staged
     Done done;
     bool placed = false;  // renamed into place
   };
@@ -57,13 +57,13 @@ private:
     std::unique_ptr<StagedCopy> staged;
     std::size_t outcome;  // its index in outcomes_
   };
-  bool MustPlaceBefore(const std::string& folder, const std::string& upperName) const;
+  bool MustPlaceBefore(const std::string& upperName) const;
   // Takes the staged copies to the disk together, then renames each into place in order.
   void PlaceStaged();
 
   std::vector<Outcome> outcomes_;     // every copy since the last Commit, in order
   std::vector<StagedOne> staged_;     // those waiting for their sync and rename
-  std::string folder_;                // the staged copies' folder
+  std::string folder_;                // the host folder the staged copies are renamed in
   std::set<std::string> upperNames_;  // their names, letters in upper case
 };
 

@@ -200,6 +200,8 @@ public:
     return temp_.Close();
   }
 
+  const std::string& PlacedPath() const override { return target_; }
+
 private:
   TempFile temp_;
   std::string target_;

@@ -229,6 +229,7 @@ public:
   TempFile& Temp() { return temp_; }
   bool Flush() { return temp_.Finish(target_.attributes, target_.lastWrite); }
   bool Place() override { return temp_.RenameTo(target_.path, failIfExists_) && temp_.Close(); }
+  const std::string& PlacedPath() const override { return target_.destination; }
 
 private:
   TempFile temp_;
