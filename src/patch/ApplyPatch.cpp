@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "EntryCheck.h"
 #include "Messages.h"
 #include "PatchCheck.h"
 #include "PatchPackage.h"
@@ -147,9 +148,14 @@ void Prepare(RunHost& host, const std::string& folderName, bool preview, Prepare
   if (FindPackage(host, p) && OpenOlderArchive(host, p, preview)) p.outcome.result = CheckPackage(p);
 }
 
-// Writes every entry of every visited step. False as soon as a write fails or a data file no
-// longer holds what the checks found in it.
-bool WriteSteps(RunHost& host, PreparedPatch& p) {
+// How writing the visited steps ended.
+enum class StepsWritten { All, PackageDamaged, WriteFailed };
+
+// Writes every entry of every visited step, each checked as rpq verify checks a member just
+// before it is written: the bytes checked are the bytes written, even if the data file
+// changed since the checks before the first write. Stops at the first entry that fails
+// (PackageDamaged) or the first write that fails.
+StepsWritten WriteSteps(RunHost& host, PreparedPatch& p) {
   // The package's replacements in place are saved in one sync of the journal, not one each.
   std::vector<RPQ::Offer> offers;
   for (const PatchStep& step : p.plan->Steps()) {
@@ -158,30 +164,33 @@ bool WriteSteps(RunHost& host, PreparedPatch& p) {
       offers.push_back({entry.name, entry.storedSize, entry.versionMajor, entry.versionMinor});
     }
   }
-  if (p.archive.ProtectOffers(offers) != RPQ_OK) return false;
+  if (p.archive.ProtectOffers(offers) != RPQ_OK) return StepsWritten::WriteFailed;
+  EntryDataCheck check;
   std::size_t written = 0;
   for (const PatchStep& step : p.plan->Steps()) {
     FileContents data;
     try {
       data = LoadPatchData(p.patchDir + PatchDataFileName(step.minor));
-    } catch (const EFOpenError&) {
-      return false;
+    } catch (const EFOpenError&) {  // gone or taken since the checks: the kit's fault
+      return StepsWritten::PackageDamaged;
     } catch (const EReadError&) {
-      return false;
+      return StepsWritten::PackageDamaged;
     } catch (const std::bad_alloc&) {  // a data file too large to hold in memory
-      return false;
+      return StepsWritten::WriteFailed;
     }
     for (std::uint32_t i : step.entries) {
       const PatchEntry& entry = p.index->Entries()[i];
       host.MemberProgress(++written, p.outcome.members, entry.name);
       const auto stored = StoredBytes(data, entry);
-      if (!stored) return false;
+      if (!stored || !check.Sound(entry, *stored,
+                                  p.archive.Replaces(entry.name, entry.versionMajor, entry.versionMinor)))
+        return StepsWritten::PackageDamaged;
       if (p.archive.UpdateFile(entry.name, stored->data(), entry.storedSize, entry.fileSize, entry.flags,
                                entry.versionMajor, entry.versionMinor) != RPQ_OK)
-        return false;
+        return StepsWritten::WriteFailed;
     }
   }
-  return true;
+  return StepsWritten::All;
 }
 
 // Writes a package found ready: Applied, or the refusal that stopped it.
@@ -196,18 +205,26 @@ PatchResult Write(RunHost& host, PreparedPatch& p) {
   // Only a whole package is committed and stamped. On any failure the update is left
   // uncommitted, and the archive object rolls it back when it goes: the archive is then
   // byte for byte what it was before the package.
-  if (!WriteSteps(host, p) || p.archive.Commit() != RPQ_OK ||
+  switch (WriteSteps(host, p)) {
+    case StepsWritten::PackageDamaged:
+      return PatchResult::PackageDamaged;
+    case StepsWritten::WriteFailed:
+      return PatchResult::WriteFailed;
+    case StepsWritten::All:
+      break;
+  }
+  if (p.archive.Commit() != RPQ_OK ||
       p.archive.SetVersion(p.index->VersionMajor(), p.index->VersionMinor()) != RPQ_OK)
     return PatchResult::WriteFailed;
   return PatchResult::Applied;
 }
 
-std::string RefusalText(const PatchOutcome& outcome) {
+std::string RefusalText(const RunHost& host, const PatchOutcome& outcome) {
   switch (outcome.result) {
     case PatchResult::ArchiveMissing:
       return std::string(messages::kArchiveMissing);
     case PatchResult::PackageDamaged:
-      return std::string(messages::kPackageDamaged);
+      return messages::PackageDamaged(host.KitDir() + outcome.folderName);
     case PatchResult::ArchiveFull:
       return std::string(messages::kArchiveFull);
     case PatchResult::WriteFailed:
@@ -243,7 +260,7 @@ PatchOutcome ApplyArchivePatch(RunHost& host, const std::string& folderName) {
   PatchOutcome outcome = std::move(p.outcome);
   p.archive.Close();
   if (outcome.Refused()) {
-    host.MessageBox(RefusalText(outcome), std::string(messages::kNoticeCaption), MB_OK);
+    host.MessageBox(RefusalText(host, outcome), std::string(messages::kNoticeCaption), MB_OK);
     host.SetAbortRequested(true);
   } else if (outcome.result == PatchResult::Applied) {
     host.ProcessMessages();
