@@ -151,10 +151,35 @@ void Prepare(RunHost& host, const std::string& folderName, bool preview, Prepare
 // How writing the visited steps ended.
 enum class StepsWritten { All, PackageDamaged, WriteFailed };
 
-// Writes every entry of every visited step, each checked as rpq verify checks a member just
-// before it is written: the bytes checked are the bytes written, even if the data file
-// changed since the checks before the first write. Stops at the first entry that fails
-// (PackageDamaged) or the first write that fails.
+// Writes the entries of one step from its loaded data file, checking the flags of each as it
+// is offered; dataCheck checks their stored bytes meanwhile.
+StepsWritten WriteStep(RunHost& host, PreparedPatch& p, const PatchStep& step, const FileContents& data,
+                       StepDataCheck& dataCheck, std::size_t& written) {
+  std::vector<StepDataCheck::Entry> compressed;
+  for (std::uint32_t i : step.entries) {
+    const PatchEntry& entry = p.index->Entries()[i];
+    const auto stored = StoredBytes(data, entry);
+    if (!stored) return StepsWritten::PackageDamaged;
+    if ((entry.flags & kBlockCompressed) != 0) compressed.push_back({entry.fileSize, *stored});
+  }
+  dataCheck.Start(std::move(compressed));
+  for (std::uint32_t i : step.entries) {
+    const PatchEntry& entry = p.index->Entries()[i];
+    host.MemberProgress(++written, p.outcome.members, entry.name);
+    if (!EntryFlagsAccepted(entry, p.archive.Replaces(entry.name, entry.versionMajor, entry.versionMinor)))
+      return StepsWritten::PackageDamaged;
+    const std::span<const std::uint8_t> stored = *StoredBytes(data, entry);
+    if (p.archive.UpdateFile(entry.name, stored.data(), entry.storedSize, entry.fileSize, entry.flags,
+                             entry.versionMajor, entry.versionMinor) != RPQ_OK)
+      return StepsWritten::WriteFailed;
+  }
+  return StepsWritten::All;
+}
+
+// Writes every entry of every visited step, each checked as rpq verify checks a member: the
+// bytes checked are the bytes written, even if a data file changed since the checks before
+// the first write. Stops at the first step with an entry that fails (PackageDamaged) or a
+// write that fails; the caller then leaves the update uncommitted.
 StepsWritten WriteSteps(RunHost& host, PreparedPatch& p) {
   // The package's replacements in place are saved in one sync of the journal, not one each.
   std::vector<RPQ::Offer> offers;
@@ -165,7 +190,7 @@ StepsWritten WriteSteps(RunHost& host, PreparedPatch& p) {
     }
   }
   if (p.archive.ProtectOffers(offers) != RPQ_OK) return StepsWritten::WriteFailed;
-  EntryDataCheck check;
+  StepDataCheck dataCheck;
   std::size_t written = 0;
   for (const PatchStep& step : p.plan->Steps()) {
     FileContents data;
@@ -178,17 +203,10 @@ StepsWritten WriteSteps(RunHost& host, PreparedPatch& p) {
     } catch (const std::bad_alloc&) {  // a data file too large to hold in memory
       return StepsWritten::WriteFailed;
     }
-    for (std::uint32_t i : step.entries) {
-      const PatchEntry& entry = p.index->Entries()[i];
-      host.MemberProgress(++written, p.outcome.members, entry.name);
-      const auto stored = StoredBytes(data, entry);
-      if (!stored || !check.Sound(entry, *stored,
-                                  p.archive.Replaces(entry.name, entry.versionMajor, entry.versionMinor)))
-        return StepsWritten::PackageDamaged;
-      if (p.archive.UpdateFile(entry.name, stored->data(), entry.storedSize, entry.fileSize, entry.flags,
-                               entry.versionMajor, entry.versionMinor) != RPQ_OK)
-        return StepsWritten::WriteFailed;
-    }
+    const StepsWritten result = WriteStep(host, p, step, data, dataCheck, written);
+    // The check is over before the data goes; a damaged entry is the cause of anything after it.
+    if (!dataCheck.Wait()) return StepsWritten::PackageDamaged;
+    if (result != StepsWritten::All) return result;
   }
   return StepsWritten::All;
 }

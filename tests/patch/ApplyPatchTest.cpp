@@ -464,6 +464,38 @@ TEST(ApplyPatchTest, DamagedPackageIsRefusedWholeAndTheArchiveIsLeftAsItWas) {
   }
 }
 
+// A step with megabytes to check is checked on worker threads while its entries are written:
+// one damaged entry among many is found all the same, wherever it lies, and the step is
+// taken back; the same step undamaged applies.
+TEST(ApplyPatchTest, ADamagedEntryAmongMegabytesOfAStepIsFoundAllTheSame) {
+  std::vector<Item> items;
+  for (int i = 0; i < 96; ++i) {
+    items.push_back({"big" + std::to_string(i) + ".dat", std::string(64 << 10, static_cast<char>('a' + i % 26)), 1, 3});
+  }
+  for (const std::size_t damaged : {std::size_t{0}, std::size_t{57}, items.size() - 1, items.size()}) {
+    SCOPED_TRACE(damaged);
+    Scene scene;
+    scene.WriteArchive(1, 1, {}, 256);
+    scene.WritePackage(1, 3, items);
+    if (damaged < items.size()) {
+      const std::string dataFile = scene.patchDir() + PatchDataFileName(3);
+      Bytes data = test::ReadFile(dataFile);
+      const PatchEntry entry = PatchIndex::Load(scene.patchDir() + "items.rpq")->Entries()[damaged];
+      data[entry.dataOffset + entry.storedSize - 1] ^= 0x80;  // the stream's end marker
+      test::WriteFile(dataFile, data);
+    }
+    const Bytes before = scene.ArchiveBytes();
+    scene.Apply();
+    EXPECT_EQ(scene.host.abort, damaged < items.size());
+    if (damaged < items.size()) {
+      EXPECT_EQ(scene.host.events.back(), scene.DamagedMessage());
+      EXPECT_EQ(scene.ArchiveBytes(), before);
+    } else {
+      EXPECT_EQ(scene.ArchiveVersion(), std::make_pair(1u, 3u));
+    }
+  }
+}
+
 TEST(ApplyPatchTest, NewMembersDifferingOnlyInCaseNeedOneBlockEntry) {
   Scene scene;
   scene.WriteArchive(1, 1, {Member("old.txt", "o", 1, 1)}, 4);
