@@ -160,7 +160,7 @@ StepsWritten WriteStep(RunHost& host, PreparedPatch& p, const PatchStep& step, c
     const PatchEntry& entry = p.index->Entries()[i];
     const auto stored = StoredBytes(data, entry);
     if (!stored) return StepsWritten::PackageDamaged;
-    if ((entry.flags & kBlockCompressed) != 0) compressed.push_back({entry.fileSize, *stored});
+    if (entry.IsCompressed()) compressed.push_back({entry.fileSize, *stored});
   }
   dataCheck.Start(std::move(compressed));
   for (std::uint32_t i : step.entries) {

@@ -4,14 +4,11 @@
 #include <new>
 #include <system_error>
 
-#include "archive/RPQFormat.h"
 #include "support/FileAccess.h"
 
 namespace pellorin {
 
 namespace {
-
-bool Compressed(const PatchEntry& entry) { return (entry.flags & kBlockCompressed) != 0; }
 
 // Beside the caller, who goes on writing: as many as the machine has cores to spare, a few.
 unsigned WorkerCount() { return std::clamp(std::thread::hardware_concurrency(), 2u, 8u) - 1; }
@@ -19,10 +16,10 @@ unsigned WorkerCount() { return std::clamp(std::thread::hardware_concurrency(), 
 }  // namespace
 
 bool EntrySizesAgree(const PatchEntry& entry) {
-  return entry.fileSize <= kMaxFilePosition && (Compressed(entry) || entry.storedSize == entry.fileSize);
+  return entry.fileSize <= kMaxFilePosition && (entry.IsCompressed() || entry.storedSize == entry.fileSize);
 }
 
-bool EntryFlagsAccepted(const PatchEntry& entry, bool replaces) { return Compressed(entry) || !replaces; }
+bool EntryFlagsAccepted(const PatchEntry& entry, bool replaces) { return entry.IsCompressed() || !replaces; }
 
 StepDataCheck::StepDataCheck() : checks_(1 + WorkerCount()) {}
 
