@@ -298,7 +298,7 @@ int main(int argc, char** argv) {
                 "one sync each: %.3f (target <= 1.5)\n",
                 applySeconds / rawSeconds);
   if (applySeconds > 0 && bigRuns > 0)
-    std::printf("checking its entries, timed alone, against that apply: %.1f%% (%.0f ms as the apply checks them, "
+    std::printf("checking its entries, timed alone, against that apply: %.1f%% (%.0f ms on the check's threads, "
                 "%.0f ms on one thread, of %.0f ms an apply)\n",
                 100 * checkTimes.asApplied / applySeconds, 1000 * checkTimes.asApplied / bigRuns,
                 1000 * checkTimes.oneThread / bigRuns, 1000 * applySeconds / bigRuns);

@@ -151,25 +151,37 @@ void Prepare(RunHost& host, const std::string& folderName, bool preview, Prepare
 // How writing the visited steps ended.
 enum class StepsWritten { All, PackageDamaged, WriteFailed };
 
-// Writes the entries of one step from its loaded data file, checking the flags of each as it
-// is offered; dataCheck checks their stored bytes meanwhile.
-StepsWritten WriteStep(RunHost& host, PreparedPatch& p, const PatchStep& step, const FileContents& data,
-                       StepDataCheck& dataCheck, std::size_t& written) {
-  std::vector<StepDataCheck::Entry> compressed;
-  for (std::uint32_t i : step.entries) {
-    const PatchEntry& entry = p.index->Entries()[i];
-    const auto stored = StoredBytes(data, entry);
-    if (!stored) return StepsWritten::PackageDamaged;
-    if (entry.IsCompressed()) compressed.push_back({entry.fileSize, *stored});
+// A step's data file no larger than this is kept while the next one is loaded and written,
+// so that its check runs meanwhile; a larger one is checked before the next is loaded.
+constexpr std::size_t kCheckedBeside = std::size_t{32} << 20;
+
+// Loads the data file of a step; All, or the refusal when it can no longer be loaded.
+StepsWritten LoadStep(const PreparedPatch& p, const PatchStep& step, FileContents& data) {
+  try {
+    data = LoadPatchData(p.patchDir + PatchDataFileName(step.minor));
+  } catch (const EFOpenError&) {  // gone or taken since the checks: the kit's fault
+    return StepsWritten::PackageDamaged;
+  } catch (const EReadError&) {
+    return StepsWritten::PackageDamaged;
+  } catch (const std::bad_alloc&) {  // a data file too large to hold in memory
+    return StepsWritten::WriteFailed;
   }
-  dataCheck.Start(std::move(compressed));
+  return StepsWritten::All;
+}
+
+// Writes the entries of one step from its loaded data file, checking the flags of each as it
+// is offered; compressed gets the entries whose stored bytes are still to be checked.
+StepsWritten WriteStep(RunHost& host, PreparedPatch& p, const PatchStep& step, const FileContents& data,
+                       std::size_t& written, std::vector<StepDataCheck::Entry>& compressed) {
   for (std::uint32_t i : step.entries) {
     const PatchEntry& entry = p.index->Entries()[i];
     host.MemberProgress(++written, p.outcome.members, entry.name);
-    if (!EntryFlagsAccepted(entry, p.archive.Replaces(entry.name, entry.versionMajor, entry.versionMinor)))
+    const auto stored = StoredBytes(data, entry);
+    if (!stored ||
+        !EntryFlagsAccepted(entry, p.archive.Replaces(entry.name, entry.versionMajor, entry.versionMinor)))
       return StepsWritten::PackageDamaged;
-    const std::span<const std::uint8_t> stored = *StoredBytes(data, entry);
-    if (p.archive.UpdateFile(entry.name, stored.data(), entry.storedSize, entry.fileSize, entry.flags,
+    if (entry.IsCompressed()) compressed.push_back({entry.fileSize, *stored});
+    if (p.archive.UpdateFile(entry.name, stored->data(), entry.storedSize, entry.fileSize, entry.flags,
                              entry.versionMajor, entry.versionMinor) != RPQ_OK)
       return StepsWritten::WriteFailed;
   }
@@ -178,8 +190,10 @@ StepsWritten WriteStep(RunHost& host, PreparedPatch& p, const PatchStep& step, c
 
 // Writes every entry of every visited step, each checked as rpq verify checks a member: the
 // bytes checked are the bytes written, even if a data file changed since the checks before
-// the first write. Stops at the first step with an entry that fails (PackageDamaged) or a
-// write that fails; the caller then leaves the update uncommitted.
+// the first write. A step's stored bytes are checked while the next step is loaded and
+// written, and the last step's before this returns. Stops at the first entry that fails
+// (PackageDamaged) or the first write that fails; the caller then leaves the update
+// uncommitted.
 StepsWritten WriteSteps(RunHost& host, PreparedPatch& p) {
   // The package's replacements in place are saved in one sync of the journal, not one each.
   std::vector<RPQ::Offer> offers;
@@ -190,25 +204,27 @@ StepsWritten WriteSteps(RunHost& host, PreparedPatch& p) {
     }
   }
   if (p.archive.ProtectOffers(offers) != RPQ_OK) return StepsWritten::WriteFailed;
-  StepDataCheck dataCheck;
   std::size_t written = 0;
+  // The data of the step being checked, declared before the check so that it outlives the
+  // check's workers on every path.
+  FileContents checking;
+  StepDataCheck dataCheck;
   for (const PatchStep& step : p.plan->Steps()) {
-    FileContents data;
-    try {
-      data = LoadPatchData(p.patchDir + PatchDataFileName(step.minor));
-    } catch (const EFOpenError&) {  // gone or taken since the checks: the kit's fault
-      return StepsWritten::PackageDamaged;
-    } catch (const EReadError&) {
-      return StepsWritten::PackageDamaged;
-    } catch (const std::bad_alloc&) {  // a data file too large to hold in memory
-      return StepsWritten::WriteFailed;
+    if (checking.Size() > kCheckedBeside) {
+      if (!dataCheck.Wait()) return StepsWritten::PackageDamaged;
+      checking = FileContents();
     }
-    const StepsWritten result = WriteStep(host, p, step, data, dataCheck, written);
-    // The check is over before the data goes; a damaged entry is the cause of anything after it.
+    FileContents data;
+    if (const StepsWritten loaded = LoadStep(p, step, data); loaded != StepsWritten::All) return loaded;
+    std::vector<StepDataCheck::Entry> compressed;
+    const StepsWritten result = WriteStep(host, p, step, data, written, compressed);
+    // A damaged entry of the step before is the cause of anything that went wrong after it.
     if (!dataCheck.Wait()) return StepsWritten::PackageDamaged;
     if (result != StepsWritten::All) return result;
+    checking = std::move(data);
+    dataCheck.Start(std::move(compressed));
   }
-  return StepsWritten::All;
+  return dataCheck.Wait() ? StepsWritten::All : StepsWritten::PackageDamaged;
 }
 
 // Writes a package found ready: Applied, or the refusal that stopped it.

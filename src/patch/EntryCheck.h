@@ -26,9 +26,9 @@ bool EntryFlagsAccepted(const PatchEntry& entry, bool replaces);
 
 // The stored bytes of one step's compressed entries: each one LZO1X stream that the checked
 // decompressor turns into exactly its fileSize bytes. A step with many bytes to check is
-// checked on worker threads while the caller writes its entries (the archive's journal takes
-// them back if the check then fails), so that the check costs the apply little of its time;
-// a small one on the caller's thread when it waits. Each checker holds a buffer as large as
+// checked on worker threads while the caller goes on with the next step (the archive's
+// journal takes back what was written if the check then fails), so that the check costs the
+// apply little of its time; a small one on the caller's thread when it waits. Each checker holds a buffer as large as
 // the largest entry it checked; entries above kLargeEntry are the caller's alone, so that
 // only one buffer grows that large.
 class StepDataCheck {

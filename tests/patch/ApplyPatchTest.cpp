@@ -464,20 +464,23 @@ TEST(ApplyPatchTest, DamagedPackageIsRefusedWholeAndTheArchiveIsLeftAsItWas) {
   }
 }
 
-// A step with megabytes to check is checked on worker threads while its entries are written:
-// one damaged entry among many is found all the same, wherever it lies, and the step is
-// taken back; the same step undamaged applies.
+// A step with megabytes to check is checked on worker threads while the next step is written:
+// one damaged entry among many is found all the same, wherever it lies, and both steps are
+// taken back; the same package undamaged applies.
 TEST(ApplyPatchTest, ADamagedEntryAmongMegabytesOfAStepIsFoundAllTheSame) {
   std::vector<Item> items;
   for (int i = 0; i < 96; ++i) {
     items.push_back({"big" + std::to_string(i) + ".dat", std::string(64 << 10, static_cast<char>('a' + i % 26)), 1, 3});
   }
-  for (const std::size_t damaged : {std::size_t{0}, std::size_t{57}, items.size() - 1, items.size()}) {
+  const std::size_t inStepThree = items.size();
+  items.push_back({"big0.dat", "replaced in step five", 1, 5});
+  items.push_back({"five.dat", "new in step five", 1, 5});
+  for (const std::size_t damaged : {std::size_t{0}, std::size_t{57}, inStepThree - 1, inStepThree}) {
     SCOPED_TRACE(damaged);
     Scene scene;
     scene.WriteArchive(1, 1, {}, 256);
-    scene.WritePackage(1, 3, items);
-    if (damaged < items.size()) {
+    scene.WritePackage(1, 5, items);
+    if (damaged < inStepThree) {
       const std::string dataFile = scene.patchDir() + PatchDataFileName(3);
       Bytes data = test::ReadFile(dataFile);
       const PatchEntry entry = PatchIndex::Load(scene.patchDir() + "items.rpq")->Entries()[damaged];
@@ -486,12 +489,12 @@ TEST(ApplyPatchTest, ADamagedEntryAmongMegabytesOfAStepIsFoundAllTheSame) {
     }
     const Bytes before = scene.ArchiveBytes();
     scene.Apply();
-    EXPECT_EQ(scene.host.abort, damaged < items.size());
-    if (damaged < items.size()) {
+    EXPECT_EQ(scene.host.abort, damaged < inStepThree);
+    if (damaged < inStepThree) {
       EXPECT_EQ(scene.host.events.back(), scene.DamagedMessage());
       EXPECT_EQ(scene.ArchiveBytes(), before);
     } else {
-      EXPECT_EQ(scene.ArchiveVersion(), std::make_pair(1u, 3u));
+      EXPECT_EQ(scene.ArchiveVersion(), std::make_pair(1u, 5u));
     }
   }
 }
