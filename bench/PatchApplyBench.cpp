@@ -2,12 +2,13 @@
 //  - choosing steps must not cost steps x entries: a package of 20,000 entries in 10,000 steps
 //    against one of 10,000 entries in 5,000 steps (target: at most 2.3), the two applied in
 //    turn and compared by their medians, so that the ratio holds from run to run;
-//  - a package of 256 MiB in 4,096 members, a quarter of them replacing the archive's own in
-//    place, against the least that a crash-safe update of the same bytes does on the same
-//    disk: reading the same data files, writing the journal's bytes and syncing once, writing
-//    the archive's bytes in the same sizes and order and syncing once (target: at most 1.5);
-//    and the peak memory of the application against the largest data file + the index + the
-//    archive's tables + 64 MiB.
+//  - a package of 256 MiB in 4,096 members, compressed as rpq pack makes them, a quarter of
+//    them replacing the archive's own in place, against the least that a crash-safe update of
+//    the same bytes does on the same disk: reading the same data files, writing the journal's
+//    bytes and syncing once, writing the archive's bytes in the same sizes and order and
+//    syncing once (target: at most 1.5); what share of the apply checking its entries takes
+//    (every one decompressed, timed on its own); and the peak memory of the application
+//    against the largest data file + the index + the archive's tables + 64 MiB.
 // The step measure runs in a memory file system (/dev/shm where there is one), so that what
 // it compares is the application's own work and not the disk's; the 256 MiB measure runs in
 // the system's temporary folder ($TMPDIR), on the disk. Everything is removed at the end.
@@ -30,8 +31,10 @@
 #include "AlternatingTimer.h"
 #include "ArchiveBenchSupport.h"
 #include "PatchBenchSupport.h"
+#include "archive/MemberDataCheck.h"
 #include "archive/RPQ.h"
 #include "archive/RollbackJournal.h"
+#include "patch/EntryCheck.h"
 #include "patch/PatchPackage.h"
 #include "support/FileAccess.h"
 #include "support/FileLifecycle.h"
@@ -98,15 +101,17 @@ double StepChoiceRatio() {
 
 // --- 256 MiB in 4,096 members --------------------------------------------------------------
 
-// Every fourth member of the package replaces one of the archive's, of the same size, in place.
+// Every fourth member of the package replaces one of the archive's in place: the archive's
+// member is stored as it is, with room for the largest stream of 64 KiB.
 constexpr std::uint32_t kReplacedEvery = 4;
 
 std::vector<pellorin::ArchiveMember> ReplacedMembers() {
   std::vector<pellorin::ArchiveMember> members;
+  const auto room = static_cast<std::size_t>(pellorin::TLzo::WorstCaseSize(kBigMemberSize));
   for (std::uint32_t i = 0; i < kBigMembers; i += kReplacedEvery) {
     pellorin::ArchiveMember member;
     member.name = pellorin::bench::MemberName(i);
-    member.content = pellorin::bench::Content(kBigMemberSize, ~i);
+    member.content = pellorin::bench::Content(room, ~i);
     member.versionMajor = 1;
     members.push_back(std::move(member));
   }
@@ -125,7 +130,7 @@ struct BigFixture {
   std::uint32_t appendAt = 0;                  // where the list file's data starts: new data goes there
   std::uint64_t commitBytes = 0;               // what Commit writes behind the data, about
   BigFixture() {
-    WritePackage(kit, kBigMembers, kBigSteps, kBigMemberSize);
+    pellorin::bench::WriteBigPackage(kit);
     for (std::uint32_t step = 1; step <= kBigSteps; ++step) {
       largestDataFile = std::max(largestDataFile, pellorin::PatchDataSize(kit.PatchDir() + pellorin::PatchDataFileName(step)));
     }
@@ -205,8 +210,44 @@ bool ReadWriteSameBytes(const pellorin::PatchIndex& index) {
   return pellorin::FileRemove(big->scratchJournal) && written;
 }
 
+// What checking the entries costs, timed alone: each data file loaded untimed, then its
+// step's entries checked as the apply checks them (StepDataCheck, its workers beside the
+// caller), and once more one after another on one thread, the decompression's whole work.
+struct CheckTimes {
+  double asApplied = 0;
+  double oneThread = 0;
+};
+CheckTimes TimeCheck(const pellorin::PatchIndex& index) {
+  using Clock = std::chrono::steady_clock;
+  auto since = [](Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); };
+  pellorin::StepDataCheck stepCheck;
+  pellorin::CompressedBytesCheck oneCheck;
+  CheckTimes times;
+  for (std::uint32_t step = 1; step <= kBigSteps; ++step) {
+    const pellorin::FileContents data = pellorin::LoadPatchData(big->kit.PatchDir() + pellorin::PatchDataFileName(step));
+    std::vector<pellorin::StepDataCheck::Entry> entries;
+    for (const pellorin::PatchEntry& entry : index.Entries()) {
+      const auto stored = pellorin::StoredBytes(data, entry);
+      if (entry.versionMinor == step && stored) entries.push_back({entry.fileSize, *stored});
+    }
+    auto start = Clock::now();
+    stepCheck.Start(entries);
+    const bool sound = stepCheck.Wait();
+    times.asApplied += since(start);
+    start = Clock::now();
+    for (const auto& entry : entries) {
+      if (!oneCheck.Problem(entry.stored, entry.fileSize).empty() || !sound)
+        throw std::runtime_error("an entry of the package is not sound");
+    }
+    times.oneThread += since(start);
+  }
+  return times;
+}
+
 double applySeconds = 0;
 double rawSeconds = 0;
+CheckTimes checkTimes;
+int bigRuns = 0;
 
 // Both sides in turn within each iteration, so that both see the same state of a shared disk.
 void BM_ApplyBigPackage(benchmark::State& state) {
@@ -223,6 +264,10 @@ void BM_ApplyBigPackage(benchmark::State& state) {
     const auto rawStart = Clock::now();
     if (!ReadWriteSameBytes(*index)) state.SkipWithError("a write failed");
     rawSeconds += std::chrono::duration<double>(Clock::now() - rawStart).count();
+    const CheckTimes times = TimeCheck(*index);
+    checkTimes.asApplied += times.asApplied;
+    checkTimes.oneThread += times.oneThread;
+    ++bigRuns;
     ::malloc_trim(0);  // what the fixture freed is not counted in the application's peak
     ResetPeak();
     state.ResumeTiming();
@@ -252,6 +297,11 @@ int main(int argc, char** argv) {
     std::printf("apply 256 MiB in 4,096 members, 1,024 in place / read, write the journal's and the archive's bytes, "
                 "one sync each: %.3f (target <= 1.5)\n",
                 applySeconds / rawSeconds);
+  if (applySeconds > 0 && bigRuns > 0)
+    std::printf("checking its entries, timed alone, against that apply: %.1f%% (%.0f ms on the check's threads, "
+                "%.0f ms on one thread, of %.0f ms an apply)\n",
+                100 * checkTimes.asApplied / applySeconds, 1000 * checkTimes.asApplied / bigRuns,
+                1000 * checkTimes.oneThread / bigRuns, 1000 * applySeconds / bigRuns);
   if (applyPeakBytes > 0) {
     const std::uint64_t budget = fixture.largestDataFile + fixture.indexSize + fixture.kit.TablesSize() + (64u << 20);
     std::printf("peak memory while applying: %.1f MiB (limit %.1f MiB: largest data file %.1f + index %.1f + tables %.1f + 64)\n",

@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "archive/ArchiveBuilder.h"
+#include "ScaleScenario.h"
 #include "archive/RPQFormat.h"
 #include "patch/ApplyPatch.h"
 #include "patch/PackageWriter.h"
 #include "patch/RecordingHost.h"
+#include "support/Lzo.h"
 
 namespace pellorin::bench {
 
@@ -95,5 +97,30 @@ inline void WritePackage(const Kit& kit, std::uint32_t entries, std::uint32_t st
 inline constexpr std::uint32_t kBigMembers = 4096;
 inline constexpr std::uint32_t kBigSteps = 16;
 inline constexpr std::size_t kBigMemberSize = 64 * 1024;
+
+// The 256 MiB package as rpq pack makes one: every entry compressed (a replacement must be),
+// its plain bytes game-like (ScaleScenario.h: two in three text, the rest noise). The members
+// take their bytes from kBigContents distinct contents, each compressed once, so that making
+// the package takes seconds rather than minutes; applying it reads, checks and writes every
+// entry all the same.
+inline constexpr std::uint32_t kBigContents = 48;
+inline void WriteBigPackage(const Kit& kit) {
+  std::vector<std::vector<std::uint8_t>> streams;
+  TLzo lzo;
+  for (std::uint32_t c = 0; c < kBigContents; ++c) {
+    const std::vector<std::uint8_t> plain = MemberContent(c, 1, kBigMemberSize);
+    const std::uint8_t* packed = lzo.Compress(plain.data(), static_cast<std::uint32_t>(plain.size()));
+    if (packed == nullptr) throw std::runtime_error("cannot compress a member");
+    streams.emplace_back(packed, packed + lzo.CompressedSize());
+  }
+  PackageWriter writer(kit.PatchDir(), 1, kBigSteps);
+  const std::uint32_t perStep = kBigMembers / kBigSteps;
+  for (std::uint32_t i = 0; i < kBigMembers; ++i) {
+    const std::string name = MemberName(i);
+    writer.Add({name, streams[i % kBigContents], kBlockCompressed, static_cast<std::uint32_t>(kBigMemberSize), 1,
+                1 + i / perStep});
+  }
+  writer.Finish("items.rpq");
+}
 
 }  // namespace pellorin::bench

@@ -49,12 +49,12 @@ inline std::size_t MemberSize(std::uint32_t i) {
   return static_cast<std::size_t>(std::exp2(exponent));
 }
 
-// Member i's bytes in a generation (a kit's replacement is generation 1): text of words from a
-// small vocabulary, or noise for one member in three.
-inline std::vector<std::uint8_t> MemberContent(std::uint32_t i, std::uint32_t generation) {
+// Member i's bytes in a generation (a kit's replacement is generation 1), size bytes of them
+// (by default its MemberSize): text of words from a small vocabulary, or noise for one member
+// in three.
+inline std::vector<std::uint8_t> MemberContent(std::uint32_t i, std::uint32_t generation, std::size_t size) {
   static const char* const kWords[] = {"sword ", "shield ", "potion ", "of ", "the ", "ancient ", "quest=", "1;",
                                        "npc_", "dialogue ", "\r\n", "item ", "level ", "42 ", "gold ", "map "};
-  const std::size_t size = MemberSize(i);
   std::vector<std::uint8_t> bytes;
   bytes.reserve(size + 16);
   std::mt19937_64 random(std::uint64_t{i} * 1000003u + generation);
@@ -71,6 +71,9 @@ inline std::vector<std::uint8_t> MemberContent(std::uint32_t i, std::uint32_t ge
   }
   bytes.resize(size);
   return bytes;
+}
+inline std::vector<std::uint8_t> MemberContent(std::uint32_t i, std::uint32_t generation) {
+  return MemberContent(i, generation, MemberSize(i));
 }
 
 // "data/d07/m000123.dat": member i's path below a member folder, 100 folders, the large

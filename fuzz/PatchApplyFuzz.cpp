@@ -1,6 +1,7 @@
 // An arbitrary patch package applied to a small valid archive in a scratch kit: the run
 // either refuses cleanly, leaving the archive unchanged byte for byte, or applies the
-// package, after which the archive passes every invariant and carries the package's version.
+// package, after which the archive passes every invariant, every member's data decompresses
+// to its size (as rpq verify checks it), and it carries the package's version.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "PatchApplyInput.h"
 #include "SeedFiles.h"
 #include "archive/LittleEndian.h"
+#include "archive/MemberDataCheck.h"
 #include "archive/RPQ.h"
 #include "archive/RPQVerify.h"
 #include "patch/ApplyPatch.h"
@@ -84,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::vector<std::uint8_t> after = pellorin::fuzz::ReadBytes(archivePath.string());
   if (host.abort) {
-    // Refused before anything was written; a failed write cannot happen on this small file.
+    // Refused, and anything written rolled back; a failed write cannot happen on this small file.
     if (host.messages.size() != 1 || host.messages[0] == pellorin::messages::kArchiveWriteFailed) std::abort();
     if (after != scratch.archive || host.pumps != 0) std::abort();
   } else if (host.pumps == 0) {
@@ -93,6 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     if (!host.messages.empty() || host.pumps != 1) std::abort();
     if (!pellorin::CheckArchive(after, pellorin::ArchiveUse::Updating).empty()) std::abort();
+    pellorin::LoadedArchive tables;
+    if (!pellorin::CheckArchiveFile(archivePath.string(), pellorin::ArchiveUse::Updating, &tables).empty() ||
+        !pellorin::CheckMemberData(archivePath.string(), tables).empty())
+      std::abort();
     const auto header = pellorin::ReadPatchIndexHeader((patchDir / "items.rpq").string());
     pellorin::RPQ archive;
     if (!header || archive.Open(archivePath.string()) != pellorin::RPQ_OK) std::abort();

@@ -1,13 +1,11 @@
 #include "archive/MemberDataCheck.h"
 
-#include <memory>
 #include <new>
 
 #include "archive/HashChains.h"
 #include "archive/NameHash.h"
 #include "archive/ReadAt.h"
 #include "support/FileAccess.h"
-#include "support/Lzo.h"
 
 namespace pellorin {
 namespace {
@@ -32,31 +30,13 @@ private:
   FileHandle handle_;
 };
 
-// A buffer that only grows, and is not cleared when it does: every byte read from it was
-// written first.
-class GrowingBuffer {
-public:
-  std::uint8_t* Room(std::size_t size) {
-    if (capacity_ < size) {
-      bytes_.reset();
-      bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
-      capacity_ = size;
-    }
-    return bytes_.get();
-  }
-
-private:
-  std::unique_ptr<std::uint8_t[]> bytes_;
-  std::size_t capacity_ = 0;
-};
-
 // The member's plain bytes (in one of the buffers), or the problem with them.
 struct Decoded {
   const std::uint8_t* plain = nullptr;
   std::string problem;
 };
 
-Decoded Decode(FileHandle file, TLzo& lzo, GrowingBuffer& storedRoom, GrowingBuffer& plainRoom, std::uint32_t index,
+Decoded Decode(FileHandle file, CompressedBytesCheck& check, GrowingBuffer& storedRoom, std::uint32_t index,
                const RPQBlockEntry& b) {
   const std::string block = "block " + N(index);
   Decoded result;
@@ -71,15 +51,10 @@ Decoded Decode(FileHandle file, TLzo& lzo, GrowingBuffer& storedRoom, GrowingBuf
       result.plain = stored;
       return result;
     }
-    std::uint8_t* plain = plainRoom.Room(std::size_t{b.fileSize} + 1);
-    result.plain = plain;
-    if (!lzo.Decompress(stored, b.storedSize, plain, b.fileSize)) {
-      result.problem = "the data of " + block + " is not one LZO1X stream of at most its fileSize " + N(b.fileSize) +
-                       " bytes";
-    } else if (lzo.PlainSize() != b.fileSize) {
-      result.problem = "the data of " + block + " decompresses to " + N(lzo.PlainSize()) + " bytes, not its fileSize " +
-                       N(b.fileSize);
+    if (std::string problem = check.Problem({stored, b.storedSize}, b.fileSize); !problem.empty()) {
+      result.problem = "the data of " + block + " " + problem;
     }
+    result.plain = check.Plain();
   } catch (const std::bad_alloc&) {
     result.problem = "the data of " + block + " is too large to check";
   }
@@ -87,6 +62,23 @@ Decoded Decode(FileHandle file, TLzo& lzo, GrowingBuffer& storedRoom, GrowingBuf
 }
 
 }  // namespace
+
+std::string CompressedBytesCheck::Problem(std::span<const std::uint8_t> stored, std::uint32_t fileSize) {
+  plain_ = nullptr;
+  std::uint8_t* plain = nullptr;
+  try {
+    // One byte more, so that an empty member has a place to go.
+    plain = room_.Room(std::size_t{fileSize} + 1);
+  } catch (const std::bad_alloc&) {
+    return "is too large to check";
+  }
+  if (!lzo_.Decompress(stored.data(), static_cast<std::uint32_t>(stored.size()), plain, fileSize))
+    return "is not one LZO1X stream of at most its fileSize " + N(fileSize) + " bytes";
+  if (lzo_.PlainSize() != fileSize)
+    return "decompresses to " + N(lzo_.PlainSize()) + " bytes, not its fileSize " + N(fileSize);
+  plain_ = plain;
+  return {};
+}
 
 std::vector<std::string> CheckMemberData(const std::string& path, const LoadedArchive& tables) {
   std::vector<std::string> problems;
@@ -97,9 +89,8 @@ std::vector<std::string> CheckMemberData(const std::string& path, const LoadedAr
   CryptTable crypt;
   BuildCryptTable(crypt);
   const std::int32_t listSlot = FindSlot(tables.hashTable, HashNameAll(crypt, kListFileName));
-  TLzo lzo;
+  CompressedBytesCheck check;
   GrowingBuffer stored;
-  GrowingBuffer plain;
   for (std::uint32_t i = 0; i < h.blockCount && problems.size() < kMaxProblems; ++i) {
     const auto index = static_cast<std::uint32_t>((std::uint64_t{h.blockRingStart} + i) % h.hashTableSize);
     const RPQBlockEntry& b = tables.blockRing[index];
@@ -107,7 +98,7 @@ std::vector<std::string> CheckMemberData(const std::string& path, const LoadedAr
         listSlot >= 0 && static_cast<std::uint32_t>(tables.hashTable[static_cast<std::size_t>(listSlot)].blockIndex) == index;
     // Only the list text's bytes matter beyond decompression; other stored members need no read.
     if (!b.IsCompressed() && !isList) continue;
-    const Decoded decoded = Decode(file.Handle(), lzo, stored, plain, index, b);
+    const Decoded decoded = Decode(file.Handle(), check, stored, index, b);
     if (!decoded.problem.empty()) {
       problems.push_back(decoded.problem);
       continue;

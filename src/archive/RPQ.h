@@ -121,6 +121,9 @@ public:
   // success.
   std::int32_t UpdateFile(std::string_view name, const std::uint8_t* data, std::uint32_t storedSize,
                           std::uint32_t fileSize, std::uint32_t flags, std::uint32_t major, std::uint32_t minor);
+  // Whether UpdateFile with this name and version pair would replace a member the archive
+  // holds (and so mark it compressed); false without an open update.
+  bool Replaces(std::string_view name, std::uint32_t major, std::uint32_t minor);
   // What UpdateFile will be offered, as far as where the data goes depends on it.
   struct Offer {
     std::string_view name;

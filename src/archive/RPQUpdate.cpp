@@ -87,6 +87,12 @@ RPQ::Placed RPQ::Place(std::string_view lowered, std::uint32_t storedSize, std::
   return {storedSize > block->storedSize ? Placement::Append : Placement::InPlace, block};
 }
 
+bool RPQ::Replaces(std::string_view name, std::uint32_t major, std::uint32_t minor) {
+  if (!Updating() || !FitsNameBuffer(name) || IsListFileName(name)) return false;
+  const Placement placement = Place(LoweredName(name).View(), 0, major, minor).placement;
+  return placement == Placement::Append || placement == Placement::InPlace;
+}
+
 std::int32_t RPQ::ProtectOffers(std::span<const Offer> offers) {
   if (!Updating()) return RPQ_NO_UPDATE;
   if (writeFailed) return RPQ_WRITE_FAILED;

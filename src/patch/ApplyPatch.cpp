@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "EntryCheck.h"
 #include "Messages.h"
 #include "PatchCheck.h"
 #include "PatchPackage.h"
@@ -176,9 +177,53 @@ void Prepare(RunHost& host, const std::string& folderName, bool preview, Prepare
     p.outcome.result = UnlessFolderReadOnly(p.outcome.archivePath, PatchResult::Applied);
 }
 
-// Writes every entry of every visited step. False as soon as a write fails or a data file no
-// longer holds what the checks found in it.
-bool WriteSteps(RunHost& host, PreparedPatch& p) {
+// How writing the visited steps ended.
+enum class StepsWritten { All, PackageDamaged, WriteFailed };
+
+// A step's data file no larger than this is kept while the next one is loaded and written,
+// so that its check runs meanwhile; a larger one is checked before the next is loaded.
+constexpr std::size_t kCheckedBeside = std::size_t{32} << 20;
+
+// Loads the data file of a step; All, or the refusal when it can no longer be loaded.
+StepsWritten LoadStep(const PreparedPatch& p, const PatchStep& step, FileContents& data) {
+  try {
+    data = LoadPatchData(p.patchDir + PatchDataFileName(step.minor));
+  } catch (const EFOpenError&) {  // gone or taken since the checks: the kit's fault
+    return StepsWritten::PackageDamaged;
+  } catch (const EReadError&) {
+    return StepsWritten::PackageDamaged;
+  } catch (const std::bad_alloc&) {  // a data file too large to hold in memory
+    return StepsWritten::WriteFailed;
+  }
+  return StepsWritten::All;
+}
+
+// Writes the entries of one step from its loaded data file, checking the flags of each as it
+// is offered; compressed gets the entries whose stored bytes are still to be checked.
+StepsWritten WriteStep(RunHost& host, PreparedPatch& p, const PatchStep& step, const FileContents& data,
+                       std::size_t& written, std::vector<StepDataCheck::Entry>& compressed) {
+  for (std::uint32_t i : step.entries) {
+    const PatchEntry& entry = p.index->Entries()[i];
+    host.MemberProgress(++written, p.outcome.members, entry.name);
+    const auto stored = StoredBytes(data, entry);
+    if (!stored ||
+        !EntryFlagsAccepted(entry, p.archive.Replaces(entry.name, entry.versionMajor, entry.versionMinor)))
+      return StepsWritten::PackageDamaged;
+    if (entry.IsCompressed()) compressed.push_back({entry.fileSize, *stored});
+    if (p.archive.UpdateFile(entry.name, stored->data(), entry.storedSize, entry.fileSize, entry.flags,
+                             entry.versionMajor, entry.versionMinor) != RPQ_OK)
+      return StepsWritten::WriteFailed;
+  }
+  return StepsWritten::All;
+}
+
+// Writes every entry of every visited step, each checked as rpq verify checks a member: the
+// bytes checked are the bytes written, even if a data file changed since the checks before
+// the first write. A step's stored bytes are checked while the next step is loaded and
+// written, and the last step's before this returns. Stops at the first entry that fails
+// (PackageDamaged) or the first write that fails; the caller then leaves the update
+// uncommitted.
+StepsWritten WriteSteps(RunHost& host, PreparedPatch& p) {
   // The package's replacements in place are saved in one sync of the journal, not one each.
   std::vector<RPQ::Offer> offers;
   for (const PatchStep& step : p.plan->Steps()) {
@@ -187,30 +232,28 @@ bool WriteSteps(RunHost& host, PreparedPatch& p) {
       offers.push_back({entry.name, entry.storedSize, entry.versionMajor, entry.versionMinor});
     }
   }
-  if (p.archive.ProtectOffers(offers) != RPQ_OK) return false;
+  if (p.archive.ProtectOffers(offers) != RPQ_OK) return StepsWritten::WriteFailed;
   std::size_t written = 0;
+  // The data of the step being checked, declared before the check so that it outlives the
+  // check's workers on every path.
+  FileContents checking;
+  StepDataCheck dataCheck;
   for (const PatchStep& step : p.plan->Steps()) {
+    if (checking.Size() > kCheckedBeside) {
+      if (!dataCheck.Wait()) return StepsWritten::PackageDamaged;
+      checking = FileContents();
+    }
     FileContents data;
-    try {
-      data = LoadPatchData(p.patchDir + PatchDataFileName(step.minor));
-    } catch (const EFOpenError&) {
-      return false;
-    } catch (const EReadError&) {
-      return false;
-    } catch (const std::bad_alloc&) {  // a data file too large to hold in memory
-      return false;
-    }
-    for (std::uint32_t i : step.entries) {
-      const PatchEntry& entry = p.index->Entries()[i];
-      host.MemberProgress(++written, p.outcome.members, entry.name);
-      const auto stored = StoredBytes(data, entry);
-      if (!stored) return false;
-      if (p.archive.UpdateFile(entry.name, stored->data(), entry.storedSize, entry.fileSize, entry.flags,
-                               entry.versionMajor, entry.versionMinor) != RPQ_OK)
-        return false;
-    }
+    if (const StepsWritten loaded = LoadStep(p, step, data); loaded != StepsWritten::All) return loaded;
+    std::vector<StepDataCheck::Entry> compressed;
+    const StepsWritten result = WriteStep(host, p, step, data, written, compressed);
+    // A damaged entry of the step before is the cause of anything that went wrong after it.
+    if (!dataCheck.Wait()) return StepsWritten::PackageDamaged;
+    if (result != StepsWritten::All) return result;
+    checking = std::move(data);
+    dataCheck.Start(std::move(compressed));
   }
-  return true;
+  return dataCheck.Wait() ? StepsWritten::All : StepsWritten::PackageDamaged;
 }
 
 // Writes a package found ready: Applied, or the refusal that stopped it.
@@ -226,18 +269,26 @@ PatchResult Write(RunHost& host, PreparedPatch& p) {
   // Only a whole package is committed and stamped. On any failure the update is left
   // uncommitted, and the archive object rolls it back when it goes: the archive is then
   // byte for byte what it was before the package.
-  if (!WriteSteps(host, p) || p.archive.Commit() != RPQ_OK ||
+  switch (WriteSteps(host, p)) {
+    case StepsWritten::PackageDamaged:
+      return PatchResult::PackageDamaged;
+    case StepsWritten::WriteFailed:
+      return PatchResult::WriteFailed;
+    case StepsWritten::All:
+      break;
+  }
+  if (p.archive.Commit() != RPQ_OK ||
       p.archive.SetVersion(p.index->VersionMajor(), p.index->VersionMinor()) != RPQ_OK)
     return PatchResult::WriteFailed;
   return PatchResult::Applied;
 }
 
-std::string RefusalText(const PatchOutcome& outcome) {
+std::string RefusalText(const RunHost& host, const PatchOutcome& outcome) {
   switch (outcome.result) {
     case PatchResult::ArchiveMissing:
       return std::string(messages::kArchiveMissing);
     case PatchResult::PackageDamaged:
-      return std::string(messages::kPackageDamaged);
+      return messages::PackageDamaged(host.KitDir() + outcome.folderName);
     case PatchResult::ArchiveFull:
       return std::string(messages::kArchiveFull);
     case PatchResult::WriteFailed:
@@ -277,7 +328,7 @@ PatchOutcome ApplyArchivePatch(RunHost& host, const std::string& folderName) {
   PatchOutcome outcome = std::move(p.outcome);
   p.archive.Close();
   if (outcome.Refused()) {
-    host.MessageBox(RefusalText(outcome), std::string(messages::kNoticeCaption), MB_OK);
+    host.MessageBox(RefusalText(host, outcome), std::string(messages::kNoticeCaption), MB_OK);
     host.SetAbortRequested(true);
   } else if (outcome.result == PatchResult::Applied) {
     host.ProcessMessages();

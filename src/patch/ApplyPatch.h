@@ -28,7 +28,9 @@ enum class PatchResult {
                     // (archive/BelievedHeader.h)
   Skipped,          // the index names no archive the table knows: passed over without a message
   ArchiveMissing,   // no archive to patch, or no patch index in the folder
-  PackageDamaged,   // the index or a needed data file breaks its bounds, or a data file is missing
+  PackageDamaged,   // the index or a needed data file breaks its bounds, a data file is missing,
+                    // or an entry is not what it says (EntryCheck.h): the kit is to be fetched
+                    // again; the archive is as it was
   ArchiveUnusable,  // the archive cannot be opened for writing, is not sound, or has no list file
   ArchiveFull,      // the archive's tables have no room for the members the package adds
   WriteFailed,      // a write failed part way; the archive was rolled back
@@ -71,14 +73,19 @@ struct PatchOutcome {
 // damaged, as long as its header can be believed: only an archive that the package would
 // change is refused for what it is. The archive is stamped with the package's
 // version pair only when every member has been written and the tables committed. Before the
-// first member is written the whole package is checked (index bounds, every data file the
-// steps need, room in the archive's tables), so a refused package leaves the archive as it
-// was. A patch index that cannot be opened or read raises the file stream's EFOpenError or
-// EReadError, before anything is written; the archive is released on every path.
+// first member is written the package is checked as far as that needs no member's bytes
+// (index bounds, every data file the steps need, each entry's sizes, room in the archive's
+// tables); each entry's flags and stored bytes are checked as its step is written
+// (EntryCheck.h), and an entry that fails leaves the update uncommitted, so that the
+// journal takes back what was written. Either way a refused package leaves the archive byte
+// for byte as it was. A patch index that cannot be opened or read raises the file stream's
+// EFOpenError or EReadError, before anything is written; the archive is released on every
+// path.
 // The host hears of each member before it is written (RunHost::MemberProgress).
 PatchOutcome ApplyArchivePatch(RunHost& host, const std::string& folderName);
 
-// The same checks as ApplyArchivePatch, up to the first write, and nothing written: no
+// The same checks as ApplyArchivePatch, up to the first write (so not the entries' stored
+// bytes, which would cost reading and decompressing the whole package), and nothing written: no
 // message, no progress text, no event pump, and an archive with an update cut short beside it
 // is not even opened (opening would roll it back). A refusal sets the host's stop flag, as the
 // run would stop there. Exceptions as for ApplyArchivePatch.

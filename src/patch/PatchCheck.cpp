@@ -4,6 +4,7 @@
 #include <tuple>
 #include <vector>
 
+#include "EntryCheck.h"
 #include "archive/MemberName.h"
 #include "archive/RPQ.h"
 #include "platform/FileStream.h"
@@ -22,7 +23,9 @@ bool DataFilesHoldTheirEntries(const PatchIndex& index, const PatchPlan& plan, c
     }
     for (std::uint32_t i : step.entries) {
       const PatchEntry& entry = index.Entries()[i];
-      if (!EntryFits(entry, size) || !FitsNameBuffer(entry.name) || IsListFileName(entry.name)) return false;
+      if (!EntryFits(entry, size) || !EntrySizesAgree(entry) || !FitsNameBuffer(entry.name) ||
+          IsListFileName(entry.name))
+        return false;
     }
   }
   return true;

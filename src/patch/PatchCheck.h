@@ -13,8 +13,9 @@ class RPQ;
 enum class PatchCheck {
   Ready,
   // A visited step's data file is missing or cannot be opened, an entry's stored bytes run
-  // past its data file, or an entry has a name the archive cannot take (longer than 259
-  // bytes, or the list file's own name).
+  // past its data file, its sizes disagree (EntryCheck.h), or it has a name the archive
+  // cannot take (longer than 259 bytes, or the list file's own name). Its flags and stored
+  // bytes are checked as it is written (ApplyPatch.cpp).
   PackageDamaged,
   // The archive's block ring or hash table has no room for every new member.
   NoRoom,

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "archive/RPQFormat.h"
+
 namespace pellorin {
 
 inline constexpr std::size_t kPatchIndexHeaderSize = 16;
@@ -36,6 +38,8 @@ struct PatchEntry {
   std::uint32_t fileSize = 0;
   std::uint32_t nameLength = 0;
   std::string_view name;
+  // The stored bytes are one LZO1X stream, as the archive's block flags say it.
+  bool IsCompressed() const { return (flags & kBlockCompressed) != 0; }
 };
 
 // A file read whole in one read into a buffer 16 bytes larger than the file.

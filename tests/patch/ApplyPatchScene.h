@@ -101,6 +101,9 @@ public:
 
   void Apply() { ApplyArchivePatch(host, "itemspatch"); }
 
+  // The message that refuses this scene's package as damaged.
+  std::string DamagedMessage() const { return Message(messages::PackageDamaged(host.kitDir + "itemspatch")); }
+
   TempDir dir;
   RecordingHost host;
 };

@@ -13,6 +13,8 @@
 
 #include "ApplyPatchScene.h"
 #include "archive/ArchiveBuilder.h"
+#include "archive/JournalFormat.h"
+#include "archive/LittleEndian.h"
 #include "archive/RPQ.h"
 #include "archive/RPQVerify.h"
 #include "common/Compressed.h"
@@ -247,7 +249,7 @@ TEST(ApplyPatchTest, RunNeedsExactlyTheDataFilesOfTheVisitedSteps) {
       const Bytes before = refused.ArchiveBytes();
       refused.Apply();
       EXPECT_TRUE(refused.host.abort) << "without step " << step;
-      EXPECT_EQ(refused.host.events.back(), Message(messages::kPackageDamaged)) << "without step " << step;
+      EXPECT_EQ(refused.host.events.back(), refused.DamagedMessage()) << "without step " << step;
       EXPECT_EQ(refused.ArchiveBytes(), before) << "without step " << step;
     }
   }
@@ -272,37 +274,37 @@ TEST(ApplyPatchTest, RefusedPackageOrArchiveIsLeftByteForByteUnchanged) {
   struct Case {
     const char* what;
     std::function<void(Scene&)> prepare;
-    std::string_view message;
+    std::optional<std::string_view> archiveMessage;  // the archive's refusal; none: the package's
     bool progress;              // whether the archive path was shown before the refusal
     bool holdArchive = false;   // another program holds the archive without sharing it
   };
   const std::vector<Case> cases{
       {"index shorter than its header",
-       [](Scene& s) { test::WriteFile(s.patchDir() + "items.rpq", Bytes(15, 0)); }, messages::kPackageDamaged, false},
+       [](Scene& s) { test::WriteFile(s.patchDir() + "items.rpq", Bytes(15, 0)); }, std::nullopt, false},
       {"index whose entry runs past its end",
        [&](Scene& s) {
          rawIndex(s, {raw(std::string("a\0", 2), 3, 0, 1)});
          const Bytes bytes = test::ReadFile(s.patchDir() + "items.rpq");
          test::WriteFile(s.patchDir() + "items.rpq", Bytes(bytes.begin(), bytes.end() - 1));
        },
-       messages::kPackageDamaged, true},
+       std::nullopt, true},
       {"entry past the end of its data file",
        [&](Scene& s) { rawIndex(s, {raw(std::string("a\0", 2), 3, 0, 1), raw(std::string("b\0", 2), 5, 6, 5)}); },
-       messages::kPackageDamaged, true},
+       std::nullopt, true},
       {"entry whose sum wraps 32 bits",
-       [&](Scene& s) { rawIndex(s, {raw(std::string("a\0", 2), 3, 0xFFFFFFFF, 2)}); }, messages::kPackageDamaged,
+       [&](Scene& s) { rawIndex(s, {raw(std::string("a\0", 2), 3, 0xFFFFFFFF, 2)}); }, std::nullopt,
        true},
       {"name longer than 259 bytes",
-       [&](Scene& s) { rawIndex(s, {raw(std::string(260, 'n') + '\0', 5, 0, 1)}); }, messages::kPackageDamaged, true},
+       [&](Scene& s) { rawIndex(s, {raw(std::string(260, 'n') + '\0', 5, 0, 1)}); }, std::nullopt, true},
       {"entry named as the list file",
-       [&](Scene& s) { rawIndex(s, {raw(std::string("(LISTFILE)\0", 11), 5, 0, 1)}); }, messages::kPackageDamaged,
+       [&](Scene& s) { rawIndex(s, {raw(std::string("(LISTFILE)\0", 11), 5, 0, 1)}); }, std::nullopt,
        true},
       {"data file of the last visited step missing",
        [&](Scene& s) {
          s.WritePackage(1, 5, {good, {"b.txt", "beta", 1, 5}});
          std::filesystem::remove(s.patchDir() + "00000005.pb");
        },
-       messages::kPackageDamaged, true},
+       std::nullopt, true},
       {"archive without a list file",
        [&](Scene& s) {
          ArchivePlan plan;
@@ -358,11 +360,142 @@ TEST(ApplyPatchTest, RefusedPackageOrArchiveIsLeftByteForByteUnchanged) {
 
     std::vector<std::string> expected;
     if (c.progress) expected.push_back("progress " + scene.shownArchivePath());
-    expected.push_back(Message(c.message));
+    expected.push_back(c.archiveMessage ? Message(*c.archiveMessage) : scene.DamagedMessage());
     EXPECT_EQ(scene.host.events, expected);
     EXPECT_TRUE(scene.host.abort);
     holder.reset();
     EXPECT_EQ(scene.ArchiveBytes(), before);
+  }
+}
+
+// A package whose entries are not what they say is refused whole, also when it is found out
+// only after earlier steps were written: the archive is then rolled back to its bytes and
+// length before the package. Step 3 replaces a member in place, adds one and moves one behind
+// the data; step 5 holds the entries that each case damages.
+TEST(ApplyPatchTest, DamagedPackageIsRefusedWholeAndTheArchiveIsLeftAsItWas) {
+  const std::vector<ArchiveMember> members{Member("keep.txt", "kept as it is", 1, 1),
+                                           Member("inplace.bin", std::string(300, 'i'), 1, 1),
+                                           Member("grow.bin", "g", 1, 1)};
+  const std::vector<Item> items{
+      {"inplace.bin", std::string(200, 'j'), 1, 3},
+      {"n3.dat", "new in step three", 1, 3},
+      {"grow.bin", std::string(5000, 'G') + "grown", 1, 3},
+      {"raw.bin", "stored as it is", 1, 5, false},
+      {"keep.txt", "a newer keep", 1, 5},
+      {"bad.dat", "the entry that the cases damage, " + std::string(400, 'b'), 1, 5},
+  };
+  constexpr std::size_t kRaw = 3, kKeep = 4, kBad = 5;
+  enum Field : std::size_t { Flags = 8, DataOffset = 12, StoredSize = 16, FileSize = 20 };
+  const auto index = [](const Scene& s) { return s.patchDir() + "items.rpq"; };
+  const auto step5 = [](const Scene& s) { return s.patchDir() + PatchDataFileName(5); };
+  const auto setField = [&](Scene& s, std::size_t entry, Field field, auto value) {
+    Bytes bytes = test::ReadFile(index(s));
+    const std::size_t at = PatchIndex::Load(index(s))->Entries()[entry].position + field;
+    const std::uint32_t old = LoadLE32(bytes, at);
+    StoreLE32(bytes, at, value(old));
+    test::WriteFile(index(s), bytes);
+  };
+  const auto entryOf = [&](const Scene& s, std::size_t entry) { return PatchIndex::Load(index(s))->Entries()[entry]; };
+  struct Case {
+    const char* what;
+    std::function<void(Scene&)> damage;
+    std::vector<Item> items = {};  // the package's items, when not the ones above
+  };
+  auto storedReplacement = items;
+  storedReplacement[kKeep].compressed = false;
+  const std::vector<Case> cases{
+      {"a bit flipped in a compressed stream's end marker",
+       [&](Scene& s) {
+         Bytes data = test::ReadFile(step5(s));
+         const PatchEntry bad = entryOf(s, kBad);
+         data[bad.dataOffset + bad.storedSize - 1] ^= 0x80;
+         test::WriteFile(step5(s), data);
+       }},
+      {"a compressed entry whose fileSize is one more than its stream gives",
+       [&](Scene& s) { setField(s, kBad, FileSize, [](std::uint32_t v) { return v + 1; }); }},
+      {"a compressed entry whose fileSize is one less",
+       [&](Scene& s) { setField(s, kBad, FileSize, [](std::uint32_t v) { return v - 1; }); }},
+      {"a stored entry whose storedSize disagrees with its fileSize",
+       [&](Scene& s) { setField(s, kRaw, FileSize, [](std::uint32_t v) { return v + 1; }); }},
+      {"a fileSize of 2^31", [&](Scene& s) { setField(s, kBad, FileSize, [](std::uint32_t) { return 1u << 31; }); }},
+      {"a storedSize of 2^31",
+       [&](Scene& s) { setField(s, kBad, StoredSize, [](std::uint32_t) { return 1u << 31; }); }},
+      {"a compressed entry with no stored bytes",
+       [&](Scene& s) { setField(s, kBad, StoredSize, [](std::uint32_t) { return 0u; }); }},
+      {"an index whose dataOffset points one byte into the stream",
+       [&](Scene& s) {
+         setField(s, kBad, DataOffset, [](std::uint32_t v) { return v + 1; });
+         setField(s, kBad, StoredSize, [](std::uint32_t v) { return v - 1; });
+       }},
+      {"an index cut short",
+       [&](Scene& s) {
+         const Bytes bytes = test::ReadFile(index(s));
+         test::WriteFile(index(s), Bytes(bytes.begin(), bytes.end() - 3));
+       }},
+      {"a data file cut short",
+       [&](Scene& s) {
+         const Bytes data = test::ReadFile(step5(s));
+         test::WriteFile(step5(s), Bytes(data.begin(), data.end() - 1));
+       }},
+      {"a stored entry that would replace a member, which the archive marks compressed",
+       [](Scene&) {}, storedReplacement},
+  };
+
+  Scene sound;
+  sound.WriteArchive(1, 1, members);
+  sound.WritePackage(1, 5, items);
+  sound.Apply();
+  ASSERT_FALSE(sound.host.abort) << "the package itself must apply";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene scene;
+    scene.WriteArchive(1, 1, members);
+    scene.WritePackage(1, 5, c.items.empty() ? items : c.items);
+    c.damage(scene);
+    const Bytes before = scene.ArchiveBytes();
+
+    scene.Apply();
+
+    EXPECT_EQ(scene.host.events,
+              (std::vector<std::string>{"progress " + scene.shownArchivePath(), scene.DamagedMessage()}));
+    EXPECT_TRUE(scene.host.abort);
+    EXPECT_EQ(scene.ArchiveBytes(), before);
+    EXPECT_FALSE(test::FileExists(JournalPathFor(scene.archivePath())));
+  }
+}
+
+// A step with megabytes to check is checked on worker threads while the next step is written:
+// one damaged entry among many is found all the same, wherever it lies, and both steps are
+// taken back; the same package undamaged applies.
+TEST(ApplyPatchTest, ADamagedEntryAmongMegabytesOfAStepIsFoundAllTheSame) {
+  std::vector<Item> items;
+  for (int i = 0; i < 96; ++i) {
+    items.push_back({"big" + std::to_string(i) + ".dat", std::string(64 << 10, static_cast<char>('a' + i % 26)), 1, 3});
+  }
+  const std::size_t inStepThree = items.size();
+  items.push_back({"big0.dat", "replaced in step five", 1, 5});
+  items.push_back({"five.dat", "new in step five", 1, 5});
+  for (const std::size_t damaged : {std::size_t{0}, std::size_t{57}, inStepThree - 1, inStepThree}) {
+    SCOPED_TRACE(damaged);
+    Scene scene;
+    scene.WriteArchive(1, 1, {}, 256);
+    scene.WritePackage(1, 5, items);
+    if (damaged < inStepThree) {
+      const std::string dataFile = scene.patchDir() + PatchDataFileName(3);
+      Bytes data = test::ReadFile(dataFile);
+      const PatchEntry entry = PatchIndex::Load(scene.patchDir() + "items.rpq")->Entries()[damaged];
+      data[entry.dataOffset + entry.storedSize - 1] ^= 0x80;  // the stream's end marker
+      test::WriteFile(dataFile, data);
+    }
+    const Bytes before = scene.ArchiveBytes();
+    scene.Apply();
+    EXPECT_EQ(scene.host.abort, damaged < inStepThree);
+    if (damaged < inStepThree) {
+      EXPECT_EQ(scene.host.events.back(), scene.DamagedMessage());
+      EXPECT_EQ(scene.ArchiveBytes(), before);
+    } else {
+      EXPECT_EQ(scene.ArchiveVersion(), std::make_pair(1u, 5u));
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include "KitFixture.h"
 #include "RunRpq.h"
 #include "common/FileAttributes.h"
+#include "support/Lzo.h"
 
 namespace pellorin::test {
 namespace {
@@ -173,9 +174,11 @@ TEST(RpqKit, RunsThatStopOrFailExitOneWithTheProgramsMessage) {
        "rpq: warning: Quiveran更新: 有 1 個檔案無法更新。\n\n安裝資料夾中沒有這些檔案的目的地資料夾：\n",
        "\n1 file(s) copied, 1 failed\n", "/music/theme.ogg\": the installation has no such folder\n"},
       {"patch data file missing", [](KitFixture& f) { fs::remove(f.kit + "/itemspatch/00000002.pb"); },
-       "rpq: 請注意: 修補檔案不完整或已損壞",
-       "\": refused: the patch package is incomplete or damaged (1.0; the package is 1.2)\n",
-       "\": would be refused: the patch package is incomplete or damaged (1.0; the package is 1.2)\n"},
+       "/itemspatch 中的修補檔案不完整或已損壞，原始檔案未做任何變更，請重新取得修補檔案後再試一次。",
+       "\": refused: the patch package in folder \"itemspatch\" is incomplete or damaged; fetch the kit again (1.0; "
+       "the package is 1.2)\n",
+       "\": would be refused: the patch package in folder \"itemspatch\" is incomplete or damaged; fetch the kit "
+       "again (1.0; the package is 1.2)\n"},
       {"patch folder without an index", [](KitFixture& f) { fs::remove(f.kit + "/itemspatch/items.rpq"); },
        "rpq: 請注意: 原始檔案不存在", "patch folder \"itemspatch\": refused: the folder holds no patch index\n",
        "patch folder \"itemspatch\": would be refused: the folder holds no patch index\n"},
@@ -196,6 +199,48 @@ TEST(RpqKit, RunsThatStopOrFailExitOneWithTheProgramsMessage) {
     EXPECT_EQ(run.err.find("檔案更新完成"), std::string::npos) << run.err;
     EXPECT_NE(run.out.find(c.summary), std::string::npos) << run.out;
   }
+}
+
+// A kit damaged as a bad download damages it: one byte of a data file that rpq pack made
+// overwritten with 0xFF, where it breaks the member's LZO1X stream. The run refuses the kit
+// with the program's message, exits 1 and leaves the archive as it was, which still verifies.
+TEST(RpqKit, ApplyKitRefusesAKitWithAnOverwrittenByteAndLeavesTheArchiveAsItWas) {
+  KitFixture f;
+  std::string text;
+  for (int i = 0; i < 60; ++i) text += "line " + std::to_string(i % 5) + " of the first member\n";
+  WriteFile(f.dir / "step1/data/a.txt", Text(text));
+  f.Expect({"pack", f.kit + "/itemspatch", "--target", "items.rpq", "--version", "1.1", "--step",
+            "1=" + (f.dir / "step1")});
+  const std::string dataFile = f.kit + "/itemspatch/00000001.pb";
+  Bytes data = ReadFile(dataFile);
+  ASSERT_GT(data.size(), 40u);
+  data[40] = 0xFF;
+  WriteFile(dataFile, data);
+  {
+    // The premise: the byte is one the stream's structure needs, not a literal one.
+    TLzo lzo;
+    Bytes plain(text.size());
+    ASSERT_FALSE(lzo.Decompress(data.data(), static_cast<std::uint32_t>(data.size()), plain.data(),
+                                static_cast<std::uint32_t>(plain.size())) &&
+                 lzo.PlainSize() == text.size());
+  }
+  const Bytes before = ReadFile(f.archive);
+
+  const RpqResult run = RunRpq({"apply-kit", f.kit, f.install});
+
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("rpq: 請注意: 修補資料夾 " + f.kit), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("itemspatch 中的修補檔案不完整或已損壞，原始檔案未做任何變更，請重新取得修補檔案後再試一次。\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("檔案更新完成"), std::string::npos) << run.err;
+  EXPECT_NE(run.out.find("\": refused: the patch package in folder \"itemspatch\" is incomplete or damaged; fetch "
+                         "the kit again (1.0; the package is 1.1)\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(ReadFile(f.archive), before);
+  const RpqResult verified = RunRpq({"verify", f.archive});
+  EXPECT_EQ(verified.exitCode, 0) << verified.out << verified.err;
 }
 
 TEST(RpqKit, ADryRunWritesNothingAndForeseesWhatTheRunThenDoes) {

@@ -40,12 +40,13 @@ constexpr std::array<std::string_view, 13> kResultKeys{
 
 std::string_view ResultKey(PatchResult result) { return kResultKeys[static_cast<std::size_t>(result)]; }
 
-std::string_view RefusalReason(const PatchOutcome& outcome) {
+std::string RefusalReason(const PatchOutcome& outcome) {
   switch (outcome.result) {
     case PatchResult::ArchiveMissing:
       return outcome.indexName.empty() ? "the folder holds no patch index" : "the archive does not exist";
     case PatchResult::PackageDamaged:
-      return "the patch package is incomplete or damaged";
+      return "the patch package in folder " + Quoted(outcome.folderName) +
+             " is incomplete or damaged; fetch the kit again";
     case PatchResult::ArchiveFull:
       return "the archive's tables have no room for the package's new members";
     case PatchResult::WriteFailed:
@@ -91,7 +92,7 @@ std::string ArchiveLine(const PatchOutcome& o, bool dryRun) {
       return subject + ": an update cut short lies beside it; a run rolls it back first, so what follows cannot be "
                        "foreseen";
     default:
-      return subject + ": " + would + "refused: " + std::string(RefusalReason(o)) +
+      return subject + ": " + would + "refused: " + RefusalReason(o) +
              (o.versionsKnown ? " (" + Versions(o) + ")" : "");
   }
 }

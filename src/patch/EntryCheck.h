@@ -1,0 +1,64 @@
+#pragma once
+// What an entry of a patch package must be before its stored bytes stay in the archive: the
+// rules by which rpq verify judges a member, applied to the entry. Its sizes and offsets lie
+// inside its data file (EntryFits, PatchPackage.h); the rest is here. A package with one
+// entry that fails is damaged, and is refused whole.
+#include <atomic>
+#include <cstdint>
+#include <span>
+#include <thread>
+#include <vector>
+
+#include "PatchPackage.h"
+#include "archive/MemberDataCheck.h"
+
+namespace pellorin {
+
+// The rules that need no stored byte: the archive can read a member of the entry's fileSize
+// (below 2 GiB), and a stored entry (flags bit 0 clear) holds exactly its fileSize bytes.
+bool EntrySizesAgree(const PatchEntry& entry);
+
+// The flags, as the entry is offered (replaces: whether it replaces a member the archive
+// holds, RPQ::Replaces). Every flag bit is carried as given for a new member, but a replaced
+// member is marked compressed whatever the entry says, so an entry that replaces one must be
+// compressed.
+bool EntryFlagsAccepted(const PatchEntry& entry, bool replaces);
+
+// The stored bytes of one step's compressed entries: each one LZO1X stream that the checked
+// decompressor turns into exactly its fileSize bytes. A step with many bytes to check is
+// checked on worker threads while the caller goes on with the next step (the archive's
+// journal takes back what was written if the check then fails), so that the check costs the
+// apply little of its time; a small one on the caller's thread when it waits. Each checker holds a buffer as large as
+// the largest entry it checked; entries above kLargeEntry are the caller's alone, so that
+// only one buffer grows that large.
+class StepDataCheck {
+public:
+  StepDataCheck();
+  ~StepDataCheck();
+  StepDataCheck(const StepDataCheck&) = delete;
+  StepDataCheck& operator=(const StepDataCheck&) = delete;
+
+  struct Entry {
+    std::uint32_t fileSize = 0;
+    std::span<const std::uint8_t> stored;  // valid until Wait returns
+  };
+  // Starts checking the compressed entries of a step (after waiting for the last one).
+  void Start(std::vector<Entry> entries);
+  // Checks what is left of the step started last on the caller's thread, then waits for the
+  // workers: whether every entry is sound. Must be called before the stored bytes go.
+  bool Wait();
+
+private:
+  static constexpr std::uint64_t kParallelBytes = std::uint64_t{4} << 20;
+  static constexpr std::uint32_t kLargeEntry = 16u << 20;
+  void Run(CompressedBytesCheck& check);
+
+  std::vector<CompressedBytesCheck> checks_;  // [0] the caller's, then one per worker
+  std::vector<std::thread> workers_;
+  std::vector<Entry> shared_;  // taken by the workers and the caller, in turn by next_
+  std::vector<Entry> large_;   // the caller's alone
+  std::atomic<std::size_t> next_{0};
+  std::atomic<bool> failed_{false};
+};
+
+}  // namespace pellorin
