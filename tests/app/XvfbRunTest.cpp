@@ -399,7 +399,8 @@ TEST_F(XvfbKitRun, ASecondStartSaysTheProgramRunsAndEndsChangingNothing) {
   EXPECT_TRUE(EndsWithZero(second)) << "the second start did not end with 0";
   // The first run was asked to the front, and its window is the one that has the keyboard.
   EXPECT_NE(fs::last_write_time(request), asked);
-  const auto end = std::chrono::steady_clock::now() + 10s;
+  // A loaded machine (the sanitizer build, every test at once) takes its time over the watch.
+  const auto end = std::chrono::steady_clock::now() + 30s;
   while (Xdotool({"getwindowfocus"}).output != *main + "\n" && std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(50ms);
   EXPECT_EQ(Xdotool({"getwindowfocus"}).output, *main + "\n");
