@@ -5,12 +5,14 @@
 
 #include "app/AppSetup.h"
 #include "app/Forms.h"
+#include "app/GlyphCheck.h"
 #include "app/Main.h"
 #include "app/MessageBoxes.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   pellorin::SetUpApplication(app);
+  pellorin::ReportUndrawnCharactersWhenAsked();
   // The progress window stays visible after the run; closing the main window alone ends
   // the program.
   QApplication::setQuitOnLastWindowClosed(false);
