@@ -56,7 +56,7 @@ protected:
 private:
   void Report(const QWidget& window) const {
     QFile report(reportPath_);
-    if (!report.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) return;
+    if (!report.open(QIODevice::WriteOnly | QIODevice::Append)) return;
     const QString title = window.windowTitle();
     QString lines = QStringLiteral("checked %1\n").arg(title);
     for (const QString& entry : UndrawnCharacters(window)) lines += QStringLiteral("undrawn %1: %2\n").arg(title, entry);
