@@ -44,7 +44,7 @@ if(PELLORIN_BUILD_APP)
   # its moc and rcc are the host's.
   set(PELLORIN_QT_PREFIX "" CACHE PATH "The static Qt for MinGW (scripts/build-qt-mingw.sh)")
   if(NOT PELLORIN_QT_PREFIX)
-    execute_process(COMMAND scripts/build-qt-mingw.sh WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+    execute_process(COMMAND scripts/build-qt-mingw.sh ${CMAKE_TOOLCHAIN_FILE} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
                     OUTPUT_VARIABLE qt_prefix OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
     set(PELLORIN_QT_PREFIX ${qt_prefix} CACHE PATH "The static Qt for MinGW (scripts/build-qt-mingw.sh)" FORCE)
   endif()

@@ -1,17 +1,39 @@
 #!/usr/bin/env bash
-# Builds the Windows programs and tests (MinGW-w64, static) and runs every test under wine64:
-# installs what is missing, builds what the cache lacks (LZO's and Qt's sources for MinGW,
-# outside the checkout), and the Linux rpq that rpq.exe is cross-checked against.
+# Builds the Windows programs and tests (MinGW-w64, static) and runs them under Wine: installs
+# what is missing, builds what the cache lacks (LZO's and Qt's sources for MinGW and the Wine
+# root, outside the checkout), and the Linux rpq that rpq.exe is cross-checked against.
+#   - i686 (build/windows-i686), the programs kits carry: every test in a 32-bit prefix, which
+#     stands for 32-bit Windows, and again in a 64-bit prefix, through WoW64; in the Wine root.
+#   - x86-64 (build/windows): rpq.exe and the test programs are built. With
+#     PELLORIN_WINDOWS_X86_64=test, its static Qt and Pellorin.exe too, and every test runs
+#     under the host's wine64; that Qt is a second build as long as the first, left out of a
+#     plain run to keep CI within its time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+x86_64=${PELLORIN_WINDOWS_X86_64:-build}
+case $x86_64 in
+  build | test) ;;
+  *) echo "PELLORIN_WINDOWS_X86_64 is build or test, not '$x86_64'" >&2; exit 1 ;;
+esac
 
 scripts/install-deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default --target rpq
 linux_rpq=$PWD/build/default/tools/rpq/rpq
+jobs=$(nproc)
 
-cmake --preset windows -DPELLORIN_LINUX_RPQ="$linux_rpq" >/dev/null
-cmake --build --preset windows -j "$(nproc)"
 # A test that failed is run once more: under Wine on a loaded machine a program now and then
 # ends before it printed anything, which the verdict check rightly counts as a failure.
-ctest --preset windows -j "$(nproc)" --repeat until-pass:2
+cmake --preset windows-i686 -DPELLORIN_LINUX_RPQ="$linux_rpq" >/dev/null
+cmake --build --preset windows-i686 -j "$jobs"
+ctest --preset windows-i686 -j "$jobs" --repeat until-pass:2
+ctest --preset windows-i686-wow64 -j "$jobs" --repeat until-pass:2
+
+if [ "$x86_64" = test ]; then
+  cmake --preset windows -DPELLORIN_LINUX_RPQ="$linux_rpq" >/dev/null
+  cmake --build --preset windows -j "$jobs"
+  ctest --preset windows -j "$jobs" --repeat until-pass:2
+else
+  cmake --preset windows -DPELLORIN_BUILD_APP=OFF >/dev/null
+  cmake --build --preset windows -j "$jobs"
+fi

@@ -5,6 +5,7 @@
 
 #include "app/AppSetup.h"
 #include "app/Forms.h"
+#include "app/GlyphCheck.h"
 #include "app/Main.h"
 #include "app/MessageBoxes.h"
 #include "app/OneRunStart.h"
@@ -16,6 +17,7 @@ int main(int argc, char* argv[]) {
   const std::string program = pellorin::StartedProgramPath();
   QApplication app(argc, argv);
   pellorin::SetUpApplication(app, QString::fromStdString(program));
+  pellorin::ReportUndrawnCharactersWhenAsked();
   // A second start tells the player and ends before anything is read or written.
   const pellorin::RunStart start = pellorin::StartTheOnlyRun();
   if (!start.goOn) return 0;

@@ -170,7 +170,19 @@ protected:
     return EnvironmentWith({{"DISPLAY", display_.name()},
                             {"WINEPREFIX", prefix_},
                             {"QT_QPA_PLATFORM", "xcb"},
-                            {"XDG_RUNTIME_DIR", runtime_}});
+                            {"XDG_RUNTIME_DIR", runtime_},
+                            {"PELLORIN_GLYPH_REPORT", glyphReport_}});
+  }
+
+  // The program's report on the windows it showed: each of these was checked, and no character
+  // of any window's texts was one that no font of the program can draw.
+  void ExpectEveryTextDrawn(const std::vector<std::string>& windows) const {
+    ASSERT_TRUE(FileExists(glyphReport_)) << "the program wrote no report on its windows' texts";
+    const std::string report = ReadText(glyphReport_);
+    for (const std::string& window : windows) {
+      EXPECT_NE(report.find("checked " + window + "\n"), std::string::npos) << window << " not checked:\n" << report;
+    }
+    EXPECT_EQ(report.find("undrawn "), std::string::npos) << report;
   }
 
   CommandResult Xdotool(const std::vector<std::string>& args) const {
@@ -238,6 +250,7 @@ protected:
   }
 
   TempDir root_;
+  std::string glyphReport_ = root_ / "glyphs.txt";
   std::string kit_ = root_ / "kit";
   std::string prefix_ = root_ / "prefix";
   std::string install_ = root_ / "prefix/drive_c/Games/Quiveran";
@@ -347,6 +360,7 @@ TEST_F(XvfbKitRun, OkInstallsTheKitAndTheCompletionBoxEndsTheProgram) {
   ASSERT_TRUE(box) << "no completion box";
   AnswerTheCompletionBox(program, *box);
   ExpectTheKitInstalled();
+  ExpectEveryTextDrawn({"Quiveran PatchKit", "檔案正在更新中,請等待...", "Quiveran更新"});
 }
 
 TEST_F(XvfbKitRun, AProgramStartedThroughALinkTakesTheLinksFolderForTheKit) {
@@ -524,6 +538,7 @@ TEST_F(XvfbKitRunUnderOpenbox, TitleBarsOfferWhatEachWindowHasAndTheRunCompletes
 
   AnswerTheCompletionBox(program, *box);
   ExpectTheKitInstalled();
+  ExpectEveryTextDrawn({"Quiveran PatchKit", "選擇資料夾", "檔案正在更新中,請等待...", "Quiveran更新"});
 }
 
 // With no registry value the window offers C:\, which holds no sollowen folder: OK asks for the

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Pellorin.exe under Wine and Xvfb, run from a kit as a player runs it, against the Linux
 # build's run (rpq apply-kit, the same run without windows) on the same scenario:
-#   - a fresh Wine prefix whose registry names the installation under Wow6432Node, as a
-#     32-bit installer writes it (MODE=ok), or names nothing, so that the main window offers
-#     C:\ (MODE=browse);
+#   - a fresh Wine prefix of the kind $PELLORIN_WINEARCH names (scripts/wine/env.sh) whose
+#     registry names the installation where a 32-bit installer writes it: under Wow6432Node in
+#     a 64-bit prefix, and under SOFTWARE itself in a 32-bit one, which has no Wow6432Node
+#     (MODE=ok, nofont), or names nothing, so that the main window offers C:\ (MODE=browse);
 #   - a kit with a loose file, a plain folder, a patch folder and Pellorin.exe inside it;
 #   - the program started, OK clicked (MODE=ok) or the folder chosen first in the chooser's
 #     tree of the machine's drives with the keyboard, as a user would (MODE=browse), the
@@ -16,6 +17,10 @@
 #   - MODE=notgame: no registry value, so the window offers C:\, which holds no sollowen
 #     folder: OK asks for the folder to be chosen with 瀏覽, writes nothing, and the window stays
 #     until Cancel.
+#   - every window the program showed checked for characters that no font of the program could
+#     draw (the program's report, $PELLORIN_GLYPH_REPORT): none may be found. MODE=nofont runs
+#     the OK run in the Wine root with its Chinese font hidden, and passes only when the check
+#     finds the characters drawn as empty boxes.
 #   pellorin-e2e.sh LINUX_RPQ PELLORIN_EXE WORK_FOLDER MODE WINDOW_PROBE_EXE
 # With PELLORIN_SHOTS naming a folder, the windows are captured there as the run shows them
 # (main-window.png, folder-chooser.png, progress-window.png; scripts/screenshots-windows.sh).
@@ -28,12 +33,35 @@ cd "$work"
 
 export PELLORIN_WINEPREFIX=$work/prefix
 . "$scripts/wine/env.sh"
+if [ "$mode" = nofont ]; then
+  [ -n "${PELLORIN_WINE_ROOT:-}" ] || { echo "FAILED: hiding the font needs the Wine root"; exit 1; }
+  export PELLORIN_WINE_HIDE=/usr/share/fonts/truetype/arphic
+fi
+# Where a 32-bit installer keeps the value: the 32-bit view of the registry.
+game_key='HKLM\Software\Morvessa\Quiveran'
+[ "$WINEARCH" = win64 ] && game_key='HKLM\Software\Wow6432Node\Morvessa\Quiveran'
+export PELLORIN_GLYPH_REPORT="Z:$work/glyphs.txt"
 cleanup() {
   "$wineserver" -k </dev/null >/dev/null 2>&1 || true
   [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
 }
 trap cleanup EXIT
 fail() { echo "FAILED: $*"; exit 1; }
+# The program's report on the windows it showed: each named window was checked, and no
+# character of theirs was found undrawn (MODE=nofont: some were).
+check_glyphs() {
+  local window
+  [ -f glyphs.txt ] || fail "the program wrote no report on its windows' texts"
+  for window in "$@"; do
+    grep -qxF "checked $window" glyphs.txt || fail "the window \"$window\" was not checked for undrawn text"
+  done
+  if [ "$mode" = nofont ]; then
+    grep -q '^undrawn ' glyphs.txt || fail "with the Chinese font hidden, no undrawn character was found"
+    echo "undrawn characters found with the Chinese font hidden: $(grep -c '^undrawn ' glyphs.txt)"
+  elif grep '^undrawn ' glyphs.txt; then
+    fail "characters of the windows' texts that no font of the program can draw"
+  fi
+}
 
 # Waits up to the given seconds for a visible window whose name is exactly the text; prints its id.
 window_named() {
@@ -105,12 +133,12 @@ head -c 40000 /dev/urandom >base/data/noise.bin
 "$linux_rpq" create --version 1.1 -C base "$install/sollowen/data/items.rpq" data >/dev/null
 printf '[graphics]\nquality=low\n' >"$install/sollowen/config.ini"
 printf 'Quiveran, first season\n' >"$install/readme.txt"
-if [ "$mode" = ok ] || [ "$mode" = second ]; then
-  setsid -w "$wine" reg add 'HKLM\Software\Wow6432Node\Morvessa\Quiveran' /v workpath /t REG_SZ \
+if [ "$mode" = ok ] || [ "$mode" = second ] || [ "$mode" = nofont ]; then
+  setsid -w "$wine" reg add "$game_key" /v workpath /t REG_SZ \
     /d 'C:\Games\Quiveran\' /f </dev/null >/dev/null 2>&1 9>&- || fail "reg add"
 fi
 if [ "$mode" = wrongtype ]; then
-  setsid -w "$wine" reg add 'HKLM\Software\Wow6432Node\Morvessa\Quiveran' /v workpath /t REG_DWORD \
+  setsid -w "$wine" reg add "$game_key" /v workpath /t REG_DWORD \
     /d 5 /f </dev/null >/dev/null 2>&1 9>&- || fail "reg add"
 fi
 
@@ -142,6 +170,7 @@ if [ "$mode" = wrongtype ]; then
   for _ in $(seq 300); do xdotool search --onlyvisible --name "^Pellorin\$" >/dev/null 2>&1 || break; sleep 0.1; done
   xdotool search --onlyvisible --name "^Pellorin\$" >/dev/null 2>&1 && fail "the program did not end"
   diff -r original "$install" >/dev/null || fail "the installation changed"
+  check_glyphs Pellorin
   echo "end-to-end run passed ($mode)"
   exit 0
 fi
@@ -214,4 +243,9 @@ xdotool search --onlyvisible --name "^Quiveran PatchKit\$" >/dev/null 2>&1 && fa
 diff -r expected "$install" || fail "the installation differs from the Linux run's"
 cmp expected/sollowen/data/items.rpq "$install/sollowen/data/items.rpq" || fail "the archive differs"
 [ -e "$install/Pellorin.exe" ] && fail "the program copied itself into the installation"
+if [ "$mode" = browse ]; then
+  check_glyphs "Quiveran PatchKit" "選擇資料夾" "檔案正在更新中,請等待..." "Quiveran更新"
+else
+  check_glyphs "Quiveran PatchKit" "檔案正在更新中,請等待..." "Quiveran更新"
+fi
 echo "end-to-end run passed ($mode)"
