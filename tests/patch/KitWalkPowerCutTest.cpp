@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "KitWalkFixture.h"
+#include "KitWalkPowerCutChild.h"
 #include "archive/ArchiveBuilder.h"
 #include "common/ChildRun.h"
 #include "common/TempDir.h"
@@ -22,15 +23,6 @@
 
 namespace pellorin {
 namespace {
-
-// The kit args[0] run into the installation folder args[1], then the power goes.
-const test::ChildBodyRegistration runInChild("KitWalkPowerCut.Run", [](const std::vector<std::string>& args) {
-  RecordingHost host;
-  host.kitDir = args[0];
-  host.installDir = args[1];
-  RunPatchKit(host);
-  PowerCutNow();
-});
 
 // Each kit file, and what its destination holds before the walk ("" for none).
 struct KitFile {
@@ -81,7 +73,8 @@ TEST(KitWalkPowerCut, ACopyCutAnywhereLeavesTheOldFileOrTheNewAndNoTemporaryFile
         SCOPED_TRACE((namesKept ? "names kept, step " : "folder as synced, step ") + std::to_string(n));
         putOldFiles();
         test::WriteFile(foreign, std::string("theirs"));
-        ASSERT_EQ(test::ExitCodeOfArmedChild({WriteFault::Kind::PowerCut, n, 100, namesKept}, "KitWalkPowerCut.Run",
+        ASSERT_EQ(test::ExitCodeOfArmedChild({WriteFault::Kind::PowerCut, n, 100, namesKept},
+                                             test::kKitWalkPowerCutChild,
                                              {host.kitDir, host.installDir}),
                   kWriteFaultExitCode);
         for (const KitFile& file : files) {
@@ -143,7 +136,7 @@ TEST(KitWalkPowerCut, NoArchiveIsStampedAheadOfTheCopiesBeforeItAndEveryCopyOutl
   for (std::uint64_t n = 1; n <= steps + 1; ++n) {  // the last one after the walk
     SCOPED_TRACE("step " + std::to_string(n));
     putOldGame();
-    ASSERT_EQ(test::ExitCodeOfArmedChild({WriteFault::Kind::PowerCut, n, 100}, "KitWalkPowerCut.Run",
+    ASSERT_EQ(test::ExitCodeOfArmedChild({WriteFault::Kind::PowerCut, n, 100}, test::kKitWalkPowerCutChild,
                                          {host.kitDir, host.installDir}),
               kWriteFaultExitCode);
     RPQ rpq;

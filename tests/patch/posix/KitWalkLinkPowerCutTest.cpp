@@ -7,23 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "common/ChildRun.h"
 #include "common/TempDir.h"
-#include "patch/KitWalk.h"
+#include "patch/KitWalkPowerCutChild.h"
 #include "patch/RecordingHost.h"
 #include "support/FaultInjection.h"
 
 namespace pellorin {
 namespace {
-
-// The kit args[0] run into the installation folder args[1], then the power goes.
-const test::ChildBodyRegistration runInChild("KitWalkLinkPowerCut.Run", [](const std::vector<std::string>& args) {
-  RecordingHost host;
-  host.kitDir = args[0];
-  host.installDir = args[1];
-  RunPatchKit(host);
-  PowerCutNow();
-});
 
 TEST(KitWalkLinkPowerCut, ACopyThroughALinkOutlivesTheWalkInTheLinksTargetFolder) {
   test::TempDir dir;
@@ -46,7 +36,7 @@ TEST(KitWalkLinkPowerCut, ACopyThroughALinkOutlivesTheWalkInTheLinksTargetFolder
   for (std::uint64_t n = 1; n <= steps + 1; ++n) {  // the last one after the walk
     SCOPED_TRACE("step " + std::to_string(n));
     putOld();
-    ASSERT_EQ(test::ExitCodeOfArmedChild({WriteFault::Kind::PowerCut, n, 100}, "KitWalkLinkPowerCut.Run",
+    ASSERT_EQ(test::ExitCodeOfArmedChild({WriteFault::Kind::PowerCut, n, 100}, test::kKitWalkPowerCutChild,
                                          {host.kitDir, host.installDir}),
               kWriteFaultExitCode);
     const std::string left = test::ReadText(target);
