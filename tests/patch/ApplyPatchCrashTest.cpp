@@ -92,12 +92,14 @@ public:
   }
   void PutBack() const { test::WriteFile(ArchivePath(), before); }
 
-  // The archive as the next Open leaves it (rolled back from a journal, if one is there).
+  // The archive as the next Open leaves it (rolled back from a journal, if one is there). The
+  // update's own journal is never taken for another file's.
   Bytes Opened() const {
     RPQ archive;
     EXPECT_EQ(archive.Open(ArchivePath()), RPQ_OK);
     archive.Close();
     EXPECT_FALSE(test::FileExists(JournalPath()));
+    EXPECT_FALSE(test::FileExists(JournalPath() + ".stale"));
     return test::ReadFile(ArchivePath());
   }
 
@@ -166,16 +168,20 @@ TEST(ApplyPatchCrash, StoppedDeadAtAnyWriteTheArchiveOpensAsBeforeOrAfter) {
 
 // The ways a file system may come back from a power cut: with the folders as they were at
 // their last sync, or with their names kept; and with the unsynced data of every file lost,
-// or with the archive's written back while the journal's is lost.
+// or with the archive's written back while the journal's is lost, or with the archive's
+// written back but for its first write since its last sync.
 struct Cut {
   const char* what;
   bool namesKept;
   bool archiveWrittenBack;
+  bool archiveFirstWriteLost;
 };
-constexpr Cut kCuts[] = {{"folders as last synced", false, false},
-                         {"names kept, data lost", true, false},
-                         {"folders as last synced, the archive written back", false, true},
-                         {"names kept, the archive written back", true, true}};
+constexpr Cut kCuts[] = {{"folders as last synced", false, false, false},
+                         {"names kept, data lost", true, false, false},
+                         {"folders as last synced, the archive written back", false, true, false},
+                         {"names kept, the archive written back", true, true, false},
+                         {"folders as last synced, the archive's first write lost", false, false, true},
+                         {"names kept, the archive's first write lost", true, false, true}};
 
 TEST(ApplyPatchCrash, PowerCutAtAnyStepTheArchiveOpensAsBeforeOrAfter) {
   CrashScene scene;
@@ -187,7 +193,8 @@ TEST(ApplyPatchCrash, PowerCutAtAnyStepTheArchiveOpensAsBeforeOrAfter) {
         SCOPED_TRACE(std::string(cut.what) + ", " + std::to_string(tear) + " bytes of a write, step " +
                      std::to_string(n));
         scene.PutBack();
-        scene.ApplyInChildStoppedAt({WriteFault::Kind::PowerCut, n, tear, cut.namesKept, cut.archiveWrittenBack});
+        scene.ApplyInChildStoppedAt(
+            {WriteFault::Kind::PowerCut, n, tear, cut.namesKept, cut.archiveWrittenBack, cut.archiveFirstWriteLost});
         const Bytes opened = scene.Opened();
         EXPECT_TRUE(opened == scene.before || opened == complete.after);
         scene.Apply();
@@ -205,8 +212,9 @@ TEST(ApplyPatchCrash, PowerCutAfterTheUpdateKeepsItWhole) {
   for (const Cut& cut : kCuts) {
     SCOPED_TRACE(cut.what);
     scene.PutBack();
-    scene.ApplyInChildStoppedAt({WriteFault::Kind::PowerCut, 0, 0, cut.namesKept, cut.archiveWrittenBack},
-                                CrashScene::Then::Cut);
+    scene.ApplyInChildStoppedAt(
+        {WriteFault::Kind::PowerCut, 0, 0, cut.namesKept, cut.archiveWrittenBack, cut.archiveFirstWriteLost},
+        CrashScene::Then::Cut);
     EXPECT_EQ(scene.Opened(), complete.after);
   }
 }
@@ -255,8 +263,9 @@ TEST(ApplyPatchCrash, PowerCutWhileRollingBackTheNextOpenRollsBack) {
       SCOPED_TRACE(std::string(cut.what) + ", recovery step " + std::to_string(n));
       test::WriteFile(scene.ArchivePath(), crashed);
       test::WriteFile(scene.JournalPath(), journal);
-      scene.OpenInChildStoppedAt({WriteFault::Kind::PowerCut, n, 7, cut.namesKept, cut.archiveWrittenBack},
-                                 CrashScene::Then::Cut);
+      scene.OpenInChildStoppedAt(
+          {WriteFault::Kind::PowerCut, n, 7, cut.namesKept, cut.archiveWrittenBack, cut.archiveFirstWriteLost},
+          CrashScene::Then::Cut);
       // Once Open has returned, the journal's removal is on the disk too.
       if (n > recoverySteps) {
         EXPECT_FALSE(test::FileExists(scene.JournalPath()));
