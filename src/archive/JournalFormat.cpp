@@ -75,10 +75,13 @@ PreambleBytes ArchiveMark(const JournalHead& head) {
 
 JournalArchiveState StateOfArchive(const JournalHead& head, const std::optional<HeaderBytes>& stamp,
                                    std::span<const std::uint8_t, kArchiveHeadSize> archiveHead) {
-  const auto found = std::span<const std::uint8_t>(head.foundHead);
+  const auto found = std::span<const std::uint8_t, kArchiveHeadSize>(head.foundHead);
+  const auto foundPreamble = found.first<kPreambleSize>();
+  // An update starts only on an archive that opened: a journal that found anything else is
+  // not one of ours.
+  if (!DecodePreamble(foundPreamble).Valid()) return JournalArchiveState::Other;
   if (std::ranges::equal(archiveHead, found)) return JournalArchiveState::AsFound;
   const auto preamble = archiveHead.first<kPreambleSize>();
-  const auto foundPreamble = found.first<kPreambleSize>();
   if (std::ranges::equal(preamble, foundPreamble)) {
     const bool stamped = stamp && std::ranges::equal(archiveHead.subspan<kPreambleSize>(), *stamp);
     return stamped ? JournalArchiveState::Stamped : JournalArchiveState::Other;

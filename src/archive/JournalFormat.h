@@ -42,8 +42,8 @@
 //    (the mark whole, or torn in its writing or removal): the update, or a rollback, was cut
 //    short. The archive is rolled back, whatever its header and its file identity, when it is
 //    at least archiveLength long (a rollback only cuts), and the journal is set aside otherwise;
-//  - anything else: another file. Nothing is written; the journal is set aside (renamed, see
-//    SetAsideJournalPath), never applied.
+//  - anything else, or a found head whose preamble is not an archive's: another file. Nothing
+//    is written; the journal is set aside (renamed, see SetAsideJournalPath), never applied.
 // A journal of another format (1 and 2 among them) is set aside the same way: format 2 proved
 // its archive by file identity and a sample of its first bytes, which a file copied in passes.
 // Stored archives rely on nothing of this: the mark lives only while a transaction runs.
