@@ -17,9 +17,9 @@
 //    back the others' data.
 // At the strike every file still open is closed (FileCloseHandle on its key), every file
 // changed since its sync gets its synced content back (only where its first write went, for a
-// file whose first write alone is lost), and, unless the names are kept,
-// every change of a folder not synced since is undone, the latest first; then the process
-// ends with kWriteFaultExitCode.
+// file whose first write alone is lost), and, unless the names are kept, every change of a
+// folder not synced since is undone, the latest first; then the process ends with
+// kWriteFaultExitCode.
 #include <cstdint>
 
 namespace pellorin {
