@@ -84,7 +84,9 @@
 // synced; then the found preamble goes over the mark and the archive is synced again, and
 // only then is the journal removed and its folder synced. Doing this again after a crash in
 // the middle gives the same result: until the preamble is back the mark says to roll back,
-// and after it the head found says that there is nothing left to do.
+// and after it the head found says that there is nothing left to do. An archive found as it
+// was found or as it was stamped is synced before its journal is removed, since a run killed
+// right after it wrote the preamble leaves that preamble in the system's cache only.
 #include <array>
 #include <cstdint>
 #include <optional>

@@ -161,8 +161,17 @@ Verdict VerdictOn(FileHandle archive, FileHandle journal, std::vector<std::uint8
     case JournalContents::Kind::Whole: break;
   }
   const Verdict verdict = Judge(archive, contents);
-  if (verdict != Verdict::RollBack) return verdict;
-  return WriteBack(archive, journal, contents, buffer) ? Verdict::RollBack : Verdict::Failed;
+  switch (verdict) {
+    case Verdict::RollBack: return WriteBack(archive, journal, contents, buffer) ? verdict : Verdict::Failed;
+    // A run killed after it wrote the found preamble (over the mark) and before it synced it
+    // leaves that preamble in the system's cache only: it reaches the disk before the journal
+    // that would put it back goes.
+    case Verdict::Dropped:
+    case Verdict::Finished: return FileSync(archive) ? verdict : Verdict::Failed;
+    case Verdict::SetAside:
+    case Verdict::Failed: break;
+  }
+  return verdict;
 }
 
 bool SetAside(const std::string& journalPath) {
