@@ -51,8 +51,11 @@
 // preamble and the header as stamped, is left as it is, whatever follows; it then loses
 // nothing. A file that carries this journal's mark, a copy of the archive as the update left
 // it, is rolled back, even where it was changed afterwards behind its first 8 bytes. A torn
-// write of the preamble is told apart only byte by byte. An archive whose journal is lost
-// while it is marked is not an archive until it is put back: no Open reads it half written.
+// write of the preamble is told apart only byte by byte. The file identity decides only
+// whether a journal with nothing left to do is removed or set aside: a file system that gives
+// a removed file's identity to the file copied in gets it removed. An archive whose journal
+// is lost while it is marked is not an archive until it is put back: no Open reads it half
+// written.
 //
 // Order of writes and syncs. The archive is not opened write-through: its writes may reach
 // the disk in any order and at any time until it is synced. The rule: old bytes are on the
@@ -70,7 +73,8 @@
 //      (RPQ::ProtectOffers). A write that would still overwrite bytes below archiveLength
 //      that are not saved yet (its member was not announced so) gets its record and a sync
 //      of its own first.
-//   3. Commit writes the header, and SetVersion after it the header again (under the mark);
+//   3. Commit writes the header, and SetVersion after it the header again (under the mark;
+//      a stamp on its own writes it once, and Close after an unstamped Commit keeps Commit's);
 //      then the archive is synced (every write of the update and the stamp), the stamp
 //      record is appended and the journal synced, the found preamble is written back over
 //      the mark and the archive synced, then the journal is removed and its folder synced.
