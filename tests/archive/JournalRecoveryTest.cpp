@@ -106,6 +106,25 @@ TEST(JournalRecovery, AJournalOfAnotherFileIsSetAsideAndTheArchiveLeftAlone) {
   EXPECT_EQ(ReadFile(path), other);
 }
 
+// Format 2 proved its archive by a sample that a file copied in passes, and format 1 by less:
+// their journals, like those of any other format, are set aside whole and never applied.
+TEST(JournalRecovery, AJournalOfAnotherFormatIsSetAsideAndNeverApplied) {
+  for (const std::uint32_t format : {1u, 2u, kJournalFormat + 1}) {
+    SCOPED_TRACE("format " + std::to_string(format));
+    TempDir dir;
+    const std::string path = BuildFile(dir, Plan());
+    const Bytes before = ReadFile(path);
+    Bytes journal = UpdateCutShort(path).journal;
+    PutU32(journal, 4, format);
+    WriteFile(path + ".journal", journal);
+    RPQ rpq;
+    ASSERT_EQ(rpq.Open(path), RPQ_OK);
+    EXPECT_FALSE(FileExists(path + ".journal"));
+    EXPECT_EQ(ReadFile(path + ".journal.stale"), journal);
+    EXPECT_EQ(ReadFile(path), before);
+  }
+}
+
 TEST(JournalRecovery, AnArchiveWrittenAnewTakesTheOldJournalAway) {
   TempDir dir;
   const std::string path = BuildFile(dir, Plan());
