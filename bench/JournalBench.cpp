@@ -6,7 +6,8 @@
 //    other programs share makes single runs stray (target: at most 1.10);
 //  - the journal's largest size, the extra disk it takes while the update runs, against what
 //    it may take: the bytes overwritten in place (here only the 40-byte header, as the package
-//    only adds) + the old tables + the list file.
+//    only adds; the journal's head holds it as found, its stamp record as stamped) + the old
+//    tables + the list file.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -107,7 +108,8 @@ int main(int argc, char** argv) {
   if (journalPeak > 0) {
     const std::uint64_t inPlace = kHeaderSize;
     const std::uint64_t bound = inPlace + old.tables + old.listFile;
-    // The journal's own head and each record's position, length and check come on top.
+    // The journal's own head and each record's position, length and check come on top: the
+    // record of the list file and the tables, and the stamp record.
     const std::uint64_t framing = kJournalHeadSize + 2 * (kRecordStartSize + kRecordCheckSize);
     std::printf("journal's peak extra disk: %llu bytes (bound %llu: overwritten in place %llu + old tables %llu + "
                 "list file %llu; its own framing %llu bytes on top), %.4f of the bound\n",

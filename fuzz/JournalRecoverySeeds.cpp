@@ -1,5 +1,5 @@
-// Seed journals for JournalRecoveryFuzz: those of updates of its archive cut short at
-// several points, as they lie on the disk.
+// Seed inputs for JournalRecoveryFuzz: the journals of updates of its archive cut short at
+// several points, as they lie on the disk, each beside the archive marked and unmarked.
 #include <unistd.h>
 
 #include <functional>
@@ -42,7 +42,11 @@ int main(int argc, char** argv) {
   for (const auto& step : steps) {
     std::vector<std::uint8_t> journal;
     if (!JournalAfter(folder, step, journal) || journal.empty()) return 1;
-    if (!fuzz::WriteBytes(folder + "/seed-" + std::to_string(n++) + ".journal", journal)) return 1;
+    for (const std::uint8_t marked : {0, 1}) {
+      std::vector<std::uint8_t> input{marked};
+      input.insert(input.end(), journal.begin(), journal.end());
+      if (!fuzz::WriteBytes(folder + "/seed-" + std::to_string(n++) + ".journal", input)) return 1;
+    }
   }
   return 0;
 }

@@ -179,9 +179,10 @@ private:
   // Recomputes blockCount from the ring indices and writes the ring's entries in use at
   // header->blockTableOffset in one write; the table then ends blockCount * 28 bytes further.
   std::int32_t WriteBlockTable();
-  // The one place where an update writes to the file: saves the old bytes to the journal,
-  // then seeks to position and writes all of bytes; or fails the update (FailWrites) and
-  // returns RPQ_WRITE_FAILED (also for every write after a failed one).
+  // The one place where an update writes to the file (the journal alone writes its mark and
+  // puts the archive back): saves the old bytes to the journal, then seeks to position and
+  // writes all of bytes; or fails the update (FailWrites) and returns RPQ_WRITE_FAILED (also
+  // for every write after a failed one).
   std::int32_t WriteAt(std::uint32_t position, std::span<const std::uint8_t> bytes);
   // Takes the hold of a transaction (in place of a Reading hold kept from Open) and makes
   // sure the file is still what this object loaded; RPQ_OK, or RPQ_IN_USE or RPQ_BEING_READ

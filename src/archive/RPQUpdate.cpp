@@ -52,9 +52,9 @@ std::int32_t RPQ::BeginUpdate() {
     FileReleaseHold(fileHandle);
     return read < 0 ? read : RPQ_READ_FAILED;
   }
-  // Commit rewrites the header, and new members and the tables go over the list file's data
-  // and whatever follows it: their old bytes are saved at once, in one sync.
-  const ByteRange overwritten[] = {{kHeaderOffset, kArchiveHeadSize}, {list->fileOffset, kMaxFilePosition}};
+  // New members and the tables go over the list file's data and whatever follows it: their
+  // old bytes are saved at once, in one sync (the header goes into the journal's head).
+  const ByteRange overwritten[] = {{list->fileOffset, kMaxFilePosition}};
   if (!BeginJournal(overwritten)) {
     EndUpdate();
     return RPQ_WRITE_FAILED;
@@ -263,10 +263,9 @@ std::int32_t RPQ::SetVersion(std::uint32_t major, std::uint32_t minor) {
   if (writeFailed) return RPQ_WRITE_FAILED;
   if (Updating()) return RPQ_UPDATE_OPEN;
   // After Commit the header was saved at BeginUpdate; on its own the stamp saves it now.
-  const ByteRange stamped[] = {{kHeaderOffset, kArchiveHeadSize}};
   if (!committed) {
     if (const std::int32_t held = HoldUnchanged(); held != RPQ_OK) return held;
-    if (!BeginJournal(stamped)) return RPQ_WRITE_FAILED;
+    if (!BeginJournal({})) return RPQ_WRITE_FAILED;
   }
   header->versionMajor = major;
   header->versionMinor = minor;
@@ -299,7 +298,7 @@ bool RPQ::BeginJournal(std::span<const ByteRange> ranges) {
 bool RPQ::KeepCommitted() {
   committed = false;
   // The update's writes and the stamp, none of them synced yet, reach the disk before the
-  // journal that can undo them goes.
+  // archive's mark and then the journal that can undo them go.
   if (FileSync(fileHandle) && journal.Finish()) {
     FileReleaseHold(fileHandle);
     return true;

@@ -39,25 +39,19 @@ bool RollbackJournal::Begin(FileHandle archive, std::string path, std::uint32_t 
   handle_ = handle;
   path_ = std::move(path);
   archiveLength_ = archiveLength;
-  JournalHead identity;
-  identity.archiveLength = archiveLength;
-  std::array<std::uint8_t, kJournalSampleSize> sample{};
-  if (archiveLength > kJournalSampleOffset)
-    identity.sampleLength = std::min(kJournalSampleSize, archiveLength - kJournalSampleOffset);
-  const std::span<std::uint8_t> sampled(sample.data(), identity.sampleLength);
-  if (!FileIdentity(archive, identity.fileId) || !ReadAt(archive, kJournalSampleOffset, sampled)) {
-    FileRemove(path_);
-    Close();
-    return false;
-  }
-  identity.sampleCheck = Crc32(0, sampled);
-  const auto head = EncodeJournalHead(identity);
-  seed_ = LoadLE32(head, kJournalHeadSize - 4);
+  head_.archiveLength = archiveLength;
+  if (archiveLength < kArchiveHeadSize || !FileIdentity(archive, head_.fileId) || !ReadAt(archive, 0, head_.foundHead))
+    return Abandon();
+  const auto head = EncodeJournalHead(head_);
+  head_.seed = LoadLE32(head, kJournalHeadSize - 4);
   pending_.assign(head.begin(), head.end());
+  // The head holds the archive's first bytes: they need no record.
+  saved_.Add({0, kArchiveHeadSize});
   bool saved = false;
-  if (SaveMissing(ranges, saved) && Sync() && SyncFolderOf(path_)) return true;
-  FileRemove(path_);
-  Close();
+  if (!SaveMissing(ranges, saved) || !Sync() || !SyncFolderOf(path_)) return Abandon();
+  const PreambleBytes mark = ArchiveMark(head_);
+  if (WriteAllAt(archive_, 0, mark) && FileSync(archive_)) return true;
+  RollBack();
   return false;
 }
 
@@ -69,7 +63,10 @@ bool RollbackJournal::Protect(std::span<const ByteRange> ranges) {
 
 bool RollbackJournal::Finish() {
   if (!Active()) return true;
-  if (!FileRemove(path_)) return false;
+  const std::span<const std::uint8_t> found(head_.foundHead);
+  if (!SaveStamp() || !Sync() || !WriteAllAt(archive_, 0, found.first(kPreambleSize)) || !FileSync(archive_) ||
+      !FileRemove(path_))
+    return false;
   Close();
   return SyncFolderOf(path_);  // Close keeps the path
 }
@@ -100,7 +97,7 @@ bool RollbackJournal::Save(ByteRange range) {
   const auto length = static_cast<std::uint32_t>(range.end - range.begin);
   const auto start = EncodeRecordStart({position, length});
   pending_.insert(pending_.end(), start.begin(), start.end());
-  std::uint32_t check = Crc32(seed_, start);
+  std::uint32_t check = Crc32(head_.seed, start);
   for (std::uint32_t done = 0; done < length;) {
     const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(kChunk, length - done));
     const std::size_t at = pending_.size();
@@ -118,6 +115,18 @@ bool RollbackJournal::Save(ByteRange range) {
   return true;
 }
 
+bool RollbackJournal::SaveStamp() {
+  HeaderBytes header{};
+  if (!ReadAt(archive_, kHeaderOffset, header)) return false;
+  const auto start = EncodeRecordStart({kStampRecordPosition, kHeaderSize});
+  std::array<std::uint8_t, kRecordCheckSize> check{};
+  StoreLE32(check, 0, Crc32(Crc32(head_.seed, start), header));
+  pending_.insert(pending_.end(), start.begin(), start.end());
+  pending_.insert(pending_.end(), header.begin(), header.end());
+  pending_.insert(pending_.end(), check.begin(), check.end());
+  return true;
+}
+
 bool RollbackJournal::Flush() {
   if (pending_.empty()) return true;
   if (length_ > kMaxFilePosition || !WriteAllAt(handle_, static_cast<std::uint32_t>(length_), pending_)) return false;
@@ -129,13 +138,19 @@ bool RollbackJournal::Flush() {
 
 bool RollbackJournal::Sync() { return Flush() && FileSync(handle_); }
 
+bool RollbackJournal::Abandon() {
+  FileRemove(path_);
+  Close();
+  return false;
+}
+
 // Forgets everything but the path.
 void RollbackJournal::Close() {
   if (handle_ != 0) FileCloseHandle(handle_);
   archive_ = 0;
   handle_ = 0;
   archiveLength_ = 0;
-  seed_ = 0;
+  head_ = JournalHead();
   length_ = 0;
   saved_ = ByteRanges();
   pending_.clear();

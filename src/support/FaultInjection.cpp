@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/FileEvents.h"
@@ -65,7 +66,7 @@ public:
   }
   void Closed(std::intptr_t file) override { open_.erase(file); }
 
-  std::uint32_t BeforeWrite(std::intptr_t file, std::uint64_t, std::uint32_t count) override {
+  std::uint32_t BeforeWrite(std::intptr_t file, std::uint64_t position, std::uint32_t count) override {
     ++writes_;
     ++steps_;
     switch (fault_.kind) {
@@ -75,7 +76,10 @@ public:
       case WriteFault::Kind::Stop: return writes_ == fault_.at ? Tear(count) : count;
       case WriteFault::Kind::PowerCut: {
         const auto it = open_.find(file);
-        if (it != open_.end() && !it->second.writeThrough) KeepSynced(it->second.path);
+        if (it != open_.end() && !it->second.writeThrough) {
+          KeepSynced(it->second.path);
+          KeepFirstWrite(it->second.path, position, count);
+        }
         return steps_ == fault_.at ? Tear(count) : count;
       }
     }
@@ -104,7 +108,10 @@ public:
 
   void Synced(std::intptr_t file) override {
     Step();  // struck here, the sync never finished
-    if (const auto it = open_.find(file); it != open_.end()) synced_.erase(it->second.path);
+    if (const auto it = open_.find(file); it != open_.end()) {
+      synced_.erase(it->second.path);
+      firstWrites_.erase(it->second.path);
+    }
   }
 
   void Created(const std::string& hostPath) override {
@@ -138,6 +145,11 @@ public:
       synced_[to] = std::move(it->second);
       synced_.erase(from);
     }
+    firstWrites_.erase(to);
+    if (const auto it = firstWrites_.find(from); it != firstWrites_.end()) {
+      firstWrites_[to] = it->second;
+      firstWrites_.erase(from);
+    }
     for (auto& [key, file] : open_)
       if (file.path == from) file.path = to;
     made_.erase(to);
@@ -157,8 +169,11 @@ public:
     SetFileEvents(nullptr);
     for (const auto& [key, file] : open_) FileCloseHandle(key);
     std::error_code error;
-    for (const auto& [path, bytes] : synced_)
-      if (fs::exists(path, error)) WriteWhole(path, bytes);
+    for (const auto& [path, bytes] : synced_) {
+      if (!fs::exists(path, error)) continue;
+      const auto first = firstWrites_.find(path);
+      WriteWhole(path, first == firstWrites_.end() ? bytes : WithoutWrite(ReadWhole(path), bytes, first->second));
+    }
     if (!fault_.namesKept) {
       for (auto change = names_.rbegin(); change != names_.rend(); ++change) Undo(*change);
     }
@@ -185,8 +200,21 @@ private:
 
   // Nothing is kept for a file whose data is written back: it is on the disk as it is.
   void KeepSynced(const std::string& path) {
-    if (fault_.oldDataWrittenBack && !made_.contains(path)) return;
+    if (fault_.oldDataWrittenBack && !fault_.firstWriteLost && !made_.contains(path)) return;
     if (!synced_.contains(path)) synced_[path] = ReadWhole(path);
+  }
+  // Where the first write since the last sync of a file there before arming went, when that
+  // write alone is to be lost.
+  void KeepFirstWrite(const std::string& path, std::uint64_t position, std::uint32_t count) {
+    if (!fault_.firstWriteLost || made_.contains(path) || firstWrites_.contains(path)) return;
+    firstWrites_[path] = {position, position + count};
+  }
+  // The file as it is, with the bytes of one write as they were at the last sync (zeros past
+  // what it held then).
+  static Bytes WithoutWrite(Bytes now, const Bytes& synced, std::pair<std::uint64_t, std::uint64_t> write) {
+    for (std::uint64_t i = write.first; i < write.second && i < now.size(); ++i)
+      now[i] = i < synced.size() ? synced[i] : 0;
+    return now;
   }
   Bytes SyncedContent(const std::string& path) const {
     const auto it = synced_.find(path);
@@ -211,6 +239,7 @@ private:
   bool torn_ = false;
   std::map<std::intptr_t, OpenFile> open_;
   std::map<std::string, Bytes> synced_;  // by path: the content on the disk, for files changed since
+  std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> firstWrites_;  // by path: [begin, end)
   std::vector<NameChange> names_;        // in the order they were made
   std::set<std::string> made_;           // paths of the files made since arming
 };

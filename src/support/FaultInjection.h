@@ -8,17 +8,18 @@
 // The power cut keeps its books through those hooks alone and undoes through portable calls,
 // so that a back end of another host only has to call the hooks:
 //  - per file (by path, followed across renames): its content as of its last sync, taken
-//    before the first write or truncation since then that is not write-through; Synced
-//    forgets it; a write-through write goes into it;
+//    before the first write or truncation since then that is not write-through, and where
+//    that first write went; Synced forgets both; a write-through write goes into it;
 //  - per folder: the creations, removals (with the removed file's synced content) and
 //    renames (with the content of the file replaced) made since the folder's last sync;
 //    FolderSynced forgets those of that folder;
 //  - the files made since arming (Created, followed across renames), for a cut that writes
 //    back the others' data.
 // At the strike every file still open is closed (FileCloseHandle on its key), every file
-// changed since its sync gets its synced content back, and, unless the names are kept,
-// every change of a folder not synced since is undone, the latest first; then the process
-// ends with kWriteFaultExitCode.
+// changed since its sync gets its synced content back (only where its first write went, for a
+// file whose first write alone is lost), and, unless the names are kept, every change of a
+// folder not synced since is undone, the latest first; then the process ends with
+// kWriteFaultExitCode.
 #include <cstdint>
 
 namespace pellorin {
@@ -44,6 +45,11 @@ struct WriteFault {
   // synced. This is what a file opened without write-through may come to, and what shows
   // that a file's writes need the syncs of another one before them.
   bool oldDataWrittenBack = false;
+  // PowerCut: the files that were there before arming keep every write since their last sync
+  // but the first, as when the system wrote their data back in another order than it was
+  // written and the power went before the first; files made since lose what was not synced.
+  // This is what shows that a file's writes need a sync of the same file between them.
+  bool firstWriteLost = false;
 };
 
 // The exit status of a process ended by a Stop or PowerCut fault.

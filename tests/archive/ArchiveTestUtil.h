@@ -42,6 +42,11 @@ inline std::string BuildFile(const TempDir& dir, const ArchivePlan& plan, const 
 }
 
 inline std::uint32_t U32(const Bytes& file, std::size_t position) { return LoadLE32(file, position); }
+// The file after its preamble: what an update under way leaves as it was, since it marks the
+// preamble for its time (JournalFormat.h).
+inline Bytes PastPreamble(const Bytes& file) {
+  return file.size() < kPreambleSize ? Bytes() : Bytes(file.begin() + kPreambleSize, file.end());
+}
 inline void PutU32(Bytes& file, std::size_t position, std::uint32_t value) { StoreLE32(file, position, value); }
 
 inline RPQHeader HeaderOf(const Bytes& file) {

@@ -45,9 +45,10 @@ CutShort UpdateCutShort(const std::string& path) {
 }
 
 // Every length at which writing the journal can have stopped, its tail missing or zeros (a
-// file system may show a grown file's unwritten blocks so after a power cut). The archive
-// is as the update left it where a record is whole (it may have been written over there),
-// and longer when the head is whole; the archive was not touched elsewhere.
+// file system may show a grown file's unwritten blocks so after a power cut). Once the
+// journal's first records are whole the archive may be marked and longer, and it is as the
+// update left it where a record is whole (it may have been written over there); the archive
+// was not touched elsewhere.
 TEST(JournalRecovery, AJournalTornAtAnyLengthOpensTheArchiveAsBefore) {
   TempDir dir;
   const std::string path = BuildFile(dir, Plan());
@@ -57,15 +58,17 @@ TEST(JournalRecovery, AJournalTornAtAnyLengthOpensTheArchiveAsBefore) {
   const std::string journalPath = path + ".journal";
   WriteFile(journalPath, cut.journal);
   const JournalContents contents = ReadJournal(journalPath);
-  ASSERT_EQ(contents.records.size(), 4u);  // header, list file to the end, a.dat, b.dat
+  ASSERT_EQ(contents.records.size(), 3u);  // list file to the end, a.dat, b.dat
   ASSERT_EQ(contents.wholeLength, cut.journal.size());
 
   for (const bool zeros : {false, true}) {
     for (std::size_t length = 0; length <= cut.journal.size(); ++length) {
       SCOPED_TRACE((zeros ? "zeros after " : "cut at ") + std::to_string(length));
       Bytes archive = before;
-      if (length >= kJournalHeadSize)
+      if (length >= contents.ends[0]) {
+        std::copy_n(cut.archive.begin(), kPreambleSize, archive.begin());
         archive.insert(archive.end(), cut.archive.begin() + static_cast<std::ptrdiff_t>(before.size()), cut.archive.end());
+      }
       for (std::size_t i = 0; i < contents.records.size() && contents.ends[i] <= length; ++i) {
         const SavedRecord& record = contents.records[i];
         std::copy_n(cut.archive.begin() + record.position, record.old.size(), archive.begin() + record.position);
@@ -78,6 +81,7 @@ TEST(JournalRecovery, AJournalTornAtAnyLengthOpensTheArchiveAsBefore) {
       RPQ rpq;
       ASSERT_EQ(rpq.Open(path), RPQ_OK);
       EXPECT_FALSE(FileExists(journalPath));
+      EXPECT_FALSE(FileExists(journalPath + ".stale"));
       EXPECT_EQ(ReadFile(path), before);
     }
   }
@@ -100,6 +104,25 @@ TEST(JournalRecovery, AJournalOfAnotherFileIsSetAsideAndTheArchiveLeftAlone) {
   EXPECT_FALSE(FileExists(path + ".journal"));
   EXPECT_EQ(ReadFile(path + ".journal.stale"), cut.journal);
   EXPECT_EQ(ReadFile(path), other);
+}
+
+// Format 2 proved its archive by a sample that a file copied in passes, and format 1 by less:
+// their journals, like those of any other format, are set aside whole and never applied.
+TEST(JournalRecovery, AJournalOfAnotherFormatIsSetAsideAndNeverApplied) {
+  for (const std::uint32_t format : {1u, 2u, kJournalFormat + 1}) {
+    SCOPED_TRACE("format " + std::to_string(format));
+    TempDir dir;
+    const std::string path = BuildFile(dir, Plan());
+    const Bytes before = ReadFile(path);
+    Bytes journal = UpdateCutShort(path).journal;
+    PutU32(journal, 4, format);
+    WriteFile(path + ".journal", journal);
+    RPQ rpq;
+    ASSERT_EQ(rpq.Open(path), RPQ_OK);
+    EXPECT_FALSE(FileExists(path + ".journal"));
+    EXPECT_EQ(ReadFile(path + ".journal.stale"), journal);
+    EXPECT_EQ(ReadFile(path), before);
+  }
 }
 
 TEST(JournalRecovery, AnArchiveWrittenAnewTakesTheOldJournalAway) {

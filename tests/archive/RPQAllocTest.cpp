@@ -105,7 +105,7 @@ TEST(UpdateFile, FullRingChangesNothing) {
   plan.hashTableSize = 8;
   for (int i = 0; i < 6; ++i) plan.members.push_back(Member("r" + std::to_string(i), B("r")));
   const std::string path = BuildFile(dir, plan);
-  const Bytes before = ReadFile(path);
+  const Bytes before = PastPreamble(ReadFile(path));
   RPQ rpq;
   ASSERT_EQ(rpq.Open(path), RPQ_OK);
   ASSERT_GT(rpq.BeginUpdate(), 0);
@@ -114,7 +114,7 @@ TEST(UpdateFile, FullRingChangesNothing) {
   const RPQHeader header = *rpq.Header();
   for (const char* name : {"new.one", "another"})
     EXPECT_EQ(rpq.UpdateFile(name, reinterpret_cast<const std::uint8_t*>("data"), 4, 4, 0, 1, 1), RPQ_NO_ROOM);
-  EXPECT_EQ(ReadFile(path), before);
+  EXPECT_EQ(PastPreamble(ReadFile(path)), before);
   EXPECT_TRUE(std::equal(table.begin(), table.end(), rpq.HashTable().begin()));
   EXPECT_EQ(RPQTestAccess::ListText(rpq), text);
   EXPECT_EQ(*rpq.Header(), header);

@@ -113,6 +113,7 @@ TEST(UpdateRefusal, NamesTheArchiveCannotTake) {
   EXPECT_EQ(*rpq.Header(), header);
   EXPECT_EQ(Offer(rpq, std::string(259, 'n'), B("data")), RPQ_OK);
   ASSERT_EQ(rpq.Commit(), RPQ_OK);
+  rpq.Close();  // kept unstamped
   EXPECT_TRUE(CheckArchiveFile(path, ArchiveUse::Updating).empty());
 }
 
@@ -127,11 +128,12 @@ TEST(UpdateLimit, DataThatWouldReachTwoGiBIsRefusedBeforeAnythingIsWritten) {
     std::ifstream in(path, std::ios::binary);
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
-    Bytes bytes(48 + static_cast<std::size_t>(size - plan.dataStart));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(bytes.data()), 48);
+    // The header and the data, not the preamble, which the update marks for its time.
+    Bytes bytes(40 + static_cast<std::size_t>(size - plan.dataStart));
+    in.seekg(8);
+    in.read(reinterpret_cast<char*>(bytes.data()), 40);
     in.seekg(plan.dataStart);
-    in.read(reinterpret_cast<char*>(bytes.data()) + 48, size - plan.dataStart);
+    in.read(reinterpret_cast<char*>(bytes.data()) + 40, size - plan.dataStart);
     return bytes;
   };
   const Bytes before = tail();

@@ -1,8 +1,8 @@
 // An update made through the archive object alone, with nothing announced beforehand
 // (ProtectOffers), under a power cut at every step: the journal's first sync comes before the
 // first write, and each write over old bytes not saved yet saves them and syncs the journal
-// first, so that the archive opens as before or after however much of its own data the
-// system wrote back.
+// first, and the archive's mark comes and goes with syncs around it, so that the archive
+// opens as before or after however much of its own data the system wrote back.
 #include <gtest/gtest.h>
 
 #include "archive/ArchiveTestUtil.h"
@@ -49,18 +49,22 @@ TEST(RPQUpdatePowerCut, WritesOverOldBytesNotAnnouncedAreSavedAndSyncedFirst) {
   const Bytes after = ReadFile(path);
   ASSERT_NE(after, before);
 
-  for (const bool namesKept : {false, true}) {
-    for (std::uint64_t n = 1; n <= steps; ++n) {
-      SCOPED_TRACE((namesKept ? "names kept, step " : "folder as synced, step ") + std::to_string(n));
-      WriteFile(path, before);
-      EXPECT_EQ(ExitCodeOfArmedChild({WriteFault::Kind::PowerCut, n, 0, namesKept, true}, "RPQUpdatePowerCut.Update",
-                                     {path}),
-                kWriteFaultExitCode);
-      RPQ rpq;
-      EXPECT_EQ(rpq.Open(path), RPQ_OK);
-      rpq.Close();
-      const Bytes opened = ReadFile(path);
-      EXPECT_TRUE(opened == before || opened == after);
+  // The archive's data written back whole, or but for its first write since its last sync.
+  for (const bool firstWriteLost : {false, true}) {
+    for (const bool namesKept : {false, true}) {
+      for (std::uint64_t n = 1; n <= steps; ++n) {
+        SCOPED_TRACE(std::string(namesKept ? "names kept" : "folder as synced") +
+                     (firstWriteLost ? ", the archive's first write lost" : "") + ", step " + std::to_string(n));
+        WriteFile(path, before);
+        EXPECT_EQ(ExitCodeOfArmedChild({WriteFault::Kind::PowerCut, n, 0, namesKept, true, firstWriteLost},
+                                       "RPQUpdatePowerCut.Update", {path}),
+                  kWriteFaultExitCode);
+        RPQ rpq;
+        EXPECT_EQ(rpq.Open(path), RPQ_OK);
+        rpq.Close();
+        const Bytes opened = ReadFile(path);
+        EXPECT_TRUE(opened == before || opened == after);
+      }
     }
   }
 }

@@ -65,7 +65,7 @@ TEST_F(RPQUpdate, OnlyANewerVersionPairReplaces) {
     SCOPED_TRACE(std::to_string(c.major) + "." + std::to_string(c.minor));
     Open();
     EXPECT_EQ(Offer(rpq, "Member.DAT", data, 300, 1, c.major, c.minor), RPQ_OK);
-    EXPECT_EQ(ReadFile(path) != original, c.replaces);
+    EXPECT_EQ(PastPreamble(ReadFile(path)) != PastPreamble(original), c.replaces);
     const RPQBlockEntry* block = rpq.FindBlock("member.dat");
     EXPECT_EQ(block->versionMajor, c.replaces ? c.major : 3u);
     EXPECT_EQ(block->versionMinor, c.replaces ? c.minor : 9u);
@@ -294,7 +294,7 @@ TEST_F(RPQUpdate, WriteBlockTableCountsFromTheRingIndices) {
 TEST_F(RPQUpdate, SetVersionStampsOnlyTheHeaderVersions) {
   Open();
   EXPECT_EQ(rpq.SetVersion(5, 6), RPQ_UPDATE_OPEN);  // an update that did not commit
-  EXPECT_EQ(ReadFile(path), original);
+  EXPECT_EQ(PastPreamble(ReadFile(path)), PastPreamble(original));
   rpq.Close();
   ASSERT_EQ(rpq.Open(path), RPQ_OK);
   ASSERT_EQ(rpq.SetVersion(5, 6), RPQ_OK);

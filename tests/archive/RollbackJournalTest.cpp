@@ -40,13 +40,16 @@ TEST(RollbackJournal, EachOldByteInUseIsSavedOnceBeforeItIsOverwritten) {
   const RPQBlockEntry member = *rpq.FindBlock("member.dat");
   ASSERT_GT(rpq.BeginUpdate(), 0);
 
-  // At once: the header, and the list file's data with the tables behind it to the old end.
+  // At once: the head in the journal's own, and the list file's data with the tables behind
+  // it to the old end; the archive is marked.
   auto slice = [&](std::uint32_t position, std::size_t size) {
     return Bytes(before.begin() + position, before.begin() + static_cast<std::ptrdiff_t>(position + size));
   };
-  std::vector<SavedRecord> expected = {{8, slice(8, 40)}, {list.fileOffset, slice(list.fileOffset, before.size() - list.fileOffset)}};
+  std::vector<SavedRecord> expected = {{list.fileOffset, slice(list.fileOffset, before.size() - list.fileOffset)}};
   JournalContents saved = ReadJournal(journal);
   EXPECT_EQ(saved.archiveLength, before.size());
+  EXPECT_EQ(Bytes(saved.foundHead.begin(), saved.foundHead.end()), slice(0, kArchiveHeadSize));
+  EXPECT_EQ(U32(ReadFile(path), 0), kArchiveMarkMagic);
   EXPECT_EQ(saved.records, expected);
   EXPECT_EQ(saved.wholeLength, ReadFile(journal).size());
 
@@ -66,10 +69,14 @@ TEST(RollbackJournal, EachOldByteInUseIsSavedOnceBeforeItIsOverwritten) {
   saved = ReadJournal(journal);
   EXPECT_EQ(saved.records, expected);
   EXPECT_EQ(saved.wholeLength, ReadFile(journal).size());
+  EXPECT_FALSE(saved.stamp.has_value());
 
-  // The stamp after Commit ends the transaction.
+  // The stamp after Commit ends the transaction, and takes the mark away.
   ASSERT_EQ(rpq.SetVersion(2, 6), RPQ_OK);
   EXPECT_FALSE(FileExists(journal));
+  const Bytes stamped = ReadFile(path);
+  EXPECT_EQ(U32(stamped, 0), kRPQMagic);
+  EXPECT_EQ(U32(stamped, 4), kRPQHeaderTag);
 }
 
 TEST(RollbackJournal, TheTransactionEndsAsTheObjectLeavesIt) {
@@ -135,7 +142,8 @@ TEST(RollbackJournal, AStampOnItsOwnIsATransactionOfItsOwn) {
   ASSERT_EQ(rpq.Open(path), RPQ_OK);
   ArmWriteFault({WriteFault::Kind::Count});
   ASSERT_EQ(rpq.SetVersion(7, 8), RPQ_OK);
-  EXPECT_EQ(WritesSinceArmed(), 2u);  // the journal's record of the header, then the header
+  // The journal's head, the mark, the header, the stamp record, the preamble over the mark.
+  EXPECT_EQ(WritesSinceArmed(), 5u);
   DisarmWriteFault();
   EXPECT_FALSE(FileExists(path + ".journal"));
   const Bytes file = ReadFile(path);

@@ -4,11 +4,14 @@
 // archive from before or the one from after, and a failure is reported.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
 #include "archive/ArchiveBuilder.h"
 #include "archive/RPQ.h"
+#include "archive/ReadAt.h"
 #include "common/ChildRun.h"
 #include "common/Compressed.h"
 #include "common/TempDir.h"
@@ -17,6 +20,7 @@
 #include "patch/PackageWriter.h"
 #include "patch/RecordingHost.h"
 #include "support/FaultInjection.h"
+#include "support/FileAccess.h"
 
 namespace pellorin {
 namespace {
@@ -92,12 +96,14 @@ public:
   }
   void PutBack() const { test::WriteFile(ArchivePath(), before); }
 
-  // The archive as the next Open leaves it (rolled back from a journal, if one is there).
+  // The archive as the next Open leaves it (rolled back from a journal, if one is there). The
+  // update's own journal is never taken for another file's.
   Bytes Opened() const {
     RPQ archive;
     EXPECT_EQ(archive.Open(ArchivePath()), RPQ_OK);
     archive.Close();
     EXPECT_FALSE(test::FileExists(JournalPath()));
+    EXPECT_FALSE(test::FileExists(JournalPath() + ".stale"));
     return test::ReadFile(ArchivePath());
   }
 
@@ -121,6 +127,20 @@ const test::ChildBodyRegistration openInChild("ApplyPatchCrash.Open", [](const s
   RPQ archive;
   archive.Open(args[0]);
   if (args[1] == "cut") PowerCutNow();
+});
+// What a run killed right after it took the mark away leaves, made in a child: the archive's
+// own preamble written over the mark of the archive args[0] and not synced; then an Open of
+// it, and the power goes.
+const test::ChildBodyRegistration unmarkInChild("ApplyPatchCrash.Unmark", [](const std::vector<std::string>& args) {
+  const FileHandle file = FileOpenRW(args[0].c_str(), FILE_MODE_READ_WRITE_SHARED, FILE_ATTRIBUTE_NORMAL);
+  RPQPreamble preamble;
+  std::array<std::uint8_t, kPreambleSize> bytes{};
+  EncodePreamble(preamble, bytes);
+  WriteAllAt(file, 0, bytes);
+  FileCloseHandle(file);
+  RPQ archive;
+  archive.Open(args[0]);
+  PowerCutNow();
 });
 
 // The whole application once, counting its writes and steps; leaves the archive as it was.
@@ -166,16 +186,20 @@ TEST(ApplyPatchCrash, StoppedDeadAtAnyWriteTheArchiveOpensAsBeforeOrAfter) {
 
 // The ways a file system may come back from a power cut: with the folders as they were at
 // their last sync, or with their names kept; and with the unsynced data of every file lost,
-// or with the archive's written back while the journal's is lost.
+// or with the archive's written back while the journal's is lost, or with the archive's
+// written back but for its first write since its last sync.
 struct Cut {
   const char* what;
   bool namesKept;
   bool archiveWrittenBack;
+  bool archiveFirstWriteLost;
 };
-constexpr Cut kCuts[] = {{"folders as last synced", false, false},
-                         {"names kept, data lost", true, false},
-                         {"folders as last synced, the archive written back", false, true},
-                         {"names kept, the archive written back", true, true}};
+constexpr Cut kCuts[] = {{"folders as last synced", false, false, false},
+                         {"names kept, data lost", true, false, false},
+                         {"folders as last synced, the archive written back", false, true, false},
+                         {"names kept, the archive written back", true, true, false},
+                         {"folders as last synced, the archive's first write lost", false, false, true},
+                         {"names kept, the archive's first write lost", true, false, true}};
 
 TEST(ApplyPatchCrash, PowerCutAtAnyStepTheArchiveOpensAsBeforeOrAfter) {
   CrashScene scene;
@@ -187,7 +211,8 @@ TEST(ApplyPatchCrash, PowerCutAtAnyStepTheArchiveOpensAsBeforeOrAfter) {
         SCOPED_TRACE(std::string(cut.what) + ", " + std::to_string(tear) + " bytes of a write, step " +
                      std::to_string(n));
         scene.PutBack();
-        scene.ApplyInChildStoppedAt({WriteFault::Kind::PowerCut, n, tear, cut.namesKept, cut.archiveWrittenBack});
+        scene.ApplyInChildStoppedAt(
+            {WriteFault::Kind::PowerCut, n, tear, cut.namesKept, cut.archiveWrittenBack, cut.archiveFirstWriteLost});
         const Bytes opened = scene.Opened();
         EXPECT_TRUE(opened == scene.before || opened == complete.after);
         scene.Apply();
@@ -205,8 +230,9 @@ TEST(ApplyPatchCrash, PowerCutAfterTheUpdateKeepsItWhole) {
   for (const Cut& cut : kCuts) {
     SCOPED_TRACE(cut.what);
     scene.PutBack();
-    scene.ApplyInChildStoppedAt({WriteFault::Kind::PowerCut, 0, 0, cut.namesKept, cut.archiveWrittenBack},
-                                CrashScene::Then::Cut);
+    scene.ApplyInChildStoppedAt(
+        {WriteFault::Kind::PowerCut, 0, 0, cut.namesKept, cut.archiveWrittenBack, cut.archiveFirstWriteLost},
+        CrashScene::Then::Cut);
     EXPECT_EQ(scene.Opened(), complete.after);
   }
 }
@@ -255,8 +281,9 @@ TEST(ApplyPatchCrash, PowerCutWhileRollingBackTheNextOpenRollsBack) {
       SCOPED_TRACE(std::string(cut.what) + ", recovery step " + std::to_string(n));
       test::WriteFile(scene.ArchivePath(), crashed);
       test::WriteFile(scene.JournalPath(), journal);
-      scene.OpenInChildStoppedAt({WriteFault::Kind::PowerCut, n, 7, cut.namesKept, cut.archiveWrittenBack},
-                                 CrashScene::Then::Cut);
+      scene.OpenInChildStoppedAt(
+          {WriteFault::Kind::PowerCut, n, 7, cut.namesKept, cut.archiveWrittenBack, cut.archiveFirstWriteLost},
+          CrashScene::Then::Cut);
       // Once Open has returned, the journal's removal is on the disk too.
       if (n > recoverySteps) {
         EXPECT_FALSE(test::FileExists(scene.JournalPath()));
@@ -264,6 +291,37 @@ TEST(ApplyPatchCrash, PowerCutWhileRollingBackTheNextOpenRollsBack) {
       EXPECT_EQ(scene.Opened(), scene.before);
     }
   }
+}
+
+// A run killed between taking the mark away and syncing that: the next Open finds the update
+// stamped, and puts the archive on the disk before it removes the journal; a power cut at any
+// step of that Open leaves the archive as before or after, and after once the journal is gone.
+TEST(ApplyPatchCrash, AnOpenThatFindsTheUpdateStampedSyncsItBeforeTheJournalGoes) {
+  CrashScene scene;
+  const Outcome complete = Complete(scene);
+  // Stopped dead as it takes the mark away: the stamp record is in the journal.
+  scene.ApplyInChildStoppedAt({WriteFault::Kind::Stop, complete.writes, 0});
+  const Bytes marked = test::ReadFile(scene.ArchivePath());
+  const Bytes journal = test::ReadFile(scene.JournalPath());
+  ASSERT_NE(marked, complete.after);
+  ASSERT_TRUE(std::equal(marked.begin() + kPreambleSize, marked.end(), complete.after.begin() + kPreambleSize,
+                         complete.after.end()));
+  bool removed = false;
+  for (std::uint64_t n = 1; !removed && n <= 100; ++n) {
+    SCOPED_TRACE("step " + std::to_string(n));
+    test::WriteFile(scene.ArchivePath(), marked);
+    test::WriteFile(scene.JournalPath(), journal);
+    // The names kept, the archive's data as last synced.
+    EXPECT_EQ(test::ExitCodeOfArmedChild({WriteFault::Kind::PowerCut, n, 0, true}, "ApplyPatchCrash.Unmark",
+                                         {scene.ArchivePath()}),
+              kWriteFaultExitCode);
+    // Until the journal's removal is on the disk the update may still be rolled back; after
+    // it, it is kept.
+    removed = !test::FileExists(scene.JournalPath());
+    const Bytes opened = scene.Opened();
+    EXPECT_TRUE(opened == complete.after || (!removed && opened == scene.before));
+  }
+  EXPECT_TRUE(removed);
 }
 
 TEST(ApplyPatchCrash, AWriteFailingAtAnyPointLeavesTheArchiveAsBeforeAndIsReported) {

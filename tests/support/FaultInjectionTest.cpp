@@ -99,6 +99,13 @@ void Write(const std::string& path, std::uint32_t flags, bool sync) {
   FileWriteCount(h, "NEW!", 4);
   if (sync) FileSync(h);
 }
+// "a" at 0 and "b" at 1 into path, with a sync between them when asked.
+void WriteTwice(const std::string& path, bool syncBetween) {
+  const FileHandle h = FileOpenRW(path.c_str(), FILE_MODE_READ_WRITE_SHARED, FILE_ATTRIBUTE_NORMAL);
+  FileWriteCount(h, "a", 1);
+  if (syncBetween) FileSync(h);
+  FileWriteCount(h, "b", 1);
+}
 void Create(const std::string& path, bool syncFolder) {
   const FileHandle h = FileCreateNew(path);
   FileWriteCount(h, "made", 4);
@@ -114,6 +121,7 @@ struct PowerCutCase {
   void (*scene)(const std::string& old, const std::string& made);
   const char* old;
   const char* made;
+  bool firstWriteLost = false;
 };
 const PowerCutCase kPowerCutCases[] = {
     {"a write not synced", false, false, [](auto& old, auto&) { Write(old, FILE_ATTRIBUTE_NORMAL, false); }, "old",
@@ -134,6 +142,12 @@ const PowerCutCase kPowerCutCases[] = {
      [](auto& old, auto&) { Write(old, FILE_ATTRIBUTE_NORMAL, false); }, "NEW!", "-"},
     {"old data written back: a file made, its data not synced", true, true,
      [](auto&, auto& made) { FileWriteCount(FileCreateNew(made), "made", 4); }, "old", ""},
+    {"first write lost: two writes not synced", false, false, [](auto& old, auto&) { WriteTwice(old, false); }, "obd",
+     "-", true},
+    {"first write lost: a sync between two writes", false, false, [](auto& old, auto&) { WriteTwice(old, true); },
+     "ald", "-", true},
+    {"first write lost: a file made, its data not synced", true, false,
+     [](auto&, auto& made) { FileWriteCount(FileCreateNew(made), "made", 4); }, "old", "", true},
 };
 
 // In a child: the scene of row args[0] on the files args[1] and args[2], then the power goes.
@@ -149,8 +163,9 @@ TEST(PowerCut, LosesWhatWasNotSyncedAndKeepsWhatWas) {
     test::TempDir dir;
     const std::string old = dir / "old", made = dir / "new";
     test::WriteFile(old, std::string("old"));
-    EXPECT_EQ(test::ExitCodeOfArmedChild({WriteFault::Kind::PowerCut, 0, 0, c.namesKept, c.oldDataWrittenBack},
-                                         "PowerCut.Scene", {std::to_string(row), old, made}),
+    EXPECT_EQ(test::ExitCodeOfArmedChild(
+                  {WriteFault::Kind::PowerCut, 0, 0, c.namesKept, c.oldDataWrittenBack, c.firstWriteLost},
+                  "PowerCut.Scene", {std::to_string(row), old, made}),
               kWriteFaultExitCode);
     auto held = [](const std::string& path) { return test::FileExists(path) ? test::ReadText(path) : "-"; };
     EXPECT_EQ(held(old), c.old);

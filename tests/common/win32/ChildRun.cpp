@@ -106,11 +106,15 @@ public:
     if (value.empty()) return;
     value.resize(GetEnvironmentVariableW(kArmedChildVariable, value.data(), static_cast<DWORD>(value.size())));
     std::vector<std::string> fields = Fields(Utf8Text(value));
-    const ChildBody body = fields.size() >= 6 ? detail::FindChildBody(fields[0]) : nullptr;
+    const ChildBody body = fields.size() >= 7 ? detail::FindChildBody(fields[0]) : nullptr;
     if (body == nullptr) std::_Exit(kNoChildBodyExitCode);
-    const WriteFault fault{static_cast<WriteFault::Kind>(std::stoi(fields[1])), std::stoull(fields[2]),
-                           static_cast<std::uint32_t>(std::stoul(fields[3])), fields[4] == "1", fields[5] == "1"};
-    fields.erase(fields.begin(), fields.begin() + 6);
+    const WriteFault fault{static_cast<WriteFault::Kind>(std::stoi(fields[1])),
+                           std::stoull(fields[2]),
+                           static_cast<std::uint32_t>(std::stoul(fields[3])),
+                           fields[4] == "1",
+                           fields[5] == "1",
+                           fields[6] == "1"};
+    fields.erase(fields.begin(), fields.begin() + 7);
     ArmWriteFault(fault);
     body(fields);
     std::_Exit(0);  // the fault never struck
@@ -144,7 +148,8 @@ int ExitCodeOfArmedChild(const WriteFault& fault, const std::string& name, const
   std::string request = name;
   for (const std::string& field : {std::to_string(static_cast<int>(fault.kind)), std::to_string(fault.at),
                                    std::to_string(fault.partialBytes), std::string(fault.namesKept ? "1" : "0"),
-                                   std::string(fault.oldDataWrittenBack ? "1" : "0")})
+                                   std::string(fault.oldDataWrittenBack ? "1" : "0"),
+                                   std::string(fault.firstWriteLost ? "1" : "0")})
     request += kFieldSeparator + field;
   for (const std::string& arg : args) request += kFieldSeparator + arg;
   // The test program again, for the current test only: the child runs the body before it
