@@ -158,7 +158,7 @@ std::int32_t RPQ::ReadFile(std::string_view name, std::uint8_t* destination) {
   const RPQBlockEntry* block = FindBlock(name);
   if (block == nullptr || destination == nullptr) return 0;
   if (!block->IsCompressed()) {
-    if (!ReadAt(fileHandle, block->fileOffset, {destination, block->storedSize})) return RPQ_READ_FAILED;
+    if (!ReadStored(*block, destination)) return RPQ_READ_FAILED;
     return static_cast<std::int32_t>(block->storedSize);
   }
   if (block->fileSize > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) return RPQ_TOO_LARGE;
@@ -168,6 +168,10 @@ std::int32_t RPQ::ReadFile(std::string_view name, std::uint8_t* destination) {
       compressor.PlainSize() != block->fileSize)
     return RPQ_READ_FAILED;
   return static_cast<std::int32_t>(block->fileSize);
+}
+
+bool RPQ::ReadStored(const RPQBlockEntry& block, std::uint8_t* destination) {
+  return IsOpen() && ReadAt(fileHandle, block.fileOffset, {destination, block.storedSize});
 }
 
 std::uint32_t RPQ::HashName(std::string_view name, std::uint32_t kind) const {

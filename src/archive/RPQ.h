@@ -87,6 +87,10 @@ public:
   // RPQ_READ_FAILED when the data cannot be read whole or does not decompress to exactly
   // fileSize bytes, RPQ_TOO_LARGE for a fileSize of 2 GiB or more.
   std::int32_t ReadFile(std::string_view name, std::uint8_t* destination);
+  // Reads the stored bytes of block (an entry of this archive's ring) as they are, never
+  // decompressed, into destination, which must have room for block.storedSize bytes: for
+  // copying a member into a package. False when they cannot be read whole.
+  bool ReadStored(const RPQBlockEntry& block, std::uint8_t* destination);
 
   // Name hash of kind 0, 1 or 2 (NameHash.h); stops at an embedded NUL.
   std::uint32_t HashName(std::string_view name, std::uint32_t kind) const;

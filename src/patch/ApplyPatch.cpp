@@ -320,6 +320,8 @@ const PatchTarget* FindPatchTarget(std::string_view name) {
   return nullptr;
 }
 
+std::span<const PatchTarget> PatchTargets() { return kTargets; }
+
 PatchOutcome ApplyArchivePatch(RunHost& host, const std::string& folderName) {
   PreparedPatch p;
   Prepare(host, folderName, false, p);

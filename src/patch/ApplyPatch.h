@@ -2,6 +2,7 @@
 // Applying one patch folder of the kit to the installed archive that its patch index names,
 // and foreseeing what an application would do without writing anything.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,8 @@ struct PatchTarget {
 
 // The row whose found name equals name exactly (letter case included), or nullptr.
 const PatchTarget* FindPatchTarget(std::string_view name);
+// Every row of the table, in the order in which they are tried.
+std::span<const PatchTarget> PatchTargets();
 
 // What one patch folder came to, or in a preview would come to.
 enum class PatchResult {

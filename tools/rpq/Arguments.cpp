@@ -40,6 +40,8 @@ std::optional<StepArgument> ParseStepArgument(std::string_view text) {
   return StepArgument{*minor, std::string(folder)};
 }
 
+std::optional<std::uint32_t> ParseStepMinor(std::string_view text) { return ParseUint32(text); }
+
 const CLI::Validator& VersionPairCheck() {
   static const CLI::Validator check(
       [](std::string& value) {
@@ -52,7 +54,8 @@ const CLI::Validator& VersionPairCheck() {
 const CLI::Validator& StepArgumentCheck() {
   static const CLI::Validator check(
       [](std::string& value) {
-        return ParseStepArgument(value) ? std::string() : "\"" + value + "\" is not a step MINOR=DIR";
+        return ParseStepArgument(value) || ParseStepMinor(value) ? std::string()
+                                                                  : "\"" + value + "\" is not a step MINOR=DIR or MINOR";
       },
       "");
   return check;

@@ -24,8 +24,11 @@ struct StepArgument {
   std::string folder;
 };
 std::optional<StepArgument> ParseStepArgument(std::string_view text);
+// "MINOR" alone: the step of a package made from two builds of an archive.
+std::optional<std::uint32_t> ParseStepMinor(std::string_view text);
 
 const CLI::Validator& VersionPairCheck();
+// "MINOR=DIR" or "MINOR"; which one the command takes is for it to say.
 const CLI::Validator& StepArgumentCheck();
 
 }  // namespace pellorin::rpq

@@ -15,6 +15,7 @@
 #include "Arguments.h"
 #include "Commands.h"
 #include "Errors.h"
+#include "Json.h"
 #include "CompressionProgress.h"
 #include "MemberFiles.h"
 #include "MemberPath.h"
@@ -38,6 +39,7 @@ struct CreateOptions {
   std::string version = "0.0";
   bool store = false;
   bool force = false;
+  bool json = false;
   unsigned jobs = DefaultJobs();
   std::string folder;  // "" is the current folder, and paths are shown as typed
   std::vector<std::string> files;
@@ -141,6 +143,18 @@ int RunCreate(const CreateOptions& options) {
     if (!writer->Add(member, &error)) throw Failure(options.archive, "cannot build the archive: " + error);
   });
   if (!writer->Finish(&error)) throw Failure(options.archive, "cannot write the archive: " + error);
+  if (options.json) {
+    JsonWriter json(std::cout);
+    json.BeginObject()
+        .NameField("archive", options.archive)
+        .Field("members", static_cast<std::uint64_t>(files.size()))
+        .Field("slots", plan.hashTableSize)
+        .Field("versionMajor", version.major)
+        .Field("versionMinor", version.minor)
+        .Field("storedAsTheyAre", static_cast<std::uint64_t>(raw))
+        .EndObject();
+    return kExitOk;
+  }
   std::cout << "created " << Quoted(options.archive) << ": " << files.size() << " member(s), " << plan.hashTableSize
             << " slots, version " << FormatVersionPair(version);
   if (!options.store && raw != 0) std::cout << "; " << raw << " stored as they are (they do not compress)";
@@ -166,6 +180,7 @@ void AddCreateCommand(CLI::App& app, CommandAction& chosen) {
   command->add_option("--jobs", options->jobs, "Members compressed at once (default: one per core)")
       ->type_name("N")
       ->check(CLI::PositiveNumber);
+  command->add_flag("--json", options->json, "Print one JSON object");
   command->add_flag("--force", options->force, "Replace ARCHIVE even when it is a file that is no RPQ archive");
   command->add_option("-C,--directory", options->folder, "The folder that FILE paths start from (default: the current folder)")
       ->type_name("DIR");

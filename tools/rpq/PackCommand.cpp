@@ -1,18 +1,23 @@
-// rpq pack: a patch package (index file and one data file per step) from folders of member
-// files, every member compressed with LZO1X-999 as the archive expects of replaced members, on
-// one thread per core.
+// rpq pack: a patch package (index file and one data file per step), either from folders of
+// member files, every member compressed with LZO1X-999 on one thread per core, or from two
+// builds of the archive, as one step that carries what changed between them.
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <system_error>
 
+#include "ArchiveChange.h"
+#include "ArchiveReader.h"
 #include "Arguments.h"
 #include "Commands.h"
 #include "Errors.h"
 #include "CompressionProgress.h"
+#include "Json.h"
 #include "MemberFiles.h"
+#include "MemberReader.h"
 #include "OrderedCompression.h"
 #include "archive/RPQFormat.h"
 #include "patch/ApplyPatch.h"
@@ -30,23 +35,59 @@ struct PackOptions {
   std::string target;
   std::string version;
   std::vector<std::string> steps;
+  std::string from;
+  std::string to;
+  bool json = false;
   unsigned jobs = DefaultJobs();
 };
+
+// One entry as it went into the package, for the summary.
+struct PackedEntry {
+  std::string name;
+  std::uint32_t versionMajor = 0;
+  std::uint32_t versionMinor = 0;
+  std::uint32_t storedSize = 0;
+  std::uint32_t plainSize = 0;
+  std::optional<bool> replaces;  // known when the package is made from two builds
+};
+
+struct PackSummary {
+  VersionPair version;
+  std::vector<std::uint32_t> steps;
+  std::vector<PackedEntry> entries;
+  std::optional<std::size_t> unchanged;  // members left out, when made from two builds
+};
+
+// The names of the target table, for help and refusals.
+std::string TargetNames() {
+  std::string names;
+  const auto targets = PatchTargets();
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    names += std::string(i == 0 ? "" : i + 1 == targets.size() ? " or " : ", ") + std::string(targets[i].foundName);
+  }
+  return names;
+}
+
+bool Newer(VersionPair a, VersionPair b) { return a.major > b.major || (a.major == b.major && a.minor > b.minor); }
+
+VersionPair VersionOf(const RPQHeader& header) { return {header.versionMajor, header.versionMinor}; }
+VersionPair VersionOf(const RPQBlockEntry& block) { return {block.versionMajor, block.versionMinor}; }
 
 // The steps by rising minor; refuses steps that the application would never visit.
 std::map<std::uint32_t, std::string> StepFolders(const PackOptions& options, VersionPair version) {
   std::map<std::uint32_t, std::string> folders;
   for (const std::string& text : options.steps) {
-    const StepArgument step = *ParseStepArgument(text);
-    if (step.minor == 0) {
+    const std::optional<StepArgument> step = ParseStepArgument(text);
+    if (!step) throw UsageError("--step " + text + ": \"" + text + "\" is not a step MINOR=DIR");
+    if (step->minor == 0) {
       throw UsageError("--step " + text + ": step 0 is never applied (a step must be above the archive's minor)");
     }
-    if (step.minor > version.minor) {
+    if (step->minor > version.minor) {
       throw UsageError("--step " + text + ": the step is above the package's minor " +
                        std::to_string(version.minor) + " and would never be applied");
     }
-    if (!folders.emplace(step.minor, step.folder).second) {
-      throw UsageError("--step " + text + ": step " + std::to_string(step.minor) + " is given twice");
+    if (!folders.emplace(step->minor, step->folder).second) {
+      throw UsageError("--step " + text + ": step " + std::to_string(step->minor) + " is given twice");
     }
   }
   return folders;
@@ -65,6 +106,26 @@ void CheckNoOtherIndex(const PackOptions& options) {
   }
 }
 
+// Makes OUTDIR ready for the package once everything has been checked.
+void PreparePackageFolder(const PackOptions& options) {
+  CheckNoOtherIndex(options);
+  std::error_code error;
+  std::filesystem::create_directories(options.outDir, error);
+  if (error) throw Failure(options.outDir, "cannot create the folder: " + error.message());
+  const std::string folderName = std::filesystem::path(options.outDir).lexically_normal().filename().string();
+  if (folderName.size() <= 5 || !folderName.ends_with("patch")) {
+    std::cerr << "rpq: note: the kit walk applies only folders whose names end in \"patch\"; "
+              << Quoted(options.outDir) << " does not\n";
+  }
+}
+
+PackedEntry Written(PackageWriter& writer, const PackageEntry& entry) {
+  writer.Add(entry);
+  const std::uint32_t plain = (entry.flags & kBlockCompressed) != 0 ? entry.fileSize : static_cast<std::uint32_t>(entry.stored.size());
+  return {std::string(entry.name), entry.versionMajor, entry.versionMinor,
+          static_cast<std::uint32_t>(entry.stored.size()), plain, std::nullopt};
+}
+
 // The member compressed, as a package always stores it.
 PackedMember Compressed(const MemberFile& file, TLzo& compressor) {
   const std::vector<std::uint8_t> plain = ReadMemberFile(file.hostPath);
@@ -77,32 +138,23 @@ PackedMember Compressed(const MemberFile& file, TLzo& compressor) {
   return member;
 }
 
-int RunPack(const PackOptions& options) {
-  const VersionPair version = *ParseVersionPair(options.version);
-  if (FindPatchTarget(options.target) == nullptr) {
-    throw UsageError("--target " + options.target +
-                     ": not a patch index name that the program knows; such a folder would be skipped");
-  }
-  const std::map<std::uint32_t, std::string> folders = StepFolders(options, version);
+PackSummary PackFolders(const PackOptions& options) {
+  if (options.version.empty()) throw UsageError("--version is required (or --from and --to)");
+  if (options.steps.empty()) throw UsageError("--step is required (or --from and --to)");
+  PackSummary summary;
+  summary.version = *ParseVersionPair(options.version);
+  const std::map<std::uint32_t, std::string> folders = StepFolders(options, summary.version);
 
   std::vector<std::pair<std::uint32_t, std::vector<MemberFile>>> steps;
   for (const auto& [minor, folder] : folders) {
     std::vector<MemberFile> files = CollectMemberFiles(folder);
     CheckDistinctMembers(files);
     steps.emplace_back(minor, std::move(files));
+    summary.steps.push_back(minor);
   }
+  PreparePackageFolder(options);
 
-  CheckNoOtherIndex(options);
-  std::error_code error;
-  std::filesystem::create_directories(options.outDir, error);
-  if (error) throw Failure(options.outDir, "cannot create the folder: " + error.message());
-  const std::string folderName = std::filesystem::path(options.outDir).lexically_normal().filename().string();
-  if (folderName.size() <= 5 || !folderName.ends_with("patch")) {
-    std::cerr << "rpq: note: the kit walk applies only folders whose names end in \"patch\"; "
-              << Quoted(options.outDir) << " does not\n";
-  }
-
-  PackageWriter writer(WithTrailingSeparator(options.outDir), version.major, version.minor);
+  PackageWriter writer(WithTrailingSeparator(options.outDir), summary.version.major, summary.version.minor);
   // Every step's members in one run of the pool, in the package's order.
   std::vector<std::pair<std::uint32_t, const MemberFile*>> members;
   std::vector<std::uint64_t> sizes;
@@ -120,13 +172,158 @@ int RunPack(const PackOptions& options) {
     entry.stored = packed.stored;
     entry.flags = kBlockCompressed;
     entry.fileSize = packed.plainSize;
-    entry.versionMajor = version.major;
+    entry.versionMajor = summary.version.major;
     entry.versionMinor = members[i].first;
-    writer.Add(entry);
+    summary.entries.push_back(Written(writer, entry));
   });
   writer.Finish(options.target);
-  std::cout << "packed " << members.size() << " member(s) in " << steps.size() << " step(s) into "
-            << Quoted(WithTrailingSeparator(options.outDir) + options.target) << ", version " << FormatVersionPair(version) << '\n';
+  return summary;
+}
+
+// The one step of a package made from two builds: --step, else NEW's minor. It must lie
+// above OLD's minor, or the application would visit no step on OLD.
+std::uint32_t BuildsStep(const PackOptions& options, VersionPair oldVersion, VersionPair newVersion) {
+  if (options.steps.empty()) return newVersion.minor;
+  if (options.steps.size() > 1) throw UsageError("--step: with --from and --to the package has one step");
+  const std::string& text = options.steps.front();
+  const std::optional<std::uint32_t> step = ParseStepMinor(text);
+  if (!step) throw UsageError("--step " + text + ": with --from and --to, --step takes the step's minor alone");
+  if (*step > newVersion.minor) {
+    throw UsageError("--step " + text + ": the step is above the package's minor " + std::to_string(newVersion.minor) +
+                     " (NEW's) and would never be applied");
+  }
+  if (*step <= oldVersion.minor) {
+    throw UsageError("--step " + text + ": the step is not above OLD's minor " + std::to_string(oldVersion.minor) +
+                     ", and the application visits only steps above the archive's minor");
+  }
+  return *step;
+}
+
+// Each replaced member's entry must be newer than OLD's copy, or the application would
+// pass it over and leave OLD's content.
+void CheckReplacementsNewer(const PackOptions& options, const ArchiveChange& change, std::uint32_t step) {
+  std::vector<std::string> stale;
+  for (const ChangedMember& member : change.members) {
+    const VersionPair entry{member.block.versionMajor, step};
+    if (member.old && !Newer(entry, VersionOf(*member.old))) {
+      stale.push_back(Quoted(member.name) + " (" + FormatVersionPair(entry) + " in the package, " +
+                      FormatVersionPair(VersionOf(*member.old)) + " in OLD)");
+    }
+  }
+  if (stale.empty()) return;
+  throw Failure(options.to, std::to_string(stale.size()) +
+                                " member(s) differ from OLD's, but their version pair in the package is not newer "
+                                "than OLD's, so the application would pass them over: " + NamesShown(stale));
+}
+
+// The entry of a changed member: NEW's stored bytes and flags as they are. A member that NEW
+// stores as it is goes in compressed, since the archive marks every member it replaces
+// compressed (in OLD, or in an installation between OLD and NEW that already holds it).
+PackedEntry PackChanged(PackageWriter& writer, MemberReader& reader, TLzo& compressor, const ChangedMember& member,
+                        std::uint32_t step, const std::string& newPath) {
+  const MemberData data = reader.Read(member.block, Quoted(member.name));
+  PackageEntry entry;
+  entry.name = member.name;
+  entry.stored = data.stored;
+  entry.flags = member.block.flags;
+  entry.fileSize = static_cast<std::uint32_t>(data.content.size());
+  entry.versionMajor = member.block.versionMajor;
+  entry.versionMinor = step;
+  if (!member.block.IsCompressed()) {
+    const std::uint8_t* packed = compressor.Compress(data.content.data(), entry.fileSize);
+    if (packed == nullptr) throw Failure(newPath, "member " + Quoted(member.name) + " cannot be compressed");
+    entry.stored = {packed, compressor.CompressedSize()};
+    entry.flags |= kBlockCompressed;
+  }
+  PackedEntry packed = Written(writer, entry);
+  packed.replaces = member.old.has_value();
+  return packed;
+}
+
+PackSummary PackBuilds(const PackOptions& options) {
+  if (!options.version.empty()) throw UsageError("--version: with --from and --to the package takes NEW's");
+  ArchiveReader from(options.from);
+  ArchiveReader to(options.to);
+  const VersionPair oldVersion = VersionOf(from.Header());
+  PackSummary summary;
+  summary.version = VersionOf(to.Header());
+  if (!Newer(summary.version, oldVersion)) {
+    throw Failure(options.to, "NEW is at " + FormatVersionPair(summary.version) + ", not newer than OLD " +
+                                  Quoted(options.from) + " at " + FormatVersionPair(oldVersion) +
+                                  "; the application would leave the archive alone");
+  }
+  const std::uint32_t step = BuildsStep(options, oldVersion, summary.version);
+  const ArchiveChange change = CompareArchives(from, to);
+  if (!change.members.empty() && step <= oldVersion.minor) {
+    throw Failure(options.to, "NEW's minor " + std::to_string(step) + " is not above OLD's minor " +
+                                  std::to_string(oldVersion.minor) +
+                                  ", and the application visits only steps above the archive's minor, so a "
+                                  "package of one step would write nothing");
+  }
+  CheckReplacementsNewer(options, change, step);
+  PreparePackageFolder(options);
+
+  PackageWriter writer(WithTrailingSeparator(options.outDir), summary.version.major, summary.version.minor);
+  MemberReader reader(to);
+  TLzo compressor(LzoWorkMemory::Own);
+  for (const ChangedMember& member : change.members) {
+    summary.entries.push_back(PackChanged(writer, reader, compressor, member, step, options.to));
+  }
+  writer.Finish(options.target);
+  summary.steps.push_back(step);
+  summary.unchanged = change.unchanged;
+  return summary;
+}
+
+void PrintText(const PackOptions& options, const PackSummary& summary) {
+  std::cout << "packed " << summary.entries.size() << " member(s) in " << summary.steps.size() << " step(s) into "
+            << Quoted(WithTrailingSeparator(options.outDir) + options.target) << ", version "
+            << FormatVersionPair(summary.version);
+  if (summary.unchanged) {
+    const auto replaced = std::count_if(summary.entries.begin(), summary.entries.end(),
+                                        [](const PackedEntry& entry) { return *entry.replaces; });
+    std::cout << " (" << summary.entries.size() - static_cast<std::size_t>(replaced) << " added, " << replaced
+              << " replaced; " << *summary.unchanged << " unchanged left out)";
+  }
+  std::cout << '\n';
+}
+
+void PrintJson(const PackOptions& options, const PackSummary& summary) {
+  JsonWriter json(std::cout);
+  json.BeginObject()
+      .NameField("package", WithTrailingSeparator(options.outDir) + options.target)
+      .Field("versionMajor", summary.version.major)
+      .Field("versionMinor", summary.version.minor);
+  if (summary.unchanged) json.NameField("from", options.from).NameField("to", options.to);
+  json.Key("steps").BeginArray();
+  for (const std::uint32_t step : summary.steps) json.Number(step);
+  json.EndArray().Key("members").BeginArray();
+  for (const PackedEntry& entry : summary.entries) {
+    json.BeginObject()
+        .NameField("name", entry.name)
+        .Field("versionMajor", entry.versionMajor)
+        .Field("versionMinor", entry.versionMinor)
+        .Field("storedSize", entry.storedSize)
+        .Field("plainSize", entry.plainSize);
+    if (entry.replaces) json.Field("change", *entry.replaces ? "replaced" : "added");
+    json.EndObject();
+  }
+  json.EndArray();
+  if (summary.unchanged) json.Field("unchanged", static_cast<std::uint64_t>(*summary.unchanged));
+  json.EndObject();
+}
+
+int RunPack(const PackOptions& options) {
+  if (FindPatchTarget(options.target) == nullptr) {
+    throw UsageError("--target " + options.target + ": not a patch index name that the program knows (" +
+                     TargetNames() + "); such a folder would be skipped");
+  }
+  const PackSummary summary = options.from.empty() ? PackFolders(options) : PackBuilds(options);
+  if (options.json) {
+    PrintJson(options, summary);
+  } else {
+    PrintText(options, summary);
+  }
   return kExitOk;
 }
 
@@ -135,25 +332,43 @@ int RunPack(const PackOptions& options) {
 void AddPackCommand(CLI::App& app, CommandAction& chosen) {
   auto options = std::make_shared<PackOptions>();
   CLI::App* command = app.add_subcommand(
-      "pack", "Write a patch package (index and one data file per step) from folders of member files");
+      "pack", "Write a patch package (index and one data file per step) from folders of member files, or from "
+              "two builds of the archive");
+  command->footer(
+      "From folders (--version, --step MINOR=DIR ...), every member goes in compressed with LZO1X-999, also one "
+      "that does not get smaller: the archive marks a member that it replaces compressed, whatever the package "
+      "says.\n\n"
+      "From two builds (--from OLD.rpq --to NEW.rpq), the package takes NEW's version pair and has one step, NEW's "
+      "minor unless --step MINOR names another above OLD's minor. The step carries each member of NEW that OLD "
+      "lacks or whose content (its bytes once decompressed) differs, stored as NEW stores it, with NEW's major and "
+      "the step's minor; a member that NEW stores uncompressed goes in compressed. A member whose content is the "
+      "same in both is left out, whatever its version pair, so the package is as small as the change. Refused: "
+      "NEW not newer than OLD, members of OLD that NEW lacks, changed members whose version pair would not be "
+      "newer than OLD's, and members to carry that no list file names.");
   command->add_option("OUTDIR", options->outDir, "The patch folder to write (created when missing)")->required();
-  command->add_option("--target", options->target, "The patch index name, which names the archive: items.rpq ...")
+  command->add_option("--target", options->target, "The patch index name, which names the archive: " + TargetNames())
       ->type_name("NAME.rpq")
       ->required();
+  CLI::Option* from = command->add_option("--from", options->from, "The archive as installations have it now")
+                          ->type_name("OLD.rpq");
+  CLI::Option* to = command->add_option("--to", options->to, "The archive as the package is to make it")
+                        ->type_name("NEW.rpq");
+  from->needs(to);
+  to->needs(from);
   command->add_option("--version", options->version, "The version pair the archive carries once patched")
       ->type_name("MAJ.MIN")
-      ->check(VersionPairCheck())
-      ->required();
+      ->check(VersionPairCheck());
   command
       ->add_option("--step", options->steps,
-                   "A patch step: its minor and the folder of its member files (repeat for more steps)")
+                   "A patch step: its minor and the folder of its member files (repeat for more steps); with "
+                   "--from/--to its minor alone")
       ->type_name("MINOR=DIR")
       ->check(StepArgumentCheck())
-      ->allow_extra_args(false)
-      ->required();
+      ->allow_extra_args(false);
   command->add_option("--jobs", options->jobs, "Members compressed at once (default: one per core)")
       ->type_name("N")
       ->check(CLI::PositiveNumber);
+  command->add_flag("--json", options->json, "Print one JSON object");
   command->callback([options, &chosen] { chosen = [options] { return RunPack(*options); }; });
 }
 
