@@ -157,10 +157,15 @@ TEST(RpqArchive, ExtractTakesNamedMembersInAnyLetterCase) {
   EXPECT_FALSE(std::filesystem::exists(tree.dir / "new"));
 }
 
-TEST(RpqArchive, InfoAndListSpeakJson) {
+TEST(RpqArchive, CreateInfoAndListSpeakJson) {
   SourceTree tree;
   const std::string archive = tree.dir / "out.rpq";
-  ASSERT_EQ(RunRpq({"create", archive, "-C", tree.dir / "src", "--slots", "64", "readme.txt", "data"}).exitCode, 0);
+  const RpqResult created =
+      RunRpq({"create", "--json", archive, "-C", tree.dir / "src", "--slots", "64", "readme.txt", "data"});
+  ASSERT_EQ(created.exitCode, 0) << created.err;
+  EXPECT_EQ(created.out, "{\"archive\":\"" + archive +
+                             "\",\"members\":3,\"slots\":64,\"versionMajor\":0,\"versionMinor\":0,"
+                             "\"storedAsTheyAre\":2}\n");
 
   const RpqResult info = RunRpq({"info", "--json", archive});
   ASSERT_EQ(info.exitCode, 0) << info.err;

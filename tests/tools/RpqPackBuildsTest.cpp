@@ -107,6 +107,16 @@ TEST(RpqPackBuilds, TheStepBringsOldAndAnInstallationBetweenToNew) {
   EXPECT_EQ(packed.out, "packed 4 member(s) in 1 step(s) into \"" + kit +
                             "/itemspatch/items.rpq\", version 1.5 (2 added, 2 replaced; 2 unchanged left out)\n");
   EXPECT_EQ(FolderNames(kit + "/itemspatch"), (std::vector<std::string>{"00000005.pb", "items.rpq"}));
+  const RpqResult json = RunRpq(
+      {"pack", b.dir / "jsonpatch", "--json", "--target", "items.rpq", "--from", b.oldPath, "--to", b.newPath});
+  EXPECT_NE(json.out.find(",\"steps\":[5],\"members\":[{\"name\":\"changed.txt\",\"versionMajor\":1,"
+                          "\"versionMinor\":5,\"storedSize\":"),
+            std::string::npos)
+      << json.out;
+  EXPECT_NE(json.out.find("\"name\":\"added-noise.bin\",\"versionMajor\":1,\"versionMinor\":5,\"storedSize\":"),
+            std::string::npos)
+      << json.out;
+  EXPECT_TRUE(json.out.ends_with(",\"change\":\"added\"}],\"unchanged\":2}\n")) << json.out;
 
   std::map<std::string, Read> expected = Contents(b.newPath);
   // Left out: the content is the same, whatever the version pair or the stored form.
