@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "Errors.h"
@@ -40,11 +41,11 @@ std::map<HashKey, RPQBlockEntry> MembersByHashes(ArchiveReader& reader) {
 // in two letter cases, only as first listed.
 Names ListedNames(ArchiveReader& reader) {
   Names listed;
-  std::map<HashKey, bool> seen;
+  std::set<HashKey> seen;
   for (std::string& name : reader.ListedNames()) {
     if (!FitsNameBuffer(name)) continue;  // no member can have it
     const HashKey key = KeyOfName(reader.Archive(), name);
-    if (seen.emplace(key, true).second) listed.emplace_back(key, std::move(name));
+    if (seen.insert(key).second) listed.emplace_back(key, std::move(name));
   }
   return listed;
 }
@@ -71,10 +72,10 @@ bool SameContent(MemberReader& oldReader, const RPQBlockEntry& oldBlock, MemberR
 Names NewMembersInOrder(const std::map<HashKey, RPQBlockEntry>& newMembers, const Names& newNames,
                         const Names& oldNames) {
   Names order;
-  std::map<HashKey, bool> named;
+  std::set<HashKey> named;
   for (const Names* names : {&newNames, &oldNames}) {
     for (const auto& [key, name] : *names) {
-      if (newMembers.contains(key) && named.emplace(key, true).second) order.emplace_back(key, name);
+      if (newMembers.contains(key) && named.insert(key).second) order.emplace_back(key, name);
     }
   }
   for (const auto& member : newMembers) {
