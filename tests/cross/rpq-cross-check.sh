@@ -44,6 +44,15 @@ rpq_exe pack --target items.rpq --version 1.2 --step "1=$(win changes-1)" --step
   "$(win kit-windows/itemspatch)" >/dev/null
 same kit-linux/itemspatch kit-windows/itemspatch "the package pack writes"
 
+# A package from two builds of the archive: the base, then the base with both steps' changes.
+mkdir -p build-1.2
+cp -r base/. changes-1/. changes-2/. build-1.2/
+"$linux" create --version 1.2 -C build-1.2 linux-1.2.rpq data >/dev/null
+"$linux" pack --target items.rpq --from linux.rpq --to linux-1.2.rpq builds-linux/itemspatch >/dev/null
+rpq_exe pack --target items.rpq --from "$(win linux.rpq)" --to "$(win linux-1.2.rpq)" \
+  "$(win builds-windows/itemspatch)" >/dev/null
+same builds-linux/itemspatch builds-windows/itemspatch "the package pack writes from two builds"
+
 # One kit: the package, a loose file, a plain folder with a counterpart in the installation.
 kit=kit-linux
 printf 'Patch 1.2\n' >"$kit/readme.txt"

@@ -76,7 +76,8 @@ const Bytes kNewText(2000, 'n');
 
 // Three builds: same.txt is the same throughout (its version bumped in NEW), recompressed.txt
 // only changes how it is stored, changed.txt and noise.bin change (noise.bin stored as it is),
-// added.txt comes in MID, added-noise.bin in NEW.
+// added.txt comes in MID, added-noise.bin in NEW. NEW's list file leaves out same.txt and
+// changed.txt, which OLD's names.
 struct Builds {
   TempDir dir;
   std::string oldPath = dir / "old.rpq";
@@ -94,7 +95,8 @@ struct Builds {
     Build(newPath, 1, 5,
           {Member("same.txt", Text("same"), true, 5), Member("recompressed.txt", Bytes(3000, 'r'), true, 5),
            Member("changed.txt", kNewText, true, 5), Member("noise.bin", Noise(4000, 2), false, 5),
-           Member("added.txt", Text("added"), true, 5), Member("added-noise.bin", Noise(500, 3), false, 5)});
+           Member("added.txt", Text("added"), true, 5), Member("added-noise.bin", Noise(500, 3), false, 5)},
+          std::string("recompressed.txt\rnoise.bin\radded.txt\radded-noise.bin") + '\0');
   }
 };
 
@@ -109,18 +111,22 @@ TEST(RpqPackBuilds, TheStepBringsOldAndAnInstallationBetweenToNew) {
   EXPECT_EQ(FolderNames(kit + "/itemspatch"), (std::vector<std::string>{"00000005.pb", "items.rpq"}));
   const RpqResult json = RunRpq(
       {"pack", b.dir / "jsonpatch", "--json", "--target", "items.rpq", "--from", b.oldPath, "--to", b.newPath});
-  EXPECT_NE(json.out.find(",\"steps\":[5],\"members\":[{\"name\":\"changed.txt\",\"versionMajor\":1,"
+  // NEW's members in the order of its list file, then those that only OLD's names.
+  EXPECT_NE(json.out.find(",\"steps\":[5],\"members\":[{\"name\":\"noise.bin\",\"versionMajor\":1,"
                           "\"versionMinor\":5,\"storedSize\":"),
             std::string::npos)
       << json.out;
   EXPECT_NE(json.out.find("\"name\":\"added-noise.bin\",\"versionMajor\":1,\"versionMinor\":5,\"storedSize\":"),
             std::string::npos)
       << json.out;
-  EXPECT_TRUE(json.out.ends_with(",\"change\":\"added\"}],\"unchanged\":2}\n")) << json.out;
+  EXPECT_TRUE(json.out.ends_with("\"name\":\"changed.txt\",\"versionMajor\":1,\"versionMinor\":5,\"storedSize\":16,"
+                                 "\"plainSize\":2000,\"change\":\"replaced\"}],\"unchanged\":2}\n"))
+      << json.out;
 
   std::map<std::string, Read> expected = Contents(b.newPath);
+  expected["changed.txt"] = {kNewText, 1, 5};
   // Left out: the content is the same, whatever the version pair or the stored form.
-  expected["same.txt"].minor = 1;
+  expected["same.txt"] = {Text("same"), 1, 1};
   expected["recompressed.txt"].minor = 1;
   for (const std::string* from : {&b.oldPath, &b.midPath}) {
     SCOPED_TRACE(*from);
