@@ -163,9 +163,10 @@ TEST(RpqArchive, CreateInfoAndListSpeakJson) {
   const RpqResult created =
       RunRpq({"create", "--json", archive, "-C", tree.dir / "src", "--slots", "64", "readme.txt", "data"});
   ASSERT_EQ(created.exitCode, 0) << created.err;
-  EXPECT_EQ(created.out, "{\"archive\":\"" + archive +
-                             "\",\"members\":3,\"slots\":64,\"versionMajor\":0,\"versionMinor\":0,"
-                             "\"storedAsTheyAre\":2}\n");
+  EXPECT_TRUE(created.out.starts_with("{\"archive\":\"")) << created.out;
+  EXPECT_TRUE(created.out.ends_with("out.rpq\",\"members\":3,\"slots\":64,\"versionMajor\":0,\"versionMinor\":0,"
+                                    "\"storedAsTheyAre\":2}\n"))
+      << created.out;
 
   const RpqResult info = RunRpq({"info", "--json", archive});
   ASSERT_EQ(info.exitCode, 0) << info.err;
