@@ -3,9 +3,11 @@
 // and foreseeing what an application would do without writing anything.
 #include <cstdint>
 #include <string>
+#include <span>
 #include <string_view>
 #include <vector>
 
+#include "PatchPackage.h"
 #include "RunHost.h"
 
 namespace pellorin {
@@ -19,6 +21,9 @@ struct PatchTarget {
 
 // The row whose found name equals name exactly (letter case included), or nullptr.
 const PatchTarget* FindPatchTarget(std::string_view name);
+
+// The whole table, in the order its rows are tried.
+std::span<const PatchTarget> PatchTargets();
 
 // What one patch folder came to, or in a preview would come to.
 enum class PatchResult {
@@ -60,6 +65,8 @@ struct PatchOutcome {
   // number of members they write.
   std::vector<std::uint32_t> steps;
   std::size_t members = 0;
+  // PackageDamaged: the file of the patch folder that is missing or damaged.
+  PackageFault fault;
 
   // True for the results that stop the run with a message.
   bool Refused() const;
