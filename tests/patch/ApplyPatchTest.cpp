@@ -264,6 +264,7 @@ TEST(ApplyPatchTest, RefusedPackageOrArchiveIsLeftByteForByteUnchanged) {
     entry.versionMinor = minor;
     entry.dataOffset = offset;
     entry.storedSize = size;
+    entry.fileSize = size;  // stored as it is: only the case's own fault is in the entry
     entry.nameField = std::move(nameField);
     return entry;
   };
