@@ -73,14 +73,9 @@ void Blame(PreparedPatch& p, std::string file, bool missing = false) { p.outcome
 
 // Finds the package and the archive it names. False when that already settles the outcome.
 bool FindPackage(const RunHost& host, PreparedPatch& p) {
-  // Only the first ".rpq" file the search returns names the package; folders and volume
-  // labels do not count, hidden, system and read-only files do.
-  TSearchRec found;
-  const bool foundIndex = FindFirst(p.patchDir + "*.rpq", faReadOnly | faHidden | faSysFile | faArchive, found) == 0;
-  FindClose(found);
-  if (foundIndex) {
-    p.outcome.indexName = found.Name;
-    const PatchTarget* target = FindPatchTarget(found.Name);
+  if (std::optional<std::string> found = FindPatchIndexName(p.patchDir)) {
+    p.outcome.indexName = std::move(*found);
+    const PatchTarget* target = FindPatchTarget(p.outcome.indexName);
     if (target == nullptr) {
       p.outcome.result = PatchResult::Skipped;
       return false;
@@ -337,6 +332,15 @@ bool PatchOutcome::Refused() const {
 }
 
 std::span<const PatchTarget> PatchTargets() { return kTargets; }
+
+std::optional<std::string> FindPatchIndexName(const std::string& patchDir) {
+  // Folders and volume labels do not count; hidden, system and read-only files do.
+  TSearchRec found;
+  const bool any = FindFirst(patchDir + "*.rpq", faReadOnly | faHidden | faSysFile | faArchive, found) == 0;
+  FindClose(found);
+  if (!any) return std::nullopt;
+  return std::move(found.Name);
+}
 
 const PatchTarget* FindPatchTarget(std::string_view name) {
   for (const PatchTarget& row : kTargets) {

@@ -2,6 +2,7 @@
 // Applying one patch folder of the kit to the installed archive that its patch index names,
 // and foreseeing what an application would do without writing anything.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <span>
 #include <string_view>
@@ -24,6 +25,10 @@ const PatchTarget* FindPatchTarget(std::string_view name);
 
 // The whole table, in the order its rows are tried.
 std::span<const PatchTarget> PatchTargets();
+
+// The name of the file that names the package of the patch folder at patchDir (ending in its
+// separator): the first ".rpq" file that the folder search returns, or nullopt.
+std::optional<std::string> FindPatchIndexName(const std::string& patchDir);
 
 // What one patch folder came to, or in a preview would come to.
 enum class PatchResult {

@@ -50,10 +50,8 @@ std::optional<std::string> InstalledArchiveIn(const std::string& folder) {
 
 // Whether the folder holds a patch index that names an archive of the target table.
 bool HoldsPatchIndex(const std::string& folder) {
-  TSearchRec found;
-  const bool any = FindFirst(WithTrailingSeparator(folder) + "*.rpq", faReadOnly | faHidden | faSysFile | faArchive,
-                             found) == 0;
-  return any && FindPatchTarget(found.Name) != nullptr;
+  const std::optional<std::string> index = FindPatchIndexName(WithTrailingSeparator(folder));
+  return index && FindPatchTarget(*index) != nullptr;
 }
 
 // What the kit walk would take from the folder as a kit's own: the program, or a patch folder
