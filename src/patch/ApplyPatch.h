@@ -3,8 +3,8 @@
 // and foreseeing what an application would do without writing anything.
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 

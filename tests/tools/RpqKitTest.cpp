@@ -243,10 +243,10 @@ TEST(RpqKit, RunsThatStopOrFailExitOneWithTheProgramsMessage) {
        "\n1 file(s) copied, 1 failed\n", "/music/theme.ogg\": the installation has no such folder\n"},
       {"patch data file missing", [](KitFixture& f) { fs::remove(f.kit + "/itemspatch/00000002.pb"); },
        "/itemspatch 中的修補檔案 00000002.pb 不完整或已損壞，原始檔案未做任何變更，請重新取得修補檔案後再試一次。",
-       "\": refused: the patch package in folder \"itemspatch\" is incomplete or damaged: \"00000002.pb\" is missing; "
-       "fetch the kit again (1.0; the package is 1.2)\n",
+       "\": refused: the patch package in folder \"itemspatch\" is incomplete or damaged: \"00000002.pb\" is missing "
+       "or cannot be opened; fetch the kit again (1.0; the package is 1.2)\n",
        "\": would be refused: the patch package in folder \"itemspatch\" is incomplete or damaged: \"00000002.pb\" is "
-       "missing; fetch the kit again (1.0; the package is 1.2)\n"},
+       "missing or cannot be opened; fetch the kit again (1.0; the package is 1.2)\n"},
       {"patch folder without an index", [](KitFixture& f) { fs::remove(f.kit + "/itemspatch/items.rpq"); },
        "rpq: 請注意: 原始檔案不存在", "patch folder \"itemspatch\": refused: the folder holds no patch index\n",
        "patch folder \"itemspatch\": would be refused: the folder holds no patch index\n"},
@@ -294,18 +294,23 @@ TEST(RpqKit, ApplyKitRefusesAKitWithAnOverwrittenByteAndLeavesTheArchiveAsItWas)
   }
   const Bytes before = ReadFile(f.archive);
 
-  const RpqResult run = RunRpq({"apply-kit", f.kit, f.install});
+  const RpqResult run = RunRpq({"apply-kit", "--json", f.kit, f.install});
 
   EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.out.find("\"result\":\"packageDamaged\",\"damagedFile\":\"00000001.pb\",\"damagedFileMissing\":false"),
+            std::string::npos)
+      << run.out;
   EXPECT_NE(run.err.find("rpq: 請注意: 修補資料夾 " + f.kit), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("itemspatch 中的修補檔案 00000001.pb 不完整或已損壞，原始檔案未做任何變更，請重新取得修補檔案後再試一次。\n"),
             std::string::npos)
       << run.err;
   EXPECT_EQ(run.err.find("檔案更新完成"), std::string::npos) << run.err;
-  EXPECT_NE(run.out.find("\": refused: the patch package in folder \"itemspatch\" is incomplete or damaged: "
-                         "\"00000001.pb\" is damaged; fetch the kit again (1.0; the package is 1.1)\n"),
+  EXPECT_EQ(ReadFile(f.archive), before);
+  const RpqResult again = RunRpq({"apply-kit", f.kit, f.install});
+  EXPECT_NE(again.out.find("\": refused: the patch package in folder \"itemspatch\" is incomplete or damaged: "
+                           "\"00000001.pb\" is damaged; fetch the kit again (1.0; the package is 1.1)\n"),
             std::string::npos)
-      << run.out;
+      << again.out;
   EXPECT_EQ(ReadFile(f.archive), before);
   const RpqResult verified = RunRpq({"verify", f.archive});
   EXPECT_EQ(verified.exitCode, 0) << verified.out << verified.err;

@@ -46,7 +46,7 @@ std::string RefusalReason(const PatchOutcome& outcome) {
       return outcome.indexName.empty() ? "the folder holds no patch index" : "the archive does not exist";
     case PatchResult::PackageDamaged:
       return "the patch package in folder " + Quoted(outcome.folderName) + " is incomplete or damaged: " +
-             Quoted(outcome.fault.file) + (outcome.fault.missing ? " is missing" : " is damaged") +
+             Quoted(outcome.fault.file) + (outcome.fault.missing ? " is missing or cannot be opened" : " is damaged") +
              "; fetch the kit again";
     case PatchResult::ArchiveFull:
       return "the archive's tables have no room for the package's new members";
