@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 #include "Commands.h"
 #include "Errors.h"
@@ -38,29 +39,26 @@ std::optional<std::string> ProgramIn(const std::string& folder) {
   return std::nullopt;
 }
 
-struct FoundProgram {
-  std::string path;
-  bool hostOnly = false;  // a Linux build: Windows players cannot start it
-};
-
 // --program, or else a Windows build of the program, which every player can start: installed
 // beside rpq, or built in this checkout; only when there is none, the host's own build.
-FoundProgram FindProgram(const KitInitOptions& options) {
+std::string FindProgram(const KitInitOptions& options) {
   if (!options.program.empty()) {
     if (!FileExists(options.program)) throw Failure(options.program, "no such program file");
-    return {options.program, false};
+    return options.program;
   }
   const std::string home = ExtractFilePath(ExecutablePath());
-  const std::string folders[] = {home + PELLORIN_INSTALLED_PROGRAM_DIR, home + PELLORIN_BUILT_WINDOWS_PROGRAM_DIR,
-                                 home + PELLORIN_BUILT_PROGRAM_DIR};
+  // On Windows the built program is the Windows build's: one folder less to look in.
+  std::vector<std::string> folders{home + PELLORIN_INSTALLED_PROGRAM_DIR, home + PELLORIN_BUILT_WINDOWS_PROGRAM_DIR};
+  if (std::string built = home + PELLORIN_BUILT_PROGRAM_DIR; built != folders.back()) folders.push_back(built);
+  std::string looked;
+  for (const std::string& folder : folders) looked += (looked.empty() ? "" : ", ") + Quoted(folder);
   for (const std::string_view name : kProgramNames) {
     for (const std::string& folder : folders) {
       const std::string path = WithTrailingSeparator(folder) + std::string(name);
-      if (FileExists(path)) return {path, name != kProgramNames[0]};
+      if (FileExists(path)) return path;
     }
   }
-  throw std::runtime_error("the program is in none of " + Quoted(folders[0]) + ", " + Quoted(folders[1]) + " and " +
-                           Quoted(folders[2]) + "; name it with --program");
+  throw std::runtime_error("the program is in none of " + looked + "; name it with --program");
 }
 
 // The kit's program, where there was none: in a new folder, or one made for it.
@@ -90,24 +88,28 @@ int RunKitInit(const KitInitOptions& options) {
   if (there && options.program.empty()) {
     throw Failure(*there, "the kit already holds the program (--program FILE replaces it)");
   }
-  const FoundProgram program = FindProgram(options);
-  const std::string name = ExtractFileName(program.path);
+  const std::string program = FindProgram(options);
+  const std::string name = ExtractFileName(program);
   // A copy under another name would be taken for a loose file and installed into the game.
   const bool windows = name.size() >= 4 && EqualNoCase(name.substr(name.size() - 4), ".exe");
   const std::string inKit = WithTrailingSeparator(options.folder) + std::string(kProgramNames[windows ? 0 : 1]);
   if (there) {
-    ReplaceProgram(program.path, options.folder, inKit);
+    ReplaceProgram(program, options.folder, inKit);
     std::cout << "replaced the program of the kit " << Quoted(options.folder) << " with " << Quoted(inKit)
-              << " (from " << Quoted(program.path) << ")\n";
+              << " (from " << Quoted(program) << ")\n";
   } else {
-    PutProgram(program.path, options.folder, inKit);
+    PutProgram(program, options.folder, inKit);
     std::cout << "made the kit " << Quoted(options.folder) << " with the program " << Quoted(inKit)
               << "; put beside it the loose files, plain folders and patch folders (rpq pack) to install\n";
   }
-  if (program.hostOnly) {
-    std::cerr << "rpq: warning: no Windows build of the program was found, so the kit holds " << Quoted(program.path)
-              << ", which runs on this host only: Windows players cannot use the kit (build the windows-i686 preset, "
-                 "or name its Pellorin.exe with --program)\n";
+  // The players' Windows cannot start the Linux program.
+  if (!windows) {
+    std::cerr << "rpq: warning: the kit holds the program for this host only, " << Quoted(inKit)
+              << ": Windows players cannot use the kit"
+              << (options.program.empty() ? " (no Windows build of the program was found: build the windows-i686 "
+                                            "preset, or name its Pellorin.exe with --program)"
+                                          : "")
+              << '\n';
   }
   return kExitOk;
 }

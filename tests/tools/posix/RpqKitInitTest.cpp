@@ -14,8 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kHostOnly =
-    "rpq: warning: no Windows build of the program was found, so the kit holds \"";
+constexpr const char* kHostOnly = "rpq: warning: the kit holds the program for this host only, \"";
 
 TEST(RpqKit, KitInitOnLinuxTakesAWindowsBuildWheneverOneIsFound) {
   const fs::path buildDir = getenv("PELLORIN_BUILD_DIR");
