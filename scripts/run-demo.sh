@@ -48,8 +48,9 @@ echo "Shield that no patch touches" >"$work/items/data/shield.txt"
 printf '[graphics]\nquality=low\n' >"$install/sollowen/config.ini"
 echo "Quiveran, first season" >"$install/readme.txt"
 
-# The kit: the program, a loose file, a plain folder and an items patch in two steps.
-"$rpq" kit init "$kit" >/dev/null
+# The kit: the program, a loose file, a plain folder and an items patch in two steps. The demo
+# runs the Linux program, which kit init would pass by for a Windows build it finds.
+"$rpq" kit init "$kit" --program "$root/build/default/src/app/Pellorin" >/dev/null
 echo "Quiveran, second season: what is new" >"$kit/readme.txt"
 mkdir -p "$kit/sollowen"
 printf '[graphics]\nquality=high\n' >"$kit/sollowen/config.ini"

@@ -61,22 +61,21 @@ bool Older(std::uint32_t major, std::uint32_t minor, std::uint32_t thanMajor, st
 struct PreparedPatch {
   PatchOutcome outcome;
   std::string patchDir;
+  std::string indexFile;  // the index's name as it is opened
   std::string indexPath;
   RPQ archive;
   std::optional<PatchIndex> index;
   std::optional<PatchPlan> plan;
 };
 
+// Names the file of the package that is missing or damaged; the caller refuses the package.
+void Blame(PreparedPatch& p, std::string file, bool missing = false) { p.outcome.fault = {std::move(file), missing}; }
+
 // Finds the package and the archive it names. False when that already settles the outcome.
 bool FindPackage(const RunHost& host, PreparedPatch& p) {
-  // Only the first ".rpq" file the search returns names the package; folders and volume
-  // labels do not count, hidden, system and read-only files do.
-  TSearchRec found;
-  const bool foundIndex = FindFirst(p.patchDir + "*.rpq", faReadOnly | faHidden | faSysFile | faArchive, found) == 0;
-  FindClose(found);
-  if (foundIndex) {
-    p.outcome.indexName = found.Name;
-    const PatchTarget* target = FindPatchTarget(found.Name);
+  if (std::optional<std::string> found = FindPatchIndexName(p.patchDir)) {
+    p.outcome.indexName = std::move(*found);
+    const PatchTarget* target = FindPatchTarget(p.outcome.indexName);
     if (target == nullptr) {
       p.outcome.result = PatchResult::Skipped;
       return false;
@@ -85,7 +84,8 @@ bool FindPackage(const RunHost& host, PreparedPatch& p) {
     // still names the folder the archive lies in.
     p.outcome.archivePath =
         JoinPath(host.InstallDir(), "sollowen\\" + std::string(target->archiveSubpath));
-    p.indexPath = p.patchDir + std::string(target->indexName);
+    p.indexFile = target->indexName;
+    p.indexPath = p.patchDir + p.indexFile;
   }
   if (!FileExists(p.outcome.archivePath)) {
     p.outcome.result = PatchResult::ArchiveMissing;
@@ -106,6 +106,7 @@ PatchResult OpenRefusal(std::int32_t opened, const std::string& archivePath) {
 bool OpenOlderArchive(RunHost& host, PreparedPatch& p, bool preview) {
   const std::optional<PatchIndexHeader> package = ReadPatchIndexHeader(p.indexPath);
   if (!package) {
+    Blame(p, p.indexFile);
     p.outcome.result = PatchResult::PackageDamaged;
     return false;
   }
@@ -148,14 +149,16 @@ PatchResult CheckPackage(PreparedPatch& p) {
   p.index = PatchIndex::Load(p.indexPath);
   // An index that changed since its header was read is not the package that was compared.
   if (!p.index || p.index->VersionMajor() != p.outcome.packageMajor ||
-      p.index->VersionMinor() != p.outcome.packageMinor)
+      p.index->VersionMinor() != p.outcome.packageMinor) {
+    Blame(p, p.indexFile);
     return PatchResult::PackageDamaged;
+  }
   p.plan.emplace(p.index->Entries(), p.outcome.archiveMinor, p.index->VersionMinor());
   for (const PatchStep& step : p.plan->Steps()) {
     p.outcome.steps.push_back(step.minor);
     p.outcome.members += step.entries.size();
   }
-  switch (CheckPatch(p.archive, *p.index, *p.plan, p.patchDir)) {
+  switch (CheckPatch(p.archive, *p.index, *p.plan, p.patchDir, p.indexFile, p.outcome.fault)) {
     case PatchCheck::Ready:
       return PatchResult::Applied;
     case PatchCheck::PackageDamaged:
@@ -185,12 +188,15 @@ enum class StepsWritten { All, PackageDamaged, WriteFailed };
 constexpr std::size_t kCheckedBeside = std::size_t{32} << 20;
 
 // Loads the data file of a step; All, or the refusal when it can no longer be loaded.
-StepsWritten LoadStep(const PreparedPatch& p, const PatchStep& step, FileContents& data) {
+StepsWritten LoadStep(PreparedPatch& p, const PatchStep& step, FileContents& data) {
+  const std::string name = PatchDataFileName(step.minor);
   try {
-    data = LoadPatchData(p.patchDir + PatchDataFileName(step.minor));
+    data = LoadPatchData(p.patchDir + name);
   } catch (const EFOpenError&) {  // gone or taken since the checks: the kit's fault
+    Blame(p, name, true);
     return StepsWritten::PackageDamaged;
   } catch (const EReadError&) {
+    Blame(p, name);
     return StepsWritten::PackageDamaged;
   } catch (const std::bad_alloc&) {  // a data file too large to hold in memory
     return StepsWritten::WriteFailed;
@@ -206,9 +212,14 @@ StepsWritten WriteStep(RunHost& host, PreparedPatch& p, const PatchStep& step, c
     const PatchEntry& entry = p.index->Entries()[i];
     host.MemberProgress(++written, p.outcome.members, entry.name);
     const auto stored = StoredBytes(data, entry);
-    if (!stored ||
-        !EntryFlagsAccepted(entry, p.archive.Replaces(entry.name, entry.versionMajor, entry.versionMinor)))
+    if (!stored) {
+      Blame(p, PatchDataFileName(step.minor));
       return StepsWritten::PackageDamaged;
+    }
+    if (!EntryFlagsAccepted(entry, p.archive.Replaces(entry.name, entry.versionMajor, entry.versionMinor))) {
+      Blame(p, p.indexFile);
+      return StepsWritten::PackageDamaged;
+    }
     if (entry.IsCompressed()) compressed.push_back({entry.fileSize, *stored});
     if (p.archive.UpdateFile(entry.name, stored->data(), entry.storedSize, entry.fileSize, entry.flags,
                              entry.versionMajor, entry.versionMinor) != RPQ_OK)
@@ -237,10 +248,16 @@ StepsWritten WriteSteps(RunHost& host, PreparedPatch& p) {
   // The data of the step being checked, declared before the check so that it outlives the
   // check's workers on every path.
   FileContents checking;
+  std::uint32_t checkingMinor = 0;
   StepDataCheck dataCheck;
+  // The bytes of the step being checked failed: its data file is damaged.
+  const auto checkFailed = [&] {
+    Blame(p, PatchDataFileName(checkingMinor));
+    return StepsWritten::PackageDamaged;
+  };
   for (const PatchStep& step : p.plan->Steps()) {
     if (checking.Size() > kCheckedBeside) {
-      if (!dataCheck.Wait()) return StepsWritten::PackageDamaged;
+      if (!dataCheck.Wait()) return checkFailed();
       checking = FileContents();
     }
     FileContents data;
@@ -248,12 +265,13 @@ StepsWritten WriteSteps(RunHost& host, PreparedPatch& p) {
     std::vector<StepDataCheck::Entry> compressed;
     const StepsWritten result = WriteStep(host, p, step, data, written, compressed);
     // A damaged entry of the step before is the cause of anything that went wrong after it.
-    if (!dataCheck.Wait()) return StepsWritten::PackageDamaged;
+    if (!dataCheck.Wait()) return checkFailed();
     if (result != StepsWritten::All) return result;
     checking = std::move(data);
+    checkingMinor = step.minor;
     dataCheck.Start(std::move(compressed));
   }
-  return dataCheck.Wait() ? StepsWritten::All : StepsWritten::PackageDamaged;
+  return dataCheck.Wait() ? StepsWritten::All : checkFailed();
 }
 
 // Writes a package found ready: Applied, or the refusal that stopped it.
@@ -288,7 +306,7 @@ std::string RefusalText(const RunHost& host, const PatchOutcome& outcome) {
     case PatchResult::ArchiveMissing:
       return std::string(messages::kArchiveMissing);
     case PatchResult::PackageDamaged:
-      return messages::PackageDamaged(host.KitDir() + outcome.folderName);
+      return messages::PackageDamaged(host.KitDir() + outcome.folderName, outcome.fault.file);
     case PatchResult::ArchiveFull:
       return std::string(messages::kArchiveFull);
     case PatchResult::WriteFailed:
@@ -313,14 +331,23 @@ bool PatchOutcome::Refused() const {
          result != PatchResult::RollbackFirst;
 }
 
+std::span<const PatchTarget> PatchTargets() { return kTargets; }
+
+std::optional<std::string> FindPatchIndexName(const std::string& patchDir) {
+  // Folders and volume labels do not count; hidden, system and read-only files do.
+  TSearchRec found;
+  const bool any = FindFirst(patchDir + "*.rpq", faReadOnly | faHidden | faSysFile | faArchive, found) == 0;
+  FindClose(found);
+  if (!any) return std::nullopt;
+  return std::move(found.Name);
+}
+
 const PatchTarget* FindPatchTarget(std::string_view name) {
   for (const PatchTarget& row : kTargets) {
     if (row.foundName == name) return &row;
   }
   return nullptr;
 }
-
-std::span<const PatchTarget> PatchTargets() { return kTargets; }
 
 PatchOutcome ApplyArchivePatch(RunHost& host, const std::string& folderName) {
   PreparedPatch p;

@@ -2,11 +2,13 @@
 // Applying one patch folder of the kit to the installed archive that its patch index names,
 // and foreseeing what an application would do without writing anything.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "PatchPackage.h"
 #include "RunHost.h"
 
 namespace pellorin {
@@ -20,8 +22,12 @@ struct PatchTarget {
 
 // The row whose found name equals name exactly (letter case included), or nullptr.
 const PatchTarget* FindPatchTarget(std::string_view name);
-// Every row of the table, in the order in which they are tried.
+// The whole table, in the order its rows are tried.
 std::span<const PatchTarget> PatchTargets();
+
+// The name of the file that names the package of the patch folder at patchDir (ending in its
+// separator): the first ".rpq" file that the folder search returns, or nullopt.
+std::optional<std::string> FindPatchIndexName(const std::string& patchDir);
 
 // What one patch folder came to, or in a preview would come to.
 enum class PatchResult {
@@ -63,6 +69,8 @@ struct PatchOutcome {
   // number of members they write.
   std::vector<std::uint32_t> steps;
   std::size_t members = 0;
+  // PackageDamaged: the file of the patch folder that is missing or damaged.
+  PackageFault fault;
 
   // True for the results that stop the run with a message.
   bool Refused() const;

@@ -15,16 +15,17 @@
 #include "platform/WinPath.h"
 
 namespace pellorin {
-namespace {
-
-constexpr std::uint32_t kKitMask = faDirectory;
-constexpr std::uint32_t kPlainFolderMask = faReadOnly | faHidden | faSysFile;
-constexpr std::size_t kNamesShown = 5;
 
 bool IsPatchFolderName(std::string_view name) {
   constexpr std::string_view kSuffix = "patch";
   return name.size() > kSuffix.size() && name.substr(name.size() - kSuffix.size()) == kSuffix;
 }
+
+namespace {
+
+constexpr std::uint32_t kKitMask = faDirectory;
+constexpr std::uint32_t kPlainFolderMask = faReadOnly | faHidden | faSysFile;
+constexpr std::size_t kNamesShown = 5;
 
 // A backslash inside one name would read as a separator once the name is part of a path.
 bool IsSafeName(std::string_view name) { return name.find('\\') == std::string_view::npos; }

@@ -34,6 +34,7 @@
 // Paths are the host's texts joined as they are; the installation folder text gets a
 // separator when it lacks one (an empty text stays empty).
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ApplyPatch.h"
@@ -67,6 +68,9 @@ struct KitWalkReport {
 };
 
 KitWalkReport RunPatchKit(RunHost& host, KitWalkMode mode = KitWalkMode::Run);
+
+// Whether the walk takes a folder of this name for a patch folder.
+bool IsPatchFolderName(std::string_view name);
 
 // Copies the files of the kit's plain folder folderName (the bare name) into the folder of
 // the same name in the installation folder; what happened is added to report.

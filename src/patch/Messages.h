@@ -76,10 +76,11 @@ inline constexpr std::string_view kArchiveMissing = "原始檔案不存在，請
 
 // The package in the patch folder at folderPath is damaged: its index or a data file breaks
 // its bounds, a needed data file is missing, or an entry's stored bytes are not what the
-// entry says. The fault is the kit's, which is to be fetched again; the archive is as it was.
-inline std::string PackageDamaged(std::string_view folderPath) {
-  return "修補資料夾 " + std::string(folderPath) +
-         " 中的修補檔案不完整或已損壞，原始檔案未做任何變更，請重新取得修補檔案後再試一次。";
+// entry says. The text names the file at fault (fileName, bare). The fault is the kit's, which
+// is to be fetched again; the archive is as it was.
+inline std::string PackageDamaged(std::string_view folderPath, std::string_view fileName) {
+  return "修補資料夾 " + std::string(folderPath) + " 中的修補檔案 " + std::string(fileName) +
+         " 不完整或已損壞，原始檔案未做任何變更，請重新取得修補檔案後再試一次。";
 }
 
 // The archive exists but cannot be opened for writing, is not a sound archive, or has no

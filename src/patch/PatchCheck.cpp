@@ -1,7 +1,9 @@
 #include "PatchCheck.h"
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "EntryCheck.h"
@@ -13,22 +15,26 @@ namespace pellorin {
 
 namespace {
 
-bool DataFilesHoldTheirEntries(const PatchIndex& index, const PatchPlan& plan, const std::string& patchDir) {
+// The file at fault when a visited step's entry or data file is not sound; nullopt when all
+// are.
+std::optional<PackageFault> FaultOfSteps(const PatchIndex& index, const PatchPlan& plan, const std::string& indexName,
+                                         const std::string& patchDir) {
   for (const PatchStep& step : plan.Steps()) {
+    const std::string dataName = PatchDataFileName(step.minor);
     std::uint64_t size = 0;
     try {
-      size = PatchDataSize(patchDir + PatchDataFileName(step.minor));
+      size = PatchDataSize(patchDir + dataName);
     } catch (const EFOpenError&) {
-      return false;
+      return PackageFault{dataName, true};
     }
     for (std::uint32_t i : step.entries) {
       const PatchEntry& entry = index.Entries()[i];
-      if (!EntryFits(entry, size) || !EntrySizesAgree(entry) || !FitsNameBuffer(entry.name) ||
-          IsListFileName(entry.name))
-        return false;
+      if (!EntrySizesAgree(entry) || !FitsNameBuffer(entry.name) || IsListFileName(entry.name))
+        return PackageFault{indexName, false};
+      if (!EntryFits(entry, size)) return PackageFault{dataName, false};
     }
   }
-  return true;
+  return std::nullopt;
 }
 
 // Each offered name the archive knows must lead to its block entry, which a replacement
@@ -60,8 +66,12 @@ PatchCheck CheckArchiveTables(RPQ& archive, const PatchIndex& index, const Patch
 
 }  // namespace
 
-PatchCheck CheckPatch(RPQ& archive, const PatchIndex& index, const PatchPlan& plan, const std::string& patchDir) {
-  if (!DataFilesHoldTheirEntries(index, plan, patchDir)) return PatchCheck::PackageDamaged;
+PatchCheck CheckPatch(RPQ& archive, const PatchIndex& index, const PatchPlan& plan, const std::string& patchDir,
+                      const std::string& indexName, PackageFault& fault) {
+  if (std::optional<PackageFault> found = FaultOfSteps(index, plan, indexName, patchDir)) {
+    fault = std::move(*found);
+    return PatchCheck::PackageDamaged;
+  }
   return CheckArchiveTables(archive, index, plan);
 }
 

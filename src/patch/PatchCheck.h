@@ -25,7 +25,9 @@ enum class PatchCheck {
 };
 
 // Checks the steps of plan (entries of index) against their data files in patchDir and
-// against the open archive's tables.
-PatchCheck CheckPatch(RPQ& archive, const PatchIndex& index, const PatchPlan& plan, const std::string& patchDir);
+// against the open archive's tables. On PackageDamaged, fault names the file at fault: a data
+// file, or indexName, the index's own.
+PatchCheck CheckPatch(RPQ& archive, const PatchIndex& index, const PatchPlan& plan, const std::string& patchDir,
+                      const std::string& indexName, PackageFault& fault);
 
 }  // namespace pellorin

@@ -42,6 +42,15 @@ struct PatchEntry {
   bool IsCompressed() const { return (flags & kBlockCompressed) != 0; }
 };
 
+// The file of a package found missing or damaged: its patch index, or a step's data file
+// ("00000002.pb"), as the bare name in the patch folder. Faults that the index shows by itself
+// (an entry's sizes, its name) are the index's; an entry that its data file does not hold, or
+// holds in bytes that are not what the entry says, is the data file's.
+struct PackageFault {
+  std::string file;
+  bool missing = false;  // the file is not there, or cannot be opened
+};
+
 // A file read whole in one read into a buffer 16 bytes larger than the file.
 class FileContents {
 public:

@@ -101,8 +101,10 @@ public:
 
   void Apply() { ApplyArchivePatch(host, "itemspatch"); }
 
-  // The message that refuses this scene's package as damaged.
-  std::string DamagedMessage() const { return Message(messages::PackageDamaged(host.kitDir + "itemspatch")); }
+  // The message that refuses this scene's package as damaged, naming the file at fault.
+  std::string DamagedMessage(std::string_view file) const {
+    return Message(messages::PackageDamaged(host.kitDir + "itemspatch", file));
+  }
 
   TempDir dir;
   RecordingHost host;

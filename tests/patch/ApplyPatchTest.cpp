@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "ApplyPatchScene.h"
@@ -249,7 +250,7 @@ TEST(ApplyPatchTest, RunNeedsExactlyTheDataFilesOfTheVisitedSteps) {
       const Bytes before = refused.ArchiveBytes();
       refused.Apply();
       EXPECT_TRUE(refused.host.abort) << "without step " << step;
-      EXPECT_EQ(refused.host.events.back(), refused.DamagedMessage()) << "without step " << step;
+      EXPECT_EQ(refused.host.events.back(), refused.DamagedMessage(PatchDataFileName(step))) << "without step " << step;
       EXPECT_EQ(refused.ArchiveBytes(), before) << "without step " << step;
     }
   }
@@ -263,6 +264,7 @@ TEST(ApplyPatchTest, RefusedPackageOrArchiveIsLeftByteForByteUnchanged) {
     entry.versionMinor = minor;
     entry.dataOffset = offset;
     entry.storedSize = size;
+    entry.fileSize = size;  // stored as it is: only the case's own fault is in the entry
     entry.nameField = std::move(nameField);
     return entry;
   };
@@ -271,40 +273,44 @@ TEST(ApplyPatchTest, RefusedPackageOrArchiveIsLeftByteForByteUnchanged) {
     test::WriteFile(scene.patchDir() + "00000003.pb", std::string(10, 'd'));
     test::WriteFile(scene.patchDir() + "00000005.pb", std::string(10, 'd'));
   };
+  struct PackageFile {
+    std::string_view name;
+  };
   struct Case {
     const char* what;
     std::function<void(Scene&)> prepare;
-    std::optional<std::string_view> archiveMessage;  // the archive's refusal; none: the package's
+    // The archive's refusal, or the file of the package that the package's refusal names.
+    std::variant<std::string_view, PackageFile> refusal;
     bool progress;              // whether the archive path was shown before the refusal
     bool holdArchive = false;   // another program holds the archive without sharing it
   };
   const std::vector<Case> cases{
       {"index shorter than its header",
-       [](Scene& s) { test::WriteFile(s.patchDir() + "items.rpq", Bytes(15, 0)); }, std::nullopt, false},
+       [](Scene& s) { test::WriteFile(s.patchDir() + "items.rpq", Bytes(15, 0)); }, PackageFile{"items.rpq"}, false},
       {"index whose entry runs past its end",
        [&](Scene& s) {
          rawIndex(s, {raw(std::string("a\0", 2), 3, 0, 1)});
          const Bytes bytes = test::ReadFile(s.patchDir() + "items.rpq");
          test::WriteFile(s.patchDir() + "items.rpq", Bytes(bytes.begin(), bytes.end() - 1));
        },
-       std::nullopt, true},
+       PackageFile{"items.rpq"}, true},
       {"entry past the end of its data file",
        [&](Scene& s) { rawIndex(s, {raw(std::string("a\0", 2), 3, 0, 1), raw(std::string("b\0", 2), 5, 6, 5)}); },
-       std::nullopt, true},
+       PackageFile{"00000005.pb"}, true},
       {"entry whose sum wraps 32 bits",
-       [&](Scene& s) { rawIndex(s, {raw(std::string("a\0", 2), 3, 0xFFFFFFFF, 2)}); }, std::nullopt,
+       [&](Scene& s) { rawIndex(s, {raw(std::string("a\0", 2), 3, 0xFFFFFFFF, 2)}); }, PackageFile{"00000003.pb"},
        true},
       {"name longer than 259 bytes",
-       [&](Scene& s) { rawIndex(s, {raw(std::string(260, 'n') + '\0', 5, 0, 1)}); }, std::nullopt, true},
+       [&](Scene& s) { rawIndex(s, {raw(std::string(260, 'n') + '\0', 5, 0, 1)}); }, PackageFile{"items.rpq"}, true},
       {"entry named as the list file",
-       [&](Scene& s) { rawIndex(s, {raw(std::string("(LISTFILE)\0", 11), 5, 0, 1)}); }, std::nullopt,
+       [&](Scene& s) { rawIndex(s, {raw(std::string("(LISTFILE)\0", 11), 5, 0, 1)}); }, PackageFile{"items.rpq"},
        true},
       {"data file of the last visited step missing",
        [&](Scene& s) {
          s.WritePackage(1, 5, {good, {"b.txt", "beta", 1, 5}});
          std::filesystem::remove(s.patchDir() + "00000005.pb");
        },
-       std::nullopt, true},
+       PackageFile{"00000005.pb"}, true},
       {"archive without a list file",
        [&](Scene& s) {
          ArchivePlan plan;
@@ -360,7 +366,8 @@ TEST(ApplyPatchTest, RefusedPackageOrArchiveIsLeftByteForByteUnchanged) {
 
     std::vector<std::string> expected;
     if (c.progress) expected.push_back("progress " + scene.shownArchivePath());
-    expected.push_back(c.archiveMessage ? Message(*c.archiveMessage) : scene.DamagedMessage());
+    const auto* file = std::get_if<PackageFile>(&c.refusal);
+    expected.push_back(file ? scene.DamagedMessage(file->name) : Message(std::get<std::string_view>(c.refusal)));
     EXPECT_EQ(scene.host.events, expected);
     EXPECT_TRUE(scene.host.abort);
     holder.reset();
@@ -399,6 +406,7 @@ TEST(ApplyPatchTest, DamagedPackageIsRefusedWholeAndTheArchiveIsLeftAsItWas) {
   struct Case {
     const char* what;
     std::function<void(Scene&)> damage;
+    const char* file;              // the file that the refusal names
     std::vector<Item> items = {};  // the package's items, when not the ones above
   };
   auto storedReplacement = items;
@@ -410,35 +418,39 @@ TEST(ApplyPatchTest, DamagedPackageIsRefusedWholeAndTheArchiveIsLeftAsItWas) {
          const PatchEntry bad = entryOf(s, kBad);
          data[bad.dataOffset + bad.storedSize - 1] ^= 0x80;
          test::WriteFile(step5(s), data);
-       }},
+       },
+       "00000005.pb"},
       {"a compressed entry whose fileSize is one more than its stream gives",
-       [&](Scene& s) { setField(s, kBad, FileSize, [](std::uint32_t v) { return v + 1; }); }},
+       [&](Scene& s) { setField(s, kBad, FileSize, [](std::uint32_t v) { return v + 1; }); }, "00000005.pb"},
       {"a compressed entry whose fileSize is one less",
-       [&](Scene& s) { setField(s, kBad, FileSize, [](std::uint32_t v) { return v - 1; }); }},
+       [&](Scene& s) { setField(s, kBad, FileSize, [](std::uint32_t v) { return v - 1; }); }, "00000005.pb"},
       {"a stored entry whose storedSize disagrees with its fileSize",
-       [&](Scene& s) { setField(s, kRaw, FileSize, [](std::uint32_t v) { return v + 1; }); }},
-      {"a fileSize of 2^31", [&](Scene& s) { setField(s, kBad, FileSize, [](std::uint32_t) { return 1u << 31; }); }},
+       [&](Scene& s) { setField(s, kRaw, FileSize, [](std::uint32_t v) { return v + 1; }); }, "items.rpq"},
+      {"a fileSize of 2^31", [&](Scene& s) { setField(s, kBad, FileSize, [](std::uint32_t) { return 1u << 31; }); }, "items.rpq"},
       {"a storedSize of 2^31",
-       [&](Scene& s) { setField(s, kBad, StoredSize, [](std::uint32_t) { return 1u << 31; }); }},
+       [&](Scene& s) { setField(s, kBad, StoredSize, [](std::uint32_t) { return 1u << 31; }); }, "00000005.pb"},
       {"a compressed entry with no stored bytes",
-       [&](Scene& s) { setField(s, kBad, StoredSize, [](std::uint32_t) { return 0u; }); }},
+       [&](Scene& s) { setField(s, kBad, StoredSize, [](std::uint32_t) { return 0u; }); }, "00000005.pb"},
       {"an index whose dataOffset points one byte into the stream",
        [&](Scene& s) {
          setField(s, kBad, DataOffset, [](std::uint32_t v) { return v + 1; });
          setField(s, kBad, StoredSize, [](std::uint32_t v) { return v - 1; });
-       }},
+       },
+       "00000005.pb"},
       {"an index cut short",
        [&](Scene& s) {
          const Bytes bytes = test::ReadFile(index(s));
          test::WriteFile(index(s), Bytes(bytes.begin(), bytes.end() - 3));
-       }},
+       },
+       "items.rpq"},
       {"a data file cut short",
        [&](Scene& s) {
          const Bytes data = test::ReadFile(step5(s));
          test::WriteFile(step5(s), Bytes(data.begin(), data.end() - 1));
-       }},
+       },
+       "00000005.pb"},
       {"a stored entry that would replace a member, which the archive marks compressed",
-       [](Scene&) {}, storedReplacement},
+       [](Scene&) {}, "items.rpq", storedReplacement},
   };
 
   Scene sound;
@@ -457,7 +469,7 @@ TEST(ApplyPatchTest, DamagedPackageIsRefusedWholeAndTheArchiveIsLeftAsItWas) {
     scene.Apply();
 
     EXPECT_EQ(scene.host.events,
-              (std::vector<std::string>{"progress " + scene.shownArchivePath(), scene.DamagedMessage()}));
+              (std::vector<std::string>{"progress " + scene.shownArchivePath(), scene.DamagedMessage(c.file)}));
     EXPECT_TRUE(scene.host.abort);
     EXPECT_EQ(scene.ArchiveBytes(), before);
     EXPECT_FALSE(test::FileExists(JournalPathFor(scene.archivePath())));
@@ -491,7 +503,7 @@ TEST(ApplyPatchTest, ADamagedEntryAmongMegabytesOfAStepIsFoundAllTheSame) {
     scene.Apply();
     EXPECT_EQ(scene.host.abort, damaged < inStepThree);
     if (damaged < inStepThree) {
-      EXPECT_EQ(scene.host.events.back(), scene.DamagedMessage());
+      EXPECT_EQ(scene.host.events.back(), scene.DamagedMessage(PatchDataFileName(3)));
       EXPECT_EQ(scene.ArchiveBytes(), before);
     } else {
       EXPECT_EQ(scene.ArchiveVersion(), std::make_pair(1u, 5u));

@@ -26,36 +26,61 @@ std::map<std::string, Bytes> Snapshot(const std::string& root) {
   return found;
 }
 
+// A folder that looks like the other one (a kit given for the installation, or the other way
+// round) is told by what it holds: the program and patch folders for a kit, the archives below
+// sollowen for an installation.
 TEST(RpqKit, ApplyKitRefusesAKitOrInstallationThatIsNoneAndWritesNothing) {
   struct Case {
     const char* what;
-    std::function<std::vector<std::string>(const KitFixture&)> args;
+    // The arguments after apply-kit, once the case has laid out what it needs.
+    std::function<std::vector<std::string>(KitFixture&)> args;
     std::string said;
   };
+  const auto kitLike = [](KitFixture& f, const std::string& part) {
+    const std::string other = f.dir / "other";
+    MakeDirs(other + "/sollowen");
+    WriteFile(other + "/" + part, Text("of a kit"));
+    return other;
+  };
   const std::vector<Case> cases{
-      {"installation missing", [](const KitFixture& f) { return std::vector<std::string>{f.kit, f.dir / "nowhere"}; },
+      {"installation missing", [](KitFixture& f) { return std::vector<std::string>{f.kit, f.dir / "nowhere"}; },
        "/nowhere\": the installation folder does not exist\n"},
-      {"installation is a file", [](const KitFixture& f) { return std::vector<std::string>{f.kit, f.archive}; },
+      {"installation is a file", [](KitFixture& f) { return std::vector<std::string>{f.kit, f.archive}; },
        "items.rpq\": the installation folder is not a folder\n"},
-      {"kit missing", [](const KitFixture& f) { return std::vector<std::string>{f.dir / "nokit", f.install}; },
+      {"kit missing", [](KitFixture& f) { return std::vector<std::string>{f.dir / "nokit", f.install}; },
        "/nokit\": the kit does not exist\n"},
-      {"arguments swapped", [](const KitFixture& f) { return std::vector<std::string>{f.install, f.kit}; },
-       "/kit\": does not look like an installation of Quiveran: it has no sollowen folder"},
-      {"the kit itself", [](const KitFixture& f) { return std::vector<std::string>{f.kit, f.kit + "/"}; },
+      {"arguments swapped", [](KitFixture& f) { return std::vector<std::string>{f.install, f.kit}; },
+       "/game\": looks like an installation of Quiveran, not a kit: it holds the archive \""},
+      // The usual kit carries loose game files in a plain folder sollowen: the installation's
+      // old files would go over the kit's new ones, and its programs into the kit.
+      {"arguments swapped, the kit with a plain folder sollowen, even forced",
+       [](KitFixture& f) {
+         WriteFile(f.kit + "/sollowen/config.ini", Text("new"));
+         WriteFile(f.install + "/sollowen/config.ini", Text("old"));
+         return std::vector<std::string>{f.install, f.kit, "--force"};
+       },
+       "/game\": looks like an installation of Quiveran, not a kit: it holds the archive \"" },
+      {"installation holding the program",
+       [&](KitFixture& f) { return std::vector<std::string>{f.kit, kitLike(f, "Pellorin.exe")}; },
+       "/other\": looks like a patch kit, not an installation: it holds the program \""},
+      {"installation holding a patch folder, even forced",
+       [&](KitFixture& f) { return std::vector<std::string>{f.kit, kitLike(f, "Modelpatch/Model.rpq"), "--force"}; },
+       "/other\": looks like a patch kit, not an installation: it holds the patch folder \""},
+      {"the kit itself", [](KitFixture& f) { return std::vector<std::string>{f.kit, f.kit + "/"}; },
        "/kit/\": the installation folder is the kit \"" },
       {"inside the kit, even forced",
-       [](const KitFixture& f) { return std::vector<std::string>{f.kit, f.kit + "/music/../music", "--force"}; },
+       [](KitFixture& f) { return std::vector<std::string>{f.kit, f.kit + "/music/../music", "--force"}; },
        "or lies inside it (are KIT and INSTALL the wrong way round?)\n"},
-      {"no sollowen folder", [](const KitFixture& f) { return std::vector<std::string>{f.kit, f.install + "/music"}; },
+      {"no sollowen folder", [](KitFixture& f) { return std::vector<std::string>{f.kit, f.install + "/music"}; },
        "/music\": does not look like an installation of Quiveran"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     KitFixture f;
     f.Pack();
-    const auto before = Snapshot(f.dir.path());
     std::vector<std::string> args{"apply-kit"};
     for (const std::string& arg : c.args(f)) args.push_back(arg);
+    const auto before = Snapshot(f.dir.path());
     const RpqResult run = RunRpq(args);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.starts_with("rpq: \"")) << run.err;
@@ -68,6 +93,11 @@ TEST(RpqKit, ApplyKitRefusesAKitOrInstallationThatIsNoneAndWritesNothing) {
   const RpqResult forced = RunRpq({"apply-kit", f.kit, f.install + "/music", "--force"});
   EXPECT_EQ(ReadFile(f.install + "/music/readme.txt"), Text("loose"));
   EXPECT_EQ(forced.exitCode, 1) << forced.err;  // music/music is missing there
+
+  // A folder of the game whose name merely ends in "patch" makes no kit of it.
+  WriteFile(f.install + "/autopatch/notes.txt", Text("the game's own"));
+  const RpqResult run = RunRpq({"apply-kit", f.kit, f.install});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
 }
 
 TEST(RpqKit, KitInitPutsTheProgramInANewKitAndTheRunPassesItOver) {
@@ -75,14 +105,16 @@ TEST(RpqKit, KitInitPutsTheProgramInANewKitAndTheRunPassesItOver) {
   if (!FileExists(built)) GTEST_SKIP() << "the program is not built";
   TempDir dir;
   const std::string kit = dir / "new/kit";
-  const RpqResult made = RunRpq({"kit", "init", kit});
+  const RpqResult made = RunRpq({"kit", "init", kit, "--program", built});
   ASSERT_EQ(made.exitCode, 0) << made.err;
   EXPECT_EQ(ReadFile(kit + "/Pellorin"), ReadFile(built));
   EXPECT_NE(fs::status(kit + "/Pellorin").permissions() & fs::perms::owner_exec, fs::perms::none);
 
   const RpqResult again = RunRpq({"kit", "init", kit});
   EXPECT_EQ(again.exitCode, 1);
-  EXPECT_NE(again.err.find("/kit/Pellorin\": the kit already holds the program"), std::string::npos) << again.err;
+  EXPECT_NE(again.err.find("/kit/Pellorin\": the kit already holds the program (--program FILE replaces it)"),
+            std::string::npos)
+      << again.err;
 
   // A Windows build of the program keeps the name the walk knows it by.
   WriteFile(dir / "Pellorin-0.1.EXE", Text("MZ"));
@@ -95,6 +127,22 @@ TEST(RpqKit, KitInitPutsTheProgramInANewKitAndTheRunPassesItOver) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(ReadFile(dir / "game/readme.txt"), Text("loose"));
   EXPECT_FALSE(FileExists(dir / "game/Pellorin"));
+
+  // --program on a kit replaces its program, and nothing else: the host's program goes, as it
+  // would otherwise be installed into the game.
+  const auto others = [&] {
+    auto all = Snapshot(kit);
+    all.erase(kit + "/Pellorin");
+    all.erase(kit + "/Pellorin.exe");
+    return all;
+  };
+  const auto before = others();
+  const RpqResult replaced = RunRpq({"kit", "init", kit, "--program", dir / "Pellorin-0.1.EXE"});
+  ASSERT_EQ(replaced.exitCode, 0) << replaced.err;
+  EXPECT_EQ(ReadFile(kit + "/Pellorin.exe"), Text("MZ"));
+  EXPECT_FALSE(FileExists(kit + "/Pellorin"));
+  EXPECT_EQ(others(), before);
+  EXPECT_EQ(replaced.err, "");
 }
 
 TEST(RpqKit, PackApplyKitVerify) {
@@ -158,6 +206,26 @@ TEST(RpqKit, AReadOnlyArchiveAtThePackagesVersionIsLeftAlone) {
   EXPECT_EQ(ReadFile(f.install + "/readme.txt"), Text("loose"));
 }
 
+// An archive past the package's version is left alone, as the window leaves it without a word,
+// but rpq says that it is newer rather than up to date: the kit was made for an older game.
+TEST(RpqKit, AnArchiveNewerThanThePackageIsLeftAloneAndSaidToBeNewer) {
+  KitFixture f;
+  f.Expect({"create", f.archive, "-C", f.dir / "v1", "--version", "1.3", "data"});
+  f.Pack();
+  const Bytes before = ReadFile(f.archive);
+  const std::string line = "archive \"" + f.archive + "\": left alone: the archive is 1.3, newer than the package's 1.2\n";
+  for (const bool dryRun : {true, false}) {
+    SCOPED_TRACE(dryRun ? "dry run" : "run");
+    std::vector<std::string> args{"apply-kit", f.kit, f.install};
+    if (dryRun) args.push_back("--dry-run");
+    const RpqResult run = RunRpq(args);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("up to date"), std::string::npos) << run.out;
+    EXPECT_EQ(ReadFile(f.archive), before);
+  }
+}
+
 TEST(RpqKit, RunsThatStopOrFailExitOneWithTheProgramsMessage) {
   struct Case {
     const char* what;
@@ -174,11 +242,11 @@ TEST(RpqKit, RunsThatStopOrFailExitOneWithTheProgramsMessage) {
        "rpq: warning: Quiveran更新: 有 1 個檔案無法更新。\n\n安裝資料夾中沒有這些檔案的目的地資料夾：\n",
        "\n1 file(s) copied, 1 failed\n", "/music/theme.ogg\": the installation has no such folder\n"},
       {"patch data file missing", [](KitFixture& f) { fs::remove(f.kit + "/itemspatch/00000002.pb"); },
-       "/itemspatch 中的修補檔案不完整或已損壞，原始檔案未做任何變更，請重新取得修補檔案後再試一次。",
-       "\": refused: the patch package in folder \"itemspatch\" is incomplete or damaged; fetch the kit again (1.0; "
-       "the package is 1.2)\n",
-       "\": would be refused: the patch package in folder \"itemspatch\" is incomplete or damaged; fetch the kit "
-       "again (1.0; the package is 1.2)\n"},
+       "/itemspatch 中的修補檔案 00000002.pb 不完整或已損壞，原始檔案未做任何變更，請重新取得修補檔案後再試一次。",
+       "\": refused: the patch package in folder \"itemspatch\" is incomplete or damaged: \"00000002.pb\" is missing "
+       "or cannot be opened; fetch the kit again (1.0; the package is 1.2)\n",
+       "\": would be refused: the patch package in folder \"itemspatch\" is incomplete or damaged: \"00000002.pb\" is "
+       "missing or cannot be opened; fetch the kit again (1.0; the package is 1.2)\n"},
       {"patch folder without an index", [](KitFixture& f) { fs::remove(f.kit + "/itemspatch/items.rpq"); },
        "rpq: 請注意: 原始檔案不存在", "patch folder \"itemspatch\": refused: the folder holds no patch index\n",
        "patch folder \"itemspatch\": would be refused: the folder holds no patch index\n"},
@@ -190,7 +258,7 @@ TEST(RpqKit, RunsThatStopOrFailExitOneWithTheProgramsMessage) {
     c.spoil(f);
     const auto before = Snapshot(f.dir.path());
     const RpqResult dry = RunRpq({"apply-kit", "--dry-run", f.kit, f.install});
-    EXPECT_EQ(dry.exitCode, 0);
+    EXPECT_EQ(dry.exitCode, 1);  // as the run then exits
     EXPECT_NE(dry.out.find(c.foreseen), std::string::npos) << dry.out;
     EXPECT_EQ(Snapshot(f.dir.path()), before);
     const RpqResult run = RunRpq({"apply-kit", f.kit, f.install});
@@ -226,18 +294,23 @@ TEST(RpqKit, ApplyKitRefusesAKitWithAnOverwrittenByteAndLeavesTheArchiveAsItWas)
   }
   const Bytes before = ReadFile(f.archive);
 
-  const RpqResult run = RunRpq({"apply-kit", f.kit, f.install});
+  const RpqResult run = RunRpq({"apply-kit", "--json", f.kit, f.install});
 
   EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.out.find("\"result\":\"packageDamaged\",\"damagedFile\":\"00000001.pb\",\"damagedFileMissing\":false"),
+            std::string::npos)
+      << run.out;
   EXPECT_NE(run.err.find("rpq: 請注意: 修補資料夾 " + f.kit), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("itemspatch 中的修補檔案不完整或已損壞，原始檔案未做任何變更，請重新取得修補檔案後再試一次。\n"),
+  EXPECT_NE(run.err.find("itemspatch 中的修補檔案 00000001.pb 不完整或已損壞，原始檔案未做任何變更，請重新取得修補檔案後再試一次。\n"),
             std::string::npos)
       << run.err;
   EXPECT_EQ(run.err.find("檔案更新完成"), std::string::npos) << run.err;
-  EXPECT_NE(run.out.find("\": refused: the patch package in folder \"itemspatch\" is incomplete or damaged; fetch "
-                         "the kit again (1.0; the package is 1.1)\n"),
+  EXPECT_EQ(ReadFile(f.archive), before);
+  const RpqResult again = RunRpq({"apply-kit", f.kit, f.install});
+  EXPECT_NE(again.out.find("\": refused: the patch package in folder \"itemspatch\" is incomplete or damaged: "
+                           "\"00000001.pb\" is damaged; fetch the kit again (1.0; the package is 1.1)\n"),
             std::string::npos)
-      << run.out;
+      << again.out;
   EXPECT_EQ(ReadFile(f.archive), before);
   const RpqResult verified = RunRpq({"verify", f.archive});
   EXPECT_EQ(verified.exitCode, 0) << verified.out << verified.err;
@@ -256,7 +329,7 @@ TEST(RpqKit, ADryRunWritesNothingAndForeseesWhatTheRunThenDoes) {
   const auto before = Snapshot(f.dir.path());
 
   const RpqResult dry = RunRpq({"apply-kit", "--dry-run", f.kit, f.install});
-  EXPECT_EQ(dry.exitCode, 0) << dry.err;
+  EXPECT_EQ(dry.exitCode, 1) << dry.err;  // two copies would fail
   EXPECT_EQ(dry.err, "");
   EXPECT_EQ(Snapshot(f.dir.path()), before);
   const std::string game = f.install;

@@ -46,7 +46,8 @@ int RunApplyKit(const ApplyKitOptions& options) {
   if (options.dryRun) {
     run.stopped = host.AbortRequested();
     PrintRun(options, run);
-    return kExitOk;
+    // As the run would end, so that a script can gate a release on the dry run.
+    return run.stopped || !run.report.failedCopies.empty() ? kExitFailure : kExitOk;
   }
   host.SetCopiesToMake(run.report.copied.size() + run.report.failedCopies.size());
 
@@ -75,7 +76,8 @@ void AddApplyKitCommand(CLI::App& app, CommandAction& chosen) {
                       "The game's installation folder (default: the one the registry names, as the program takes it)");
   command->add_flag("--force", options->force, "Run on INSTALL even when it holds no sollowen folder");
   command->add_flag("--dry-run", options->dryRun,
-                    "Write nothing; list each file a run would copy and what it would do to each archive");
+                    "Write nothing; list each file a run would copy and what it would do to each archive, and exit as "
+                    "the run would (1 when it would stop at a refused package or a copy would fail)");
   command->add_flag("--json", options->json, "Print the summary (or the dry run's listing) as one JSON object");
   command->callback([options, &chosen] { chosen = [options] { return RunApplyKit(*options); }; });
 }

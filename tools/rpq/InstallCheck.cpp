@@ -7,7 +7,11 @@
 #include <system_error>
 
 #include "Errors.h"
+#include "patch/ApplyPatch.h"
 #include "patch/InstallFolder.h"
+#include "patch/KitWalk.h"
+#include "platform/FindFile.h"
+#include "platform/OwnProgramFile.h"
 #include "platform/PathAttributes.h"
 #include "platform/WinPath.h"
 
@@ -28,6 +32,43 @@ bool IsAtOrBelow(const std::string& inner, const std::string& folder) {
   if (error) return false;
   auto [end, unused] = std::mismatch(top.begin(), top.end(), real.begin(), real.end());
   return end == top.end();
+}
+
+const std::string kWrongWayRound = " (are KIT and INSTALL the wrong way round?)";
+
+// An archive of the target table that only an installation holds: one in a folder below
+// sollowen, which no kit installs (the walk copies one level of a plain folder). Model.rpq and
+// Object.rpq lie in sollowen itself, where a kit's plain folder may carry a whole new copy.
+std::optional<std::string> InstalledArchiveIn(const std::string& folder) {
+  for (const PatchTarget& target : PatchTargets()) {
+    if (target.archiveSubpath.find('\\') == std::string_view::npos) continue;
+    std::string path = JoinPath(folder, "sollowen\\" + std::string(target.archiveSubpath));
+    if (FileExists(path)) return path;
+  }
+  return std::nullopt;
+}
+
+// Whether the folder holds a patch index that names an archive of the target table.
+bool HoldsPatchIndex(const std::string& folder) {
+  const std::optional<std::string> index = FindPatchIndexName(WithTrailingSeparator(folder));
+  return index && FindPatchTarget(*index) != nullptr;
+}
+
+// What the kit walk would take from the folder as a kit's own: the program, or a patch folder
+// with a patch index in it (a folder of the game whose name merely ends in "patch" is none);
+// "" when it holds neither. Hidden entries are passed over, as the walk passes them over.
+std::string KitPartIn(const std::string& folder) {
+  TSearchRec entry;
+  for (int more = FindFirst(WithTrailingSeparator(folder) + "*.*", faDirectory | faReadOnly, entry); more == 0;
+       more = FindNext(entry)) {
+    const std::string path = WithTrailingSeparator(folder) + entry.Name;
+    if ((entry.Attr & faDirectory) == 0) {
+      if (IsOwnProgramFile(entry.Name)) return "the program " + Quoted(path);
+    } else if (IsPatchFolderName(entry.Name) && HoldsPatchIndex(path)) {
+      return "the patch folder " + Quoted(path);
+    }
+  }
+  return {};
 }
 
 }  // namespace
@@ -61,8 +102,14 @@ void CheckKitAndInstall(const std::string& kit, const std::string& install, bool
                                                    : "the installation folder does not exist");
   }
   if (IsAtOrBelow(install, kit)) {
-    throw Failure(install, "the installation folder is the kit " + Quoted(kit) +
-                               " or lies inside it (are KIT and INSTALL the wrong way round?)");
+    throw Failure(install, "the installation folder is the kit " + Quoted(kit) + " or lies inside it" + kWrongWayRound);
+  }
+  if (const std::optional<std::string> archive = InstalledArchiveIn(kit)) {
+    throw Failure(kit, "looks like an installation of Quiveran, not a kit: it holds the archive " + Quoted(*archive) +
+                           kWrongWayRound);
+  }
+  if (const std::string part = KitPartIn(install); !part.empty()) {
+    throw Failure(install, "looks like a patch kit, not an installation: it holds " + part + kWrongWayRound);
   }
   if (!force && !IsGameInstallation(install)) {
     throw Failure(install, "does not look like an installation of Quiveran: it has no sollowen folder (are KIT and "

@@ -14,8 +14,12 @@ namespace pellorin::rpq {
 std::string ChosenInstallDir(const std::string& typed, std::ostream& note);
 
 // Throws Failure, naming the folder as it was given, when the kit is no folder, or the
-// installation folder does not exist, is no folder, is the kit or lies inside it, or (unless
-// force) holds no "sollowen" folder in any letter case.
+// installation folder does not exist, is no folder, is the kit or lies inside it; when the kit
+// looks like an installation (it holds an archive of the target table in a folder below
+// sollowen) or the installation looks like a kit (it holds the program, or a patch folder with
+// a patch index, at its top); or (unless force) when the installation holds no "sollowen"
+// folder in any letter case. Each folder is told by what it holds, so that a plain folder
+// "sollowen" in the kit does not make it pass for an installation.
 void CheckKitAndInstall(const std::string& kit, const std::string& install, bool force);
 
 }  // namespace pellorin::rpq

@@ -45,8 +45,9 @@ std::string RefusalReason(const PatchOutcome& outcome) {
     case PatchResult::ArchiveMissing:
       return outcome.indexName.empty() ? "the folder holds no patch index" : "the archive does not exist";
     case PatchResult::PackageDamaged:
-      return "the patch package in folder " + Quoted(outcome.folderName) +
-             " is incomplete or damaged; fetch the kit again";
+      return "the patch package in folder " + Quoted(outcome.folderName) + " is incomplete or damaged: " +
+             Quoted(outcome.fault.file) + (outcome.fault.missing ? " is missing or cannot be opened" : " is damaged") +
+             "; fetch the kit again";
     case PatchResult::ArchiveFull:
       return "the archive's tables have no room for the package's new members";
     case PatchResult::WriteFailed:
@@ -70,6 +71,11 @@ std::string Versions(const PatchOutcome& o) {
   return Pair(o.archiveMajor, o.archiveMinor) + "; the package is " + Pair(o.packageMajor, o.packageMinor);
 }
 
+// An archive past the package's version, which the package was not made for.
+bool Newer(const PatchOutcome& o) {
+  return o.archiveMajor > o.packageMajor || (o.archiveMajor == o.packageMajor && o.archiveMinor > o.packageMinor);
+}
+
 std::string Steps(const PatchOutcome& o) {
   std::string text;
   for (const std::uint32_t minor : o.steps) text += (text.empty() ? "" : ", ") + std::to_string(minor);
@@ -84,6 +90,10 @@ std::string ArchiveLine(const PatchOutcome& o, bool dryRun) {
       return subject + ": " + would + "patched from " + Pair(o.archiveMajor, o.archiveMinor) + " to " +
              Pair(o.packageMajor, o.packageMinor) + " (" + Steps(o) + ")";
     case PatchResult::UpToDate:
+      if (Newer(o)) {
+        return subject + ": left alone: the archive is " + Pair(o.archiveMajor, o.archiveMinor) +
+               ", newer than the package's " + Pair(o.packageMajor, o.packageMinor);
+      }
       return subject + ": already up to date (" + Versions(o) + ")";
     case PatchResult::Skipped:
       return subject + ": " + would + "skipped: its patch index " + Quoted(o.indexName) +
@@ -136,6 +146,8 @@ void PrintKitRunJson(std::ostream& out, const KitRun& run) {
   for (const PatchOutcome& o : r.patches) {
     json.BeginObject().NameField("folder", o.folderName).NameField("index", o.indexName);
     json.NameField("archive", o.archivePath).Field("result", ResultKey(o.result));
+    if (o.result == PatchResult::PackageDamaged)
+      json.NameField("damagedFile", o.fault.file).Field("damagedFileMissing", o.fault.missing);
     if (o.versionsKnown) json.Field("archiveVersion", Pair(o.archiveMajor, o.archiveMinor))
           .Field("packageVersion", Pair(o.packageMajor, o.packageMinor));
     json.Key("steps").BeginArray();
