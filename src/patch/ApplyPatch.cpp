@@ -69,14 +69,9 @@ struct PreparedPatch {
 
 // Finds the package and the archive it names. False when that already settles the outcome.
 bool FindPackage(const RunHost& host, PreparedPatch& p) {
-  // Only the first ".rpq" file the search returns names the package; folders and volume
-  // labels do not count, hidden, system and read-only files do.
-  TSearchRec found;
-  const bool foundIndex = FindFirst(p.patchDir + "*.rpq", faReadOnly | faHidden | faSysFile | faArchive, found) == 0;
-  FindClose(found);
-  if (foundIndex) {
-    p.outcome.indexName = found.Name;
-    const PatchTarget* target = FindPatchTarget(found.Name);
+  if (std::optional<std::string> found = FindPatchIndex(p.patchDir)) {
+    p.outcome.indexName = *found;
+    const PatchTarget* target = FindPatchTarget(*found);
     if (target == nullptr) {
       p.outcome.result = PatchResult::Skipped;
       return false;
@@ -313,11 +308,23 @@ bool PatchOutcome::Refused() const {
          result != PatchResult::RollbackFirst;
 }
 
+std::span<const PatchTarget> PatchTargets() { return kTargets; }
+
 const PatchTarget* FindPatchTarget(std::string_view name) {
   for (const PatchTarget& row : kTargets) {
     if (row.foundName == name) return &row;
   }
   return nullptr;
+}
+
+std::optional<std::string> FindPatchIndex(const std::string& patchDir) {
+  // Only the first ".rpq" file the search returns names the package; folders and volume
+  // labels do not count.
+  TSearchRec found;
+  const bool foundIndex = FindFirst(patchDir + "*.rpq", faReadOnly | faHidden | faSysFile | faArchive, found) == 0;
+  FindClose(found);
+  if (!foundIndex) return std::nullopt;
+  return found.Name;
 }
 
 PatchOutcome ApplyArchivePatch(RunHost& host, const std::string& folderName) {

@@ -2,6 +2,8 @@
 // Applying one patch folder of the kit to the installed archive that its patch index names,
 // and foreseeing what an application would do without writing anything.
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +19,16 @@ struct PatchTarget {
   std::string_view indexName;       // the name under which the patch index is opened
 };
 
+// The whole table, in the order it is tried.
+std::span<const PatchTarget> PatchTargets();
+
 // The row whose found name equals name exactly (letter case included), or nullptr.
 const PatchTarget* FindPatchTarget(std::string_view name);
+
+// The name of the patch index in the patch folder patchDir (ending in a separator): the first
+// ".rpq" file the folder search returns, hidden, system and read-only ones too, never a
+// folder. Nothing when there is none.
+std::optional<std::string> FindPatchIndex(const std::string& patchDir);
 
 // What one patch folder came to, or in a preview would come to.
 enum class PatchResult {

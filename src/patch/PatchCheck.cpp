@@ -23,9 +23,7 @@ bool DataFilesHoldTheirEntries(const PatchIndex& index, const PatchPlan& plan, c
     }
     for (std::uint32_t i : step.entries) {
       const PatchEntry& entry = index.Entries()[i];
-      if (!EntryFits(entry, size) || !EntrySizesAgree(entry) || !FitsNameBuffer(entry.name) ||
-          IsListFileName(entry.name))
-        return false;
+      if (CheckEntryInDataFile(entry, size) != EntryProblem::None) return false;
     }
   }
   return true;
@@ -59,6 +57,13 @@ PatchCheck CheckArchiveTables(RPQ& archive, const PatchIndex& index, const Patch
 }
 
 }  // namespace
+
+EntryProblem CheckEntryInDataFile(const PatchEntry& entry, std::uint64_t dataSize) {
+  if (!EntryFits(entry, dataSize)) return EntryProblem::PastDataFile;
+  if (!EntrySizesAgree(entry)) return EntryProblem::SizesDisagree;
+  if (!FitsNameBuffer(entry.name) || IsListFileName(entry.name)) return EntryProblem::NameRefused;
+  return EntryProblem::None;
+}
 
 PatchCheck CheckPatch(RPQ& archive, const PatchIndex& index, const PatchPlan& plan, const std::string& patchDir) {
   if (!DataFilesHoldTheirEntries(index, plan, patchDir)) return PatchCheck::PackageDamaged;
