@@ -18,14 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::map<std::string, Bytes> Snapshot(const std::string& root) {
-  std::map<std::string, Bytes> found;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    found[entry.path().string()] = entry.is_regular_file() ? ReadFile(entry.path().string()) : Bytes{};
-  }
-  return found;
-}
-
 TEST(RpqKit, ApplyKitRefusesAKitOrInstallationThatIsNoneAndWritesNothing) {
   struct Case {
     const char* what;
