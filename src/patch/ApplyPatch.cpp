@@ -51,10 +51,6 @@ PatchResult UnlessFolderReadOnly(const std::string& archivePath, PatchResult res
   return FolderWritable(ExtractFilePath(archivePath)) ? result : PatchResult::FolderReadOnly;
 }
 
-bool Older(std::uint32_t major, std::uint32_t minor, std::uint32_t thanMajor, std::uint32_t thanMinor) {
-  return major < thanMajor || (major == thanMajor && minor < thanMinor);
-}
-
 // One patch folder taken as far as an application goes before its first write. When result
 // is Applied, the archive is open and the index and the plan are loaded: the package is
 // ready to be written.
@@ -126,7 +122,7 @@ bool OpenOlderArchive(RunHost& host, PreparedPatch& p, bool preview) {
   p.outcome.archiveMinor = archiveHeader->versionMinor;
   p.outcome.packageMajor = package->versionMajor;
   p.outcome.packageMinor = package->versionMinor;
-  if (!Older(p.outcome.archiveMajor, p.outcome.archiveMinor, package->versionMajor, package->versionMinor)) {
+  if (!VersionOlder(p.outcome.archiveMajor, p.outcome.archiveMinor, package->versionMajor, package->versionMinor)) {
     p.outcome.result = PatchResult::UpToDate;
     return false;
   }

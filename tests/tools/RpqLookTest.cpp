@@ -10,6 +10,7 @@
 
 #include "KitFixture.h"
 #include "RunRpq.h"
+#include "common/FileAttributes.h"
 
 namespace pellorin::test {
 namespace {
@@ -43,7 +44,12 @@ TEST(RpqLook, KitCheckJudgesTheKitAndWritesNothing) {
        {"would be patched from 1.0 to 1.2 (step(s) 1, 2; 2 member(s))\n", "/readme.txt\" (new)\n",
         "  replaced \"data\\a.txt\" from 1.0 to 1.1\n", "  added \"data\\new\\c.txt\" at 1.2\n",
         "kit check: sound, and the run would succeed"}},
-      {"a hidden entry is only noted", [](ShippableKit& k) { WriteFile(k.kit + "/.notes", Text("x")); }, false, 0,
+      {"a hidden entry is only noted",
+       [](ShippableKit& k) {
+         WriteFile(k.kit + "/.notes", Text("x"));
+         SetAttributeBits(k.kit + "/.notes", 2);  // hidden on Windows too
+       },
+       false, 0,
        {"passed over \"", "/.notes\": hidden, system or a volume label", "kit check: sound"}},
       {"a step's data file cut short",
        [](ShippableKit& k) { fs::resize_file(k.Step(2), fs::file_size(k.Step(2)) - 1); }, false, 1,

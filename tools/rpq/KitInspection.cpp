@@ -15,9 +15,9 @@
 #include "patch/KitWalk.h"
 #include "patch/PatchCheck.h"
 #include "patch/PatchSteps.h"
+#include "platform/AsciiCase.h"
 #include "platform/FileStream.h"
 #include "platform/FindFile.h"
-#include "platform/PathAttributes.h"
 #include "platform/WinPath.h"
 
 namespace pellorin::rpq {
@@ -144,9 +144,7 @@ PatchFolderInspection InspectPatchFolder(const std::string& kitDir, const std::s
 
 bool EndsInPatchAnyCase(std::string_view name) {
   constexpr std::string_view kSuffix = "patch";
-  if (name.size() < kSuffix.size()) return false;
-  return std::equal(kSuffix.begin(), kSuffix.end(), name.end() - kSuffix.size(),
-                    [](char l, char r) { return l == (r >= 'A' && r <= 'Z' ? r - 'A' + 'a' : r); });
+  return name.size() >= kSuffix.size() && EqualNoCase(name.substr(name.size() - kSuffix.size()), kSuffix);
 }
 
 void InspectPlainFolder(const std::string& kitDir, const std::string& folder, std::vector<PassedOverEntry>& passedOver) {
@@ -174,8 +172,6 @@ void InspectPlainFolder(const std::string& kitDir, const std::string& folder, st
   }
 }
 
-bool Older(VersionPair a, VersionPair b) { return a.major < b.major || (a.major == b.major && a.minor < b.minor); }
-
 // What the members of a package that the preview found to apply would do to its archive, which
 // (no journal lying beside it, or the preview would not have gone so far) is only read.
 ArchiveChanges ChangesOf(const std::string& kitDir, const PatchOutcome& outcome) {
@@ -199,7 +195,7 @@ ArchiveChanges ChangesOf(const std::string& kitDir, const PatchOutcome& outcome)
       MemberChange m{std::string(entry.name), MemberChange::Kind::Added, {}, {entry.versionMajor, entry.versionMinor}};
       if (const RPQBlockEntry* block = archive.FindBlock(entry.name)) {
         m.from = {block->versionMajor, block->versionMinor};
-        m.kind = Older(m.from, m.to) ? MemberChange::Kind::Replaced : MemberChange::Kind::Kept;
+        m.kind = VersionOlder(m.from.major, m.from.minor, m.to.major, m.to.minor) ? MemberChange::Kind::Replaced : MemberChange::Kind::Kept;
       }
       if (!EntryFlagsAccepted(entry, m.kind == MemberChange::Kind::Replaced))
         c.problems.push_back(EntryText(entry) + " replaces a member but is stored uncompressed: the package is refused");
@@ -235,7 +231,8 @@ bool KitInspection::Sound() const {
 KitInspection InspectKit(const std::string& kit, const std::string& install) {
   KitInspection k;
   k.kit = kit;
-  if (!IsFolderAt(kit)) throw Failure(kit, PathAttributes(kit) ? "the kit is not a folder" : "the kit does not exist");
+  if (install.empty()) CheckKitFolder(kit);
+  else CheckKitAndInstall(kit, install, false);
   const std::string kitDir = WithTrailingSeparator(kit);
   for (const FoundEntry& entry : EntriesOf(kitDir)) {
     switch (ClassifyKitEntry(entry.name, entry.attr)) {
@@ -260,7 +257,6 @@ KitInspection InspectKit(const std::string& kit, const std::string& install) {
     }
   }
   if (install.empty()) return k;
-  CheckKitAndInstall(kit, install, false);
   ProgressDisplay display(std::cerr, false);
   ConsoleHost host(kitDir, ChosenFolderText(install), display);
   k.run = KitRun{kit, install, true, false, RunPatchKit(host, KitWalkMode::Preview)};

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "ArchiveReader.h"
 #include "ArchiveSoundness.h"
 #include "Arguments.h"
 #include "Commands.h"
@@ -20,7 +19,6 @@
 #include "archive/JournalRecovery.h"
 #include "patch/ApplyPatch.h"
 #include "platform/FindFile.h"
-#include "platform/PathAttributes.h"
 #include "platform/WinPath.h"
 
 namespace pellorin::rpq {
@@ -126,11 +124,8 @@ void PrintJson(const std::string& install, const std::vector<ArchiveStatus>& sta
 }
 
 int RunStatus(const StatusOptions& options) {
-  const std::string install = ChosenInstallDir(options.install, std::cerr);
-  if (!IsFolderAt(install)) {
-    throw Failure(install, PathAttributes(install) ? "the installation folder is not a folder"
-                                                   : "the installation folder does not exist");
-  }
+  const std::string install = ChosenInstallDir(options.install, std::cerr, "rpq status INSTALL");
+  CheckInstallFolder(install);
   const std::vector<ArchiveStatus> statuses = StatusesOf(install, options.verify);
   if (options.json) PrintJson(install, statuses, options.verify);
   else PrintText(install, statuses);
