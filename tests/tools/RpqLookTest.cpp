@@ -59,7 +59,12 @@ TEST(RpqLook, KitCheckJudgesTheKitAndWritesNothing) {
       {"a step's data garbled",
        [](ShippableKit& k) { WriteFile(k.Step(2), Bytes(fs::file_size(k.Step(2)), 0xFF)); }, false, 1,
        {"member \"data\\new\\c.txt\": its data "}},
-      {"a patch folder misnamed", [](ShippableKit& k) { fs::rename(k.kit + "/itemspatch", k.kit + "/ItemsPatch"); },
+      {"a patch folder misnamed",
+       [](ShippableKit& k) {
+         // By way of another name: a case-blind volume keeps the old case on a rename.
+         fs::rename(k.kit + "/itemspatch", k.kit + "/moved");
+         fs::rename(k.kit + "/moved", k.kit + "/ItemsPatch");
+       },
        false, 1, {"problem: passed over \"", "/ItemsPatch/\": not a patch folder, though it looks like one"}},
       {"an index the table does not know",
        [](ShippableKit& k) { fs::rename(k.kit + "/itemspatch/items.rpq", k.kit + "/itemspatch/other.rpq"); }, false, 1,
