@@ -173,7 +173,7 @@ TEST(RpqLook, StatusReportsJournalsAndRollsNothingBack) {
   WriteFile(f.archive + ".journal.stale", Text("x"));
   const RpqResult json = RunRpq({"status", "--json", f.install});
   EXPECT_TRUE(Says(json.out, "\"archives\":[{\"target\":\"sollowen\\\\data\\\\items.rpq\",")) << json.out;
-  EXPECT_TRUE(Says(json.out, "\"version\":\"1.0\",\"journal\":null,\"setAside\":[\"")) << json.out;
+  EXPECT_TRUE(Says(json.out, "\"version\":\"1.0\",\"journal\":null,\"updateUnderWay\":false,\"setAside\":[\"")) << json.out;
   const RpqResult none = RunRpq({"status", f.install + "/music"});
   EXPECT_EQ(none.exitCode, 0);
   EXPECT_TRUE(Says(none.out, "holds no archive that a kit can patch")) << none.out;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <iostream>
-#include <set>
 
 #include "ConsoleHost.h"
 #include "Errors.h"
@@ -126,14 +125,16 @@ PatchFolderInspection InspectPatchFolder(const std::string& kitDir, const std::s
   }
   f.major = loaded->VersionMajor();
   f.minor = loaded->VersionMinor();
-  std::set<std::string> used{*index, ExtractFileName(indexPath)};
+  std::vector<std::string> used{*index, ExtractFileName(indexPath)};
   CompressedBytesCheck check;
   for (const PackageStep& step : StepsOfPackage(*loaded)) {
     f.steps.push_back(InspectStep(patchDir, *loaded, step, check));
-    used.insert(f.steps.back().dataFile);
+    used.push_back(f.steps.back().dataFile);
   }
   for (const FoundEntry& entry : EntriesOf(patchDir)) {
-    if (used.contains(entry.name)) continue;
+    // The run opens its files by names that the volume matches in any letter case.
+    if (std::any_of(used.begin(), used.end(), [&](const std::string& name) { return EqualNoCase(name, entry.name); }))
+      continue;
     passedOver.push_back({kitDir + folder + SeparatorOf(kitDir) + entry.name,
                           (entry.attr & faDirectory) != 0 ? "a folder in a patch folder: never read"
                                                           : "not part of the package: never read",

@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "ArchiveReader.h"
 #include "ArchiveSoundness.h"
 #include "Arguments.h"
 #include "Commands.h"
 #include "Errors.h"
 #include "InstallCheck.h"
 #include "Json.h"
+#include "archive/ArchiveReadingHold.h"
 #include "archive/BelievedHeader.h"
 #include "archive/JournalFormat.h"
 #include "archive/JournalRecovery.h"
@@ -39,6 +41,7 @@ struct ArchiveStatus {
   std::string path;
   std::optional<VersionPair> version;  // when the header can be believed
   std::optional<std::string> journal;  // an update's journal beside it
+  bool underWay = false;               // that update holds the archive still
   std::vector<std::string> setAside;   // journals set aside beside it
   bool verified = false;               // --verify ran
   std::vector<std::string> problems;   // what --verify found
@@ -51,14 +54,21 @@ ArchiveStatus StatusOf(const std::string& install, std::string_view subpath, boo
   if (const std::optional<RPQHeader> header = ReadBelievedHeader(status.path))
     status.version = VersionPair{header->versionMajor, header->versionMinor};
   const std::string journal = JournalPathFor(status.path);
-  if (JournalLiesAt(journal)) status.journal = journal;
+  if (JournalLiesAt(journal)) {
+    status.journal = journal;
+    // Held by its update: under way. Otherwise it was cut short, and is still to be rolled back.
+    const ArchiveReadingHold hold(status.path);
+    status.underWay = hold.Opened() && !hold.Held();
+  }
   for (unsigned n = 1; n <= kSetAsideLooked && JournalLiesAt(SetAsideJournalPath(journal, n)); ++n)
     status.setAside.push_back(SetAsideJournalPath(journal, n));
   if (!verify) return status;
   status.verified = true;
   if (status.journal) {
     // The check would read an archive that its journal is still to roll back.
-    status.problems.push_back("not verified: an update was cut short; rpq verify or the next run rolls it back first");
+    status.problems.push_back(status.underWay
+                                  ? "not verified: " + std::string(kUpdateUnderWay)
+                                  : "not verified: an update was cut short; rpq verify or the next run rolls it back first");
     return status;
   }
   try {
@@ -85,13 +95,15 @@ void PrintText(const std::string& install, const std::vector<ArchiveStatus>& sta
   if (statuses.empty()) std::cout << Quoted(install) << ": holds no archive that a kit can patch\n";
   for (const ArchiveStatus& s : statuses) {
     std::cout << Quoted(s.path) << ": "
-              << (s.version ? "version " + FormatVersionPair(*s.version)
-                            : std::string(s.journal ? "version unknown until the update cut short is rolled back"
-                                                    : "version unknown: the header cannot be read as an archive's"))
+              << (s.version    ? "version " + FormatVersionPair(*s.version)
+                  : s.underWay ? std::string("version unknown while an update is under way")
+                  : s.journal  ? std::string("version unknown until the update cut short is rolled back")
+                               : std::string("version unknown: the header cannot be read as an archive's"))
               << '\n';
     if (s.journal)
       std::cout << "  journal " << Quoted(*s.journal)
-                << ": an update was cut short; rpq verify or the next run rolls it back\n";
+                << (s.underWay ? ": an update is under way\n"
+                               : ": an update was cut short; rpq verify or the next run rolls it back\n");
     for (const std::string& aside : s.setAside)
       std::cout << "  set aside " << Quoted(aside) << ": a journal made for another file, never applied\n";
     if (!s.verified) continue;
@@ -110,6 +122,7 @@ void PrintJson(const std::string& install, const std::vector<ArchiveStatus>& sta
     json.Key("journal");
     if (s.journal) json.String(*s.journal);
     else json.Null();
+    json.Field("updateUnderWay", s.underWay);
     json.Key("setAside").BeginArray();
     for (const std::string& aside : s.setAside) json.String(aside);
     json.EndArray();
