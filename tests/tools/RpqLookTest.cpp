@@ -5,12 +5,17 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "KitFixture.h"
 #include "RunRpq.h"
+#include "archive/JournalFormat.h"
 #include "common/FileAttributes.h"
+#include "common/StallingEvents.h"
+#include "patch/ApplyPatch.h"
+#include "patch/RecordingHost.h"
 
 namespace pellorin::test {
 namespace {
@@ -177,6 +182,31 @@ TEST(RpqLook, StatusReportsJournalsAndRollsNothingBack) {
   const RpqResult none = RunRpq({"status", f.install + "/music"});
   EXPECT_EQ(none.exitCode, 0);
   EXPECT_TRUE(Says(none.out, "holds no archive that a kit can patch")) << none.out;
+}
+
+TEST(RpqLook, StatusTellsAnUpdateUnderWay) {
+  KitFixture f;
+  f.Pack();
+  const Bytes before = ReadFile(f.archive);
+  const std::string journal = JournalPathFor(f.archive);
+  // The update stalled at each change in turn until its journal is on the disk.
+  std::optional<RpqResult> status;
+  for (std::uint64_t point = 1; !status && point < 200; ++point) {
+    WriteFile(f.archive, before);
+    StallingEvents events(StallOn::Change, point, [&] {
+      if (FileExists(journal)) status = RunRpq({"status", f.install, "--verify"});
+    });
+    RecordingHost host;
+    host.kitDir = f.kit + "/";
+    host.installDir = f.install + "/";
+    const InstalledEvents installed(events);
+    ApplyArchivePatch(host, "itemspatch");
+  }
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->exitCode, 1);
+  EXPECT_TRUE(Says(status->out, "items.rpq\": version unknown while an update is under way\n")) << status->out;
+  EXPECT_TRUE(Says(status->out, "items.rpq.journal\": an update is under way\n")) << status->out;
+  EXPECT_TRUE(Says(status->out, "  not verified: another program is updating the archive")) << status->out;
 }
 
 }  // namespace
