@@ -133,6 +133,13 @@ TEST(RpqLook, InfoOnAPackageIndexShowsThePackage) {
   EXPECT_TRUE(Says(RunRpq({"info", k.archive}).out, "block ring")) << "archive";
   fs::remove(k.Step(2));
   EXPECT_TRUE(Says(RunRpq({"info", index}).out, "step 2       data file 00000002.pb, missing\n"));
+
+  // Neither an archive nor a sound index: both are said.
+  fs::resize_file(index, 30);
+  const RpqResult neither = RunRpq({"info", index});
+  EXPECT_EQ(neither.exitCode, 1);
+  EXPECT_TRUE(Says(neither.err, "\": not a sound archive: ")) << neither.err;
+  EXPECT_TRUE(Says(neither.err, "; nor is it a sound patch index: it breaks the index's bounds\n")) << neither.err;
 }
 
 TEST(RpqLook, StatusReportsJournalsAndRollsNothingBack) {

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "ArchiveReader.h"
 #include "Arguments.h"
@@ -143,24 +144,45 @@ void PrintPackageJson(const std::string& path, const PatchIndex& index) {
   json.EndArray().EndObject();
 }
 
-// The package whose index the file is, told by its content: what does not begin as an archive
-// and reads as an index within its bounds. Nothing otherwise, for the archive's own message.
-std::optional<PatchIndex> PackageIndexAt(const std::string& path) {
-  if (BeginsAsArchive(path)) return std::nullopt;
+// What the file is, told by its content: an archive when it begins as one; otherwise a package's
+// index when it reads as one within the index's bounds.
+struct FileKind {
+  bool archiveLike = false;
+  bool indexRead = false;  // read as an index, sound or not
+  std::optional<PatchIndex> index;
+};
+
+FileKind KindOf(const std::string& path) {
+  FileKind kind;
+  kind.archiveLike = BeginsAsArchive(path);
+  if (kind.archiveLike) return kind;
   try {
-    return PatchIndex::Load(path);
-  } catch (const EFOpenError&) {
-    return std::nullopt;
+    kind.index = PatchIndex::Load(path);
+    kind.indexRead = true;
+  } catch (const EFOpenError&) {  // the archive's reader says why it cannot be opened
+  }
+  return kind;
+}
+
+// Opens the file as an archive; one that is neither says so for both.
+std::unique_ptr<ArchiveReader> OpenArchive(const std::string& path, const FileKind& kind) {
+  try {
+    return std::make_unique<ArchiveReader>(path);
+  } catch (const Failure& failure) {
+    if (!kind.indexRead) throw;
+    throw std::runtime_error(std::string(failure.what()) + "; nor is it a sound patch index: it breaks the index's bounds");
   }
 }
 
 int RunInfo(const InfoOptions& options) {
-  if (const std::optional<PatchIndex> index = PackageIndexAt(options.archive)) {
-    if (options.json) PrintPackageJson(options.archive, *index);
-    else PrintPackageText(options.archive, *index);
+  const FileKind kind = KindOf(options.archive);
+  if (kind.index) {
+    if (options.json) PrintPackageJson(options.archive, *kind.index);
+    else PrintPackageText(options.archive, *kind.index);
     return kExitOk;
   }
-  ArchiveReader reader(options.archive);
+  const std::unique_ptr<ArchiveReader> opened = OpenArchive(options.archive, kind);
+  ArchiveReader& reader = *opened;
   const auto table = reader.Archive().HashTable();
   const auto slotsInUse =
       static_cast<std::size_t>(std::count_if(table.begin(), table.end(), [](const RPQHashEntry& e) { return !e.IsFree(); }));
