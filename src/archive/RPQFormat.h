@@ -55,6 +55,14 @@ struct RPQHashEntry {
   bool operator==(const RPQHashEntry&) const = default;
 };
 
+// Version pairs compare major first, then minor: whether (major, minor) is older than
+// (thanMajor, thanMinor). An update replaces a member only with a newer pair, and a package
+// applies only to an older archive.
+constexpr bool VersionOlder(std::uint32_t major, std::uint32_t minor, std::uint32_t thanMajor,
+                            std::uint32_t thanMinor) {
+  return major < thanMajor || (major == thanMajor && minor < thanMinor);
+}
+
 struct RPQBlockEntry {
   std::uint32_t fileOffset = 0;
   std::uint32_t storedSize = 0;

@@ -20,7 +20,7 @@ constexpr std::uint32_t kListHeadroom = 1024;
 constexpr std::uint32_t kSlack = 16;  // every data buffer is allocated 16 bytes larger
 
 bool Older(const RPQBlockEntry& block, std::uint32_t major, std::uint32_t minor) {
-  return major > block.versionMajor || (major == block.versionMajor && minor > block.versionMinor);
+  return VersionOlder(block.versionMajor, block.versionMinor, major, minor);
 }
 
 std::uint32_t RingCount(std::uint32_t start, std::uint32_t next, std::uint32_t ringSize) {

@@ -51,10 +51,6 @@ PatchResult UnlessFolderReadOnly(const std::string& archivePath, PatchResult res
   return FolderWritable(ExtractFilePath(archivePath)) ? result : PatchResult::FolderReadOnly;
 }
 
-bool Older(std::uint32_t major, std::uint32_t minor, std::uint32_t thanMajor, std::uint32_t thanMinor) {
-  return major < thanMajor || (major == thanMajor && minor < thanMinor);
-}
-
 // One patch folder taken as far as an application goes before its first write. When result
 // is Applied, the archive is open and the index and the plan are loaded: the package is
 // ready to be written.
@@ -73,7 +69,7 @@ void Blame(PreparedPatch& p, std::string file, bool missing = false) { p.outcome
 
 // Finds the package and the archive it names. False when that already settles the outcome.
 bool FindPackage(const RunHost& host, PreparedPatch& p) {
-  if (std::optional<std::string> found = FindPatchIndexName(p.patchDir)) {
+  if (std::optional<std::string> found = FindPatchIndex(p.patchDir)) {
     p.outcome.indexName = std::move(*found);
     const PatchTarget* target = FindPatchTarget(p.outcome.indexName);
     if (target == nullptr) {
@@ -132,7 +128,7 @@ bool OpenOlderArchive(RunHost& host, PreparedPatch& p, bool preview) {
   p.outcome.archiveMinor = archiveHeader->versionMinor;
   p.outcome.packageMajor = package->versionMajor;
   p.outcome.packageMinor = package->versionMinor;
-  if (!Older(p.outcome.archiveMajor, p.outcome.archiveMinor, package->versionMajor, package->versionMinor)) {
+  if (!VersionOlder(p.outcome.archiveMajor, p.outcome.archiveMinor, package->versionMajor, package->versionMinor)) {
     p.outcome.result = PatchResult::UpToDate;
     return false;
   }
@@ -333,20 +329,21 @@ bool PatchOutcome::Refused() const {
 
 std::span<const PatchTarget> PatchTargets() { return kTargets; }
 
-std::optional<std::string> FindPatchIndexName(const std::string& patchDir) {
-  // Folders and volume labels do not count; hidden, system and read-only files do.
-  TSearchRec found;
-  const bool any = FindFirst(patchDir + "*.rpq", faReadOnly | faHidden | faSysFile | faArchive, found) == 0;
-  FindClose(found);
-  if (!any) return std::nullopt;
-  return std::move(found.Name);
-}
-
 const PatchTarget* FindPatchTarget(std::string_view name) {
   for (const PatchTarget& row : kTargets) {
     if (row.foundName == name) return &row;
   }
   return nullptr;
+}
+
+std::optional<std::string> FindPatchIndex(const std::string& patchDir) {
+  // Only the first ".rpq" file the search returns names the package; folders and volume
+  // labels do not count.
+  TSearchRec found;
+  const bool foundIndex = FindFirst(patchDir + "*.rpq", faReadOnly | faHidden | faSysFile | faArchive, found) == 0;
+  FindClose(found);
+  if (!foundIndex) return std::nullopt;
+  return found.Name;
 }
 
 PatchOutcome ApplyArchivePatch(RunHost& host, const std::string& folderName) {

@@ -20,14 +20,18 @@ struct PatchTarget {
   std::string_view indexName;       // the name under which the patch index is opened
 };
 
+// The whole table, in the order it is tried.
+std::span<const PatchTarget> PatchTargets();
+
 // The row whose found name equals name exactly (letter case included), or nullptr.
 const PatchTarget* FindPatchTarget(std::string_view name);
 // The whole table, in the order its rows are tried.
 std::span<const PatchTarget> PatchTargets();
 
-// The name of the file that names the package of the patch folder at patchDir (ending in its
-// separator): the first ".rpq" file that the folder search returns, or nullopt.
-std::optional<std::string> FindPatchIndexName(const std::string& patchDir);
+// The name of the patch index in the patch folder patchDir (ending in a separator): the first
+// ".rpq" file the folder search returns, hidden, system and read-only ones too, never a
+// folder. Nothing when there is none.
+std::optional<std::string> FindPatchIndex(const std::string& patchDir);
 
 // What one patch folder came to, or in a preview would come to.
 enum class PatchResult {

@@ -53,21 +53,24 @@ public:
 
   void Classify(const TSearchRec& entry) {
     const std::string& name = entry.Name;
-    bool folder = (entry.Attr & faDirectory) != 0;
-    if (!folder) {
-      if (IsOwnProgramFile(name)) return;
-      std::string destination = Destination(host_, name);
-      if (!IsSafeName(name)) Refuse(destination, report_);
-      else Copy(host_.KitDir() + name, destination);
-      return;
+    switch (ClassifyKitEntry(name, entry.Attr)) {
+      case KitEntryKind::Hidden:
+      case KitEntryKind::Dots:
+      case KitEntryKind::OwnProgram:
+        return;
+      case KitEntryKind::UnsafeName:
+        Refuse(Destination(host_, name), report_);
+        return;
+      case KitEntryKind::LooseFile:
+        Copy(host_.KitDir() + name, Destination(host_, name));
+        return;
+      case KitEntryKind::PatchFolder:
+        PatchFolder(name);
+        return;
+      case KitEntryKind::PlainFolder:
+        CopyFolder(name);
+        return;
     }
-    if (name == "." || name == "..") return;
-    if (!IsSafeName(name)) {
-      Refuse(Destination(host_, name), report_);
-      return;
-    }
-    if (IsPatchFolderName(name)) PatchFolder(name);
-    else CopyFolder(name);
   }
 
   void CopyFolder(const std::string& folderName) {
@@ -83,8 +86,9 @@ public:
     do {
       if (host_.AbortRequested()) break;
       std::string destination = destinationFolder + entry.Name;
-      if (!IsSafeName(entry.Name)) Refuse(destination, report_);
-      else Copy(kitFolder + entry.Name, destination);
+      const PlainFolderEntryKind kind = ClassifyPlainFolderEntry(entry.Name, entry.Attr);
+      if (kind == PlainFolderEntryKind::UnsafeName) Refuse(destination, report_);
+      else if (kind == PlainFolderEntryKind::File) Copy(kitFolder + entry.Name, destination);
     } while (FindNext(entry) == 0);
     FindClose(entry);
   }
@@ -162,6 +166,21 @@ std::string CauseParagraph(const std::vector<FailedCopy>& failed, const CauseTex
 }
 
 }  // namespace
+
+KitEntryKind ClassifyKitEntry(std::string_view name, std::uint32_t attr) {
+  if (!SearchTakes(attr, kKitMask)) return KitEntryKind::Hidden;
+  const bool folder = (attr & faDirectory) != 0;
+  if (folder && (name == "." || name == "..")) return KitEntryKind::Dots;
+  if (!folder && IsOwnProgramFile(name)) return KitEntryKind::OwnProgram;
+  if (!IsSafeName(name)) return KitEntryKind::UnsafeName;
+  if (!folder) return KitEntryKind::LooseFile;
+  return IsPatchFolderName(name) ? KitEntryKind::PatchFolder : KitEntryKind::PlainFolder;
+}
+
+PlainFolderEntryKind ClassifyPlainFolderEntry(std::string_view name, std::uint32_t attr) {
+  if (!SearchTakes(attr, kPlainFolderMask)) return PlainFolderEntryKind::Passed;
+  return IsSafeName(name) ? PlainFolderEntryKind::File : PlainFolderEntryKind::UnsafeName;
+}
 
 KitWalkReport RunPatchKit(RunHost& host, KitWalkMode mode) {
   KitWalkReport report;

@@ -33,6 +33,7 @@
 //
 // Paths are the host's texts joined as they are; the installation folder text gets a
 // separator when it lacks one (an empty text stays empty).
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +72,27 @@ KitWalkReport RunPatchKit(RunHost& host, KitWalkMode mode = KitWalkMode::Run);
 
 // Whether the walk takes a folder of this name for a patch folder.
 bool IsPatchFolderName(std::string_view name);
+
+// How the walk takes an entry of the kit's own folder, by its name and its attribute word as
+// the folder search gives them; a tool that looks at a kit without running it tells the same.
+enum class KitEntryKind {
+  Hidden,       // hidden, system or a volume label: the search passes it over
+  Dots,         // "." or ".."
+  OwnProgram,   // the program's own file, never copied
+  UnsafeName,   // a backslash in its name: a failed copy
+  LooseFile,    // copied into the installation folder
+  PatchFolder,  // applied to its archive
+  PlainFolder,  // its files copied into the folder of that name
+};
+KitEntryKind ClassifyKitEntry(std::string_view name, std::uint32_t attr);
+
+// How the walk takes an entry of a plain folder of the kit.
+enum class PlainFolderEntryKind {
+  Passed,      // a folder (subfolders are never walked) or a volume label
+  UnsafeName,  // a failed copy
+  File,        // copied, hidden and system files too
+};
+PlainFolderEntryKind ClassifyPlainFolderEntry(std::string_view name, std::uint32_t attr);
 
 // Copies the files of the kit's plain folder folderName (the bare name) into the folder of
 // the same name in the installation folder; what happened is added to report.

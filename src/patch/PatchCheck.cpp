@@ -29,9 +29,14 @@ std::optional<PackageFault> FaultOfSteps(const PatchIndex& index, const PatchPla
     }
     for (std::uint32_t i : step.entries) {
       const PatchEntry& entry = index.Entries()[i];
-      if (!EntrySizesAgree(entry) || !FitsNameBuffer(entry.name) || IsListFileName(entry.name))
-        return PackageFault{indexName, false};
-      if (!EntryFits(entry, size)) return PackageFault{dataName, false};
+      switch (CheckEntryInDataFile(entry, size)) {
+        case EntryProblem::None:
+          break;
+        case EntryProblem::PastDataFile:
+          return PackageFault{dataName, false};
+        default:
+          return PackageFault{indexName, false};
+      }
     }
   }
   return std::nullopt;
@@ -65,6 +70,14 @@ PatchCheck CheckArchiveTables(RPQ& archive, const PatchIndex& index, const Patch
 }
 
 }  // namespace
+
+EntryProblem CheckEntryInDataFile(const PatchEntry& entry, std::uint64_t dataSize) {
+  // What the index shows by itself first: the index, not the data file, is then at fault.
+  if (!EntrySizesAgree(entry)) return EntryProblem::SizesDisagree;
+  if (!FitsNameBuffer(entry.name) || IsListFileName(entry.name)) return EntryProblem::NameRefused;
+  if (!EntryFits(entry, dataSize)) return EntryProblem::PastDataFile;
+  return EntryProblem::None;
+}
 
 PatchCheck CheckPatch(RPQ& archive, const PatchIndex& index, const PatchPlan& plan, const std::string& patchDir,
                       const std::string& indexName, PackageFault& fault) {

@@ -1,6 +1,7 @@
 #pragma once
 // Everything an application needs, checked before it writes the first member: a package
 // that fails here leaves the archive untouched.
+#include <cstdint>
 #include <string>
 
 #include "PatchPackage.h"
@@ -23,6 +24,16 @@ enum class PatchCheck {
   // slot that still carries hashes): the update would stop at it part way.
   ArchiveDamaged,
 };
+
+// What is wrong with one entry against the length of its step's data file, as far as that needs
+// no stored byte (PackageDamaged above).
+enum class EntryProblem {
+  None,
+  PastDataFile,   // its stored bytes run past the end of the data file
+  SizesDisagree,  // EntrySizesAgree (EntryCheck.h)
+  NameRefused,    // longer than the archive takes, or the list file's own name
+};
+EntryProblem CheckEntryInDataFile(const PatchEntry& entry, std::uint64_t dataSize);
 
 // Checks the steps of plan (entries of index) against their data files in patchDir and
 // against the open archive's tables. On PackageDamaged, fault names the file at fault: a data

@@ -46,7 +46,7 @@ bool ReadFolder(const std::string& folder, std::string_view wildcard, std::uint3
   std::vector<FolderEntry> found;
   if (!ReadFolderEntries(folder, wildcard, found)) return false;
   for (FolderEntry& entry : found) {
-    if ((entry.attr & kMaskedBits & ~mask) != 0) continue;
+    if (!SearchTakes(entry.attr, mask)) continue;
     std::u16string key = NtfsSortKey(entry.name);
     entries.push_back({std::move(entry.name), std::move(key), entry.attr, entry.size});
   }
@@ -61,6 +61,8 @@ void Fill(TSearchRec& rec, const FoundEntry& entry) {
 }
 
 }  // namespace
+
+bool SearchTakes(std::uint32_t attr, std::uint32_t mask) { return (attr & kMaskedBits & ~mask) == 0; }
 
 TSearchRec::TSearchRec() = default;
 TSearchRec::~TSearchRec() = default;

@@ -61,6 +61,9 @@ private:
   std::unique_ptr<FindState> state_;
 };
 
+// Whether a search with this mask takes an entry with this attribute word (above).
+bool SearchTakes(std::uint32_t attr, std::uint32_t mask);
+
 // Opens a search and fills rec with its first entry: 0 when one was found, kFindNoMatch or
 // kFindNoFolder when not (the search is then closed). A search still open in rec is closed first.
 int FindFirst(const std::string& pattern, std::uint32_t attr, TSearchRec& rec);

@@ -2,6 +2,8 @@
 // An installation and a kit made with rpq itself, for the tests of rpq apply-kit.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,16 @@
 #include "common/TempDir.h"
 
 namespace pellorin::test {
+
+// Every file and folder below root with its bytes (a folder's are empty): a command that
+// writes nothing leaves it equal.
+inline std::map<std::string, Bytes> Snapshot(const std::string& root) {
+  std::map<std::string, Bytes> found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    found[entry.path().string()] = entry.is_regular_file() ? ReadFile(entry.path().string()) : Bytes{};
+  }
+  return found;
+}
 
 // An installation with items.rpq at version 1.0 (members data\a.txt and data\b.txt), a
 // plain folder's counterpart, and a kit with a loose file, a plain folder and, once Pack has

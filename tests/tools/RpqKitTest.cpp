@@ -18,14 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::map<std::string, Bytes> Snapshot(const std::string& root) {
-  std::map<std::string, Bytes> found;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    found[entry.path().string()] = entry.is_regular_file() ? ReadFile(entry.path().string()) : Bytes{};
-  }
-  return found;
-}
-
 // A folder that looks like the other one (a kit given for the installation, or the other way
 // round) is told by what it holds: the program and patch folders for a kit, the archives below
 // sollowen for an installation.

@@ -32,7 +32,7 @@ void PrintRun(const ApplyKitOptions& options, const KitRun& run) {
 }
 
 int RunApplyKit(const ApplyKitOptions& options) {
-  const std::string install = ChosenInstallDir(options.install, std::cerr);
+  const std::string install = ChosenInstallDir(options.install, std::cerr, "rpq apply-kit KIT INSTALL");
   CheckKitAndInstall(options.kit, install, options.force);
   ProgressDisplay display(std::cerr, StandardErrorIsTerminal());
   // The installation folder text as the folder chooser leaves it: the folder and one

@@ -17,5 +17,8 @@ void AddCreateCommand(CLI::App& app, CommandAction& chosen);
 void AddPackCommand(CLI::App& app, CommandAction& chosen);
 void AddApplyKitCommand(CLI::App& app, CommandAction& chosen);
 void AddKitCommand(CLI::App& app, CommandAction& chosen);
+// "kit check", under the "kit" command that AddKitCommand added.
+void AddKitCheckCommand(CLI::App& app, CommandAction& chosen);
+void AddStatusCommand(CLI::App& app, CommandAction& chosen);
 
 }  // namespace pellorin::rpq

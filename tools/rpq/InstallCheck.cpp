@@ -50,7 +50,7 @@ std::optional<std::string> InstalledArchiveIn(const std::string& folder) {
 
 // Whether the folder holds a patch index that names an archive of the target table.
 bool HoldsPatchIndex(const std::string& folder) {
-  const std::optional<std::string> index = FindPatchIndexName(WithTrailingSeparator(folder));
+  const std::optional<std::string> index = FindPatchIndex(WithTrailingSeparator(folder));
   return index && FindPatchTarget(*index) != nullptr;
 }
 
@@ -73,10 +73,10 @@ std::string KitPartIn(const std::string& folder) {
 
 }  // namespace
 
-std::string ChosenInstallDir(const std::string& typed, std::ostream& note) {
+std::string ChosenInstallDir(const std::string& typed, std::ostream& note, std::string_view usage) {
   if (!typed.empty()) return typed;
   const RegistryInstallDir read = ReadRegistryInstallDir();
-  const std::string name = " (rpq apply-kit KIT INSTALL)";
+  const std::string name = " (" + std::string(usage) + ")";
   switch (read.found) {
     case RegistryInstallDir::Found::NoRegistry:
       throw std::runtime_error("no INSTALL given, and there is no registry to take it from (a Wine prefix: $WINEPREFIX, "
@@ -95,12 +95,20 @@ std::string ChosenInstallDir(const std::string& typed, std::ostream& note) {
   return read.folder;
 }
 
-void CheckKitAndInstall(const std::string& kit, const std::string& install, bool force) {
+void CheckKitFolder(const std::string& kit) {
   if (!IsFolderAt(kit)) throw Failure(kit, PathAttributes(kit) ? "the kit is not a folder" : "the kit does not exist");
+}
+
+void CheckInstallFolder(const std::string& install) {
   if (!IsFolderAt(install)) {
     throw Failure(install, PathAttributes(install) ? "the installation folder is not a folder"
                                                    : "the installation folder does not exist");
   }
+}
+
+void CheckKitAndInstall(const std::string& kit, const std::string& install, bool force) {
+  CheckKitFolder(kit);
+  CheckInstallFolder(install);
   if (IsAtOrBelow(install, kit)) {
     throw Failure(install, "the installation folder is the kit " + Quoted(kit) + " or lies inside it" + kWrongWayRound);
   }

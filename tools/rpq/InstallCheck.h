@@ -5,13 +5,18 @@
 // copied over files that are not the game's.
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace pellorin::rpq {
 
 // typed when it is not empty; otherwise the folder that the registry names, as the program
 // takes it at start-up, with a line on note that says so. Throws Failure when the registry
-// has no such folder.
-std::string ChosenInstallDir(const std::string& typed, std::ostream& note);
+// has no such folder; its message shows usage ("rpq apply-kit KIT INSTALL") to name one.
+std::string ChosenInstallDir(const std::string& typed, std::ostream& note, std::string_view usage);
+
+// Throw Failure, naming the folder as it was given, when it does not exist or is no folder.
+void CheckKitFolder(const std::string& kit);
+void CheckInstallFolder(const std::string& install);
 
 // Throws Failure, naming the folder as it was given, when the kit is no folder, or the
 // installation folder does not exist, is no folder, is the kit or lies inside it; when the kit

@@ -128,8 +128,12 @@ void PrintKitRun(std::ostream& out, const KitRun& run) {
 }
 
 void PrintKitRunJson(std::ostream& out, const KitRun& run) {
-  const KitWalkReport& r = run.report;
   JsonWriter json(out);
+  WriteKitRunJson(json, run);
+}
+
+void WriteKitRunJson(JsonWriter& json, const KitRun& run) {
+  const KitWalkReport& r = run.report;
   json.BeginObject()
       .Field("dryRun", run.dryRun)
       .NameField("kit", run.kit)

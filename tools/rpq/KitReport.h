@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "Json.h"
 #include "patch/KitWalk.h"
 
 namespace pellorin::rpq {
@@ -21,5 +22,7 @@ struct KitRun {
 
 void PrintKitRun(std::ostream& out, const KitRun& run);
 void PrintKitRunJson(std::ostream& out, const KitRun& run);
+// The same object, as a value inside another document.
+void WriteKitRunJson(JsonWriter& json, const KitRun& run);
 
 }  // namespace pellorin::rpq

@@ -29,6 +29,8 @@ int main(int argc, char** argv) {
   AddPackCommand(app, chosen);
   AddApplyKitCommand(app, chosen);
   AddKitCommand(app, chosen);
+  AddKitCheckCommand(app, chosen);
+  AddStatusCommand(app, chosen);
 
   try {
     app.parse(argc, argv);
