@@ -1,6 +1,10 @@
 #include "Arguments.h"
 
 #include <charconv>
+#include <filesystem>
+#include <system_error>
+
+#include "Errors.h"
 
 namespace pellorin::rpq {
 
@@ -38,6 +42,13 @@ std::optional<StepArgument> ParseStepArgument(std::string_view text) {
   const std::string_view folder = text.substr(equals + 1);
   if (!minor || folder.empty()) return std::nullopt;
   return StepArgument{*minor, std::string(folder)};
+}
+
+void CheckOptionFolder(std::string_view option, const std::string& folder) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(folder, error);
+  if (std::filesystem::is_directory(status)) return;
+  throw UsageError(std::string(option) + (std::filesystem::exists(status) ? ": not a folder" : ": no such folder"));
 }
 
 const CLI::Validator& VersionPairCheck() {

@@ -25,6 +25,10 @@ struct StepArgument {
 };
 std::optional<StepArgument> ParseStepArgument(std::string_view text);
 
+// Throws UsageError naming the option as typed ("--step 1=DIR", "-C DIR") when folder, which
+// the option names to read from, is missing or is no folder.
+void CheckOptionFolder(std::string_view option, const std::string& folder);
+
 const CLI::Validator& VersionPairCheck();
 const CLI::Validator& StepArgumentCheck();
 

@@ -6,7 +6,9 @@
 #include "ArchiveReader.h"
 #include "Commands.h"
 #include "Errors.h"
+#include "HelpFooter.h"
 #include "Json.h"
+#include "ShownText.h"
 
 namespace pellorin::rpq {
 
@@ -20,7 +22,7 @@ struct InfoOptions {
 void PrintText(ArchiveReader& reader, std::size_t slotsInUse) {
   const RPQHeader& h = reader.Header();
   const RPQBlockEntry* list = reader.ListFile();
-  std::cout << "archive      " << reader.Path() << '\n'
+  std::cout << "archive      " << ShownPath(reader.Path()) << '\n'
             << "version      " << h.versionMajor << '.' << h.versionMinor << '\n'
             << "file         " << reader.FileLength() << " bytes (archiveSize " << h.archiveSize << ")\n"
             << "block table  at " << h.blockTableOffset << ", " << h.blockCount << " entries\n"
@@ -95,6 +97,8 @@ void AddInfoCommand(CLI::App& app, CommandAction& chosen) {
       app.add_subcommand("info", "Show the header, the ring and table occupancy and the list file's size");
   command->add_option("ARCHIVE", options->archive, "The archive")->required();
   command->add_flag("--json", options->json, "Print one JSON object");
+  SetHelpFooter(*command, "rpq info game/sollowen/data/items.rpq\n",
+                "the archive cannot be opened or read (the message says why)");
   command->callback([options, &chosen] { chosen = [options] { return RunInfo(*options); }; });
 }
 

@@ -10,6 +10,8 @@
 
 #include "Commands.h"
 #include "Errors.h"
+#include "HelpFooter.h"
+#include "Interrupt.h"
 #include "platform/AsciiCase.h"
 #include "platform/CopyFile.h"
 #include "platform/ExecutablePath.h"
@@ -22,6 +24,9 @@ namespace {
 
 // The names under which the kit walk knows the program and passes it over.
 constexpr std::string_view kProgramNames[] = {"Pellorin.exe", "Pellorin"};
+
+constexpr std::string_view kKitInitExample = "rpq kit init kit\n";
+constexpr std::string_view kKitInitFailure = "the kit cannot be made there (the message says why)";
 
 struct KitInitOptions {
   std::string folder;
@@ -43,8 +48,9 @@ std::string FindProgram(const KitInitOptions& options) {
     return options.program;
   }
   const std::string home = ExtractFilePath(ExecutablePath());
-  const std::string installed = home + PELLORIN_INSTALLED_PROGRAM_DIR;
-  const std::string built = home + PELLORIN_BUILT_PROGRAM_DIR;
+  // With the separator of the program's own path, so that a message names each in one form.
+  const std::string installed = JoinPath(home, PELLORIN_INSTALLED_PROGRAM_DIR);
+  const std::string built = JoinPath(home, PELLORIN_BUILT_PROGRAM_DIR);
   for (const std::string& folder : {installed, built}) {
     if (std::optional<std::string> found = ProgramIn(folder)) return *found;
   }
@@ -52,7 +58,22 @@ std::string FindProgram(const KitInitOptions& options) {
                            "; name it with --program");
 }
 
+// A kit is a new folder, an empty one or a kit: the program put into any other folder would
+// make it a kit, and a run would install everything in it.
+void CheckNewOrKit(const std::string& folder) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(ToHostPath(folder), error) || std::filesystem::is_empty(ToHostPath(folder), error) ||
+      ProgramIn(folder)) {
+    return;
+  }
+  throw Failure(folder, "is not empty and holds no program, so it is no kit; kit init makes a kit in a new or an "
+                        "empty folder");
+}
+
 int RunKitInit(const KitInitOptions& options) {
+  // The copy is not cut short: a part of the program left in the kit would be installed.
+  const InterruptCatcher interrupt;
+  CheckNewOrKit(options.folder);
   const std::string program = FindProgram(options);
   const std::string name = ExtractFileName(program);
   // A copy under another name would be taken for a loose file and installed into the game.
@@ -75,12 +96,14 @@ int RunKitInit(const KitInitOptions& options) {
 void AddKitCommand(CLI::App& app, CommandAction& chosen) {
   CLI::App* kit = app.add_subcommand("kit", "Lay out patch kits");
   kit->require_subcommand(1);
+  SetHelpFooter(*kit, kKitInitExample, kKitInitFailure);
   auto options = std::make_shared<KitInitOptions>();
   CLI::App* init = kit->add_subcommand("init", "Make the folder DIR a new kit: the program copied into it");
   init->add_option("DIR", options->folder, "The kit folder (created when missing)")->required();
   init->add_option("--program", options->program,
                    "The program to put in the kit (default: the one installed, or built, beside rpq)")
       ->type_name("FILE");
+  SetHelpFooter(*init, kKitInitExample, kKitInitFailure);
   init->callback([options, &chosen] { chosen = [options] { return RunKitInit(*options); }; });
 }
 

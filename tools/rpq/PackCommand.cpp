@@ -11,6 +11,8 @@
 #include "Arguments.h"
 #include "Commands.h"
 #include "Errors.h"
+#include "HelpFooter.h"
+#include "Interrupt.h"
 #include "CompressionProgress.h"
 #include "MemberFiles.h"
 #include "OrderedCompression.h"
@@ -45,6 +47,7 @@ std::map<std::uint32_t, std::string> StepFolders(const PackOptions& options, Ver
       throw UsageError("--step " + text + ": the step is above the package's minor " +
                        std::to_string(version.minor) + " and would never be applied");
     }
+    CheckOptionFolder("--step " + text, step.folder);
     if (!folders.emplace(step.minor, step.folder).second) {
       throw UsageError("--step " + text + ": step " + std::to_string(step.minor) + " is given twice");
     }
@@ -113,7 +116,12 @@ int RunPack(const PackOptions& options) {
   }
   CompressionProgress progress(std::accumulate(sizes.begin(), sizes.end(), std::uint64_t{0}));
   const PackWork work = [&members](std::size_t i, TLzo& compressor) { return Compressed(*members[i].second, compressor); };
+  const InterruptCatcher interrupt;
+  const auto stopIfInterrupted = [&] {
+    interrupt.StopIfInterrupted(options.outDir, "the package there is not finished; pack it again");
+  };
   PackInOrder(sizes, options.jobs, work, [&](std::size_t i, PackedMember&& packed) {
+    stopIfInterrupted();
     progress.Advance(packed.plainSize);
     PackageEntry entry;
     entry.name = members[i].second->name;
@@ -124,6 +132,7 @@ int RunPack(const PackOptions& options) {
     entry.versionMinor = members[i].first;
     writer.Add(entry);
   });
+  stopIfInterrupted();
   writer.Finish(options.target);
   std::cout << "packed " << members.size() << " member(s) in " << steps.size() << " step(s) into "
             << Quoted(WithTrailingSeparator(options.outDir) + options.target) << ", version " << FormatVersionPair(version) << '\n';
@@ -154,6 +163,8 @@ void AddPackCommand(CLI::App& app, CommandAction& chosen) {
   command->add_option("--jobs", options->jobs, "Members compressed at once (default: one per core)")
       ->type_name("N")
       ->check(CLI::PositiveNumber);
+  SetHelpFooter(*command, "rpq pack kit/itemspatch --target items.rpq --version 1.2 --step 1=changes-1 --step 2=changes-2\n",
+                "a file cannot be read or the package cannot be written");
   command->callback([options, &chosen] { chosen = [options] { return RunPack(*options); }; });
 }
 

@@ -8,7 +8,9 @@
 #include "ArchiveReader.h"
 #include "Commands.h"
 #include "Errors.h"
+#include "HelpFooter.h"
 #include "Json.h"
+#include "ShownText.h"
 #include "archive/ArchiveReadingHold.h"
 #include "archive/MemberDataCheck.h"
 #include "archive/RPQ.h"
@@ -63,11 +65,12 @@ int RunVerify(const VerifyOptions& options) {
   } else if (problems.empty()) {
     std::cout << Quoted(options.archive) << ": sound\n";
   } else {
-    for (const std::string& problem : problems) std::cout << Quoted(options.archive) << ": " << problem << '\n';
+    for (const std::string& problem : problems)
+      std::cout << Quoted(options.archive) << ": " << EscapedText(problem) << '\n';
   }
   if (problems.empty()) return kExitOk;
   std::cerr << "rpq: " << Quoted(options.archive) << ": " << problems.size() << " problem(s) found, the first: "
-            << problems.front() << '\n';
+            << EscapedText(problems.front()) << '\n';
   return kExitFailure;
 }
 
@@ -79,6 +82,8 @@ void AddVerifyCommand(CLI::App& app, CommandAction& chosen) {
       "verify", "Check every invariant of the format and every member's data; exit 1 naming the first problems");
   command->add_option("ARCHIVE", options->archive, "The archive")->required();
   command->add_flag("--json", options->json, "Print one JSON object");
+  SetHelpFooter(*command, "rpq verify game/sollowen/data/items.rpq\n",
+                "the archive is not sound (each problem is listed), or cannot be read");
   command->callback([options, &chosen] { chosen = [options] { return RunVerify(*options); }; });
 }
 
