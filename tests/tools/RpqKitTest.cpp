@@ -59,7 +59,7 @@ TEST(RpqKit, ApplyKitRefusesAKitOrInstallationThatIsNoneAndWritesNothing) {
     const RpqResult run = RunRpq(args);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.starts_with("rpq: \"")) << run.err;
-    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(Shown(c.said)), std::string::npos) << run.err;
     EXPECT_EQ(Snapshot(f.dir.path()), before);
   }
 
@@ -105,9 +105,10 @@ TEST(RpqKit, PackApplyKitVerify) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   // Plain lines on a file: each progress text with its count, then the completion message,
   // which is no error.
-  const std::string archiveShown = f.install + "/sollowen/data/items.rpq";
+  const std::string archiveShown = Shown(f.install + "/sollowen/data/items.rpq");
   EXPECT_EQ(run.err, "archive " + archiveShown + "\nmember 1/2 data\\a.txt\nmember 2/2 data\\new\\c.txt\n" +
-                         "file 1/2 " + f.install + "/music/theme.ogg\nfile 2/2 " + f.install + "/readme.txt\n" +
+                         "file 1/2 " + Shown(f.install + "/music/theme.ogg") + "\nfile 2/2 " +
+                         Shown(f.install + "/readme.txt") + "\n" +
                          "Quiveran更新: 檔案更新完成!\n");
   EXPECT_EQ(run.out, "archive \"" + archiveShown + "\": patched from 1.0 to 1.2 (step(s) 1, 2; 2 member(s))\n" +
                          "2 file(s) copied, 0 failed\n");
@@ -146,7 +147,8 @@ TEST(RpqKit, AReadOnlyArchiveAtThePackagesVersionIsLeftAlone) {
   fs::remove(f.install + "/readme.txt");
   SetReadOnly(f.archive);
   const Bytes patched = ReadFile(f.archive);
-  const std::string line = "archive \"" + f.install + "/sollowen/data/items.rpq\": already up to date (1.2; the package is 1.2)\n";
+  const std::string line =
+      "archive \"" + Shown(f.install + "/sollowen/data/items.rpq") + "\": already up to date (1.2; the package is 1.2)\n";
 
   const RpqResult dry = RunRpq({"apply-kit", "--dry-run", f.kit, f.install});
   EXPECT_EQ(dry.exitCode, 0) << dry.err;
@@ -171,8 +173,9 @@ TEST(RpqKit, RunsThatStopOrFailExitOneWithTheProgramsMessage) {
        "rpq: 請注意: 原始檔案不存在，請重新安裝Quiveran。\n", "\": refused: the archive does not exist\n",
        "\": would be refused: the archive does not exist\n"},
       {"plain folder without its counterpart", [](KitFixture& f) { fs::remove_all(f.install + "/music"); },
-       "rpq: warning: Quiveran更新: 有 1 個檔案無法更新。\n\n安裝資料夾中沒有這些檔案的目的地資料夾：\n",
-       "\n1 file(s) copied, 1 failed\n", "/music/theme.ogg\": the installation has no such folder\n"},
+       "rpq: warning: Quiveran更新: 有 1 個檔案無法更新。\n\n安裝資料夾中沒有這些資料夾，其中的檔案無法更新：\n",
+       "/music/\": the installation has no such folder (1 file(s))\n1 file(s) copied, 1 failed\n",
+       "/music/\": the installation has no such folder (1 file(s))\n"},
       {"patch data file missing", [](KitFixture& f) { fs::remove(f.kit + "/itemspatch/00000002.pb"); },
        "/itemspatch 中的修補檔案不完整或已損壞，原始檔案未做任何變更，請重新取得修補檔案後再試一次。",
        "\": refused: the patch package in folder \"itemspatch\" is incomplete or damaged; fetch the kit again (1.0; "
@@ -191,13 +194,13 @@ TEST(RpqKit, RunsThatStopOrFailExitOneWithTheProgramsMessage) {
     const auto before = Snapshot(f.dir.path());
     const RpqResult dry = RunRpq({"apply-kit", "--dry-run", f.kit, f.install});
     EXPECT_EQ(dry.exitCode, 0);
-    EXPECT_NE(dry.out.find(c.foreseen), std::string::npos) << dry.out;
+    EXPECT_NE(dry.out.find(Shown(c.foreseen)), std::string::npos) << dry.out;
     EXPECT_EQ(Snapshot(f.dir.path()), before);
     const RpqResult run = RunRpq({"apply-kit", f.kit, f.install});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(Shown(c.said)), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("檔案更新完成"), std::string::npos) << run.err;
-    EXPECT_NE(run.out.find(c.summary), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(Shown(c.summary)), std::string::npos) << run.out;
   }
 }
 
@@ -229,7 +232,7 @@ TEST(RpqKit, ApplyKitRefusesAKitWithAnOverwrittenByteAndLeavesTheArchiveAsItWas)
   const RpqResult run = RunRpq({"apply-kit", f.kit, f.install});
 
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.err.find("rpq: 請注意: 修補資料夾 " + f.kit), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("rpq: 請注意: 修補資料夾 " + Shown(f.kit)), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("itemspatch 中的修補檔案不完整或已損壞，原始檔案未做任何變更，請重新取得修補檔案後再試一次。\n"),
             std::string::npos)
       << run.err;
@@ -249,6 +252,7 @@ TEST(RpqKit, ADryRunWritesNothingAndForeseesWhatTheRunThenDoes) {
   WriteFile(f.kit + "/music/old.ogg", Text("new"));
   WriteFile(f.install + "/music/old.ogg", Text("old"));
   WriteFile(f.kit + "/maps/a.map", Text("no counterpart"));
+  WriteFile(f.kit + "/maps/b.map", Text("no counterpart"));
   WriteFile(f.kit + "/locked.txt", Text("new"));
   WriteFile(f.install + "/locked.txt", Text("read-only"));
   fs::permissions(f.install + "/locked.txt", fs::perms::owner_read);
@@ -260,24 +264,24 @@ TEST(RpqKit, ADryRunWritesNothingAndForeseesWhatTheRunThenDoes) {
   EXPECT_EQ(dry.err, "");
   EXPECT_EQ(Snapshot(f.dir.path()), before);
   const std::string game = f.install;
-  EXPECT_EQ(dry.out, "copy \"" + game + "/music/old.ogg\" (replacing)\n" +
+  EXPECT_EQ(dry.out, Shown("copy \"" + game + "/music/old.ogg\" (replacing)\n" +
                          "copy \"" + game + "/music/theme.ogg\" (new)\n" +
                          "copy \"" + game + "/readme.txt\" (new)\n" +
                          "fail \"" + game + "/locked.txt\": the file there is read-only or hidden\n" +
-                         "fail \"" + game + "/maps/a.map\": the installation has no such folder\n" +
+                         "fail \"" + game + "/maps/\": the installation has no such folder (2 file(s))\n" +
                          "archive \"" + game + "/sollowen/data/items.rpq\": would be patched from 1.0 to 1.2 " +
                          "(step(s) 1, 2; 2 member(s))\n" +
                          "patch folder \"otherpatch\": would be skipped: its patch index \"unknown.rpq\" names no " +
                          "archive the program knows\n" +
-                         "dry run: 3 file(s) to copy, 2 would fail; nothing was written\n");
+                         "dry run: 3 file(s) to copy, 3 would fail; nothing was written\n"));
 
   const RpqResult listing = RunRpq({"apply-kit", "--dry-run", "--json", f.kit, f.install});
   EXPECT_EQ(Snapshot(f.dir.path()), before);
   const RpqResult run = RunRpq({"apply-kit", "--json", f.kit, f.install});
-  EXPECT_EQ(run.exitCode, 1);  // two copies failed
-  std::string gameInJson;  // backslashes escaped, as JSON writes them
-  for (char c : game) gameInJson += c == '\\' ? std::string("\\\\") : std::string(1, c);
-  EXPECT_NE(run.out.find("{\"destination\":\"" + gameInJson + "/maps/a.map\",\"cause\":\"missingFolder\"}"),
+  EXPECT_EQ(run.exitCode, 1);  // three copies failed
+  std::string mapsInJson;  // backslashes escaped, as JSON writes them
+  for (char c : Shown(game + "/maps/")) mapsInJson += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  EXPECT_NE(run.out.find("{\"destination\":\"" + mapsInJson + "\",\"cause\":\"missingFolder\",\"files\":2}"),
             std::string::npos)
       << run.out;
   std::string foreseen = listing.out;
@@ -295,7 +299,7 @@ TEST(RpqKit, PackRefusesAFolderThatHoldsAnotherPatchIndex) {
                                   "--step", "1=" + (f.dir / "step1")});
   EXPECT_EQ(again.exitCode, 1);
   const std::string index = (fs::path(f.kit + "/itemspatch") / "items.rpq").string();
-  EXPECT_NE(again.err.find(index + "\": another patch index is already in the folder"), std::string::npos) << again.err;
+  EXPECT_NE(again.err.find(Shown(index) + "\": another patch index is already in the folder"), std::string::npos) << again.err;
   EXPECT_FALSE(FileExists(f.kit + "/itemspatch/Model.rpq"));
 }
 
