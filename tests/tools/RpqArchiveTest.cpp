@@ -1,6 +1,7 @@
 // rpq create, list, info and extract on archives that rpq itself makes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -197,6 +198,38 @@ TEST(RpqArchive, ListCountsMembersThatOnlyTheTablesKnowAndNamesTheyLack) {
   EXPECT_NE(list.out.find("1 member(s) listed, 2 found only through the tables, 1 listed name(s) not in the tables"),
             std::string::npos)
       << list.out;
+}
+
+// A name with control bytes would act on the terminal that shows it: list, --json and the
+// messages escape them.
+TEST(RpqArchive, ControlBytesInMemberNamesAreNeverShownRaw) {
+  TempDir dir;
+  const std::string archive = dir / "a.rpq";
+  ArchivePlan plan;
+  ArchiveMember member;
+  member.name = "data\\a\x1b[2jb\x7f\xc2\x9b" "1m.txt";
+  member.content = Text("a");
+  plan.members.push_back(member);
+  ASSERT_TRUE(BuildArchive(plan)->WriteFile(archive));
+  const auto raw = [](const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return (c >= 0 && c < 0x20 && c != '\n') || c == 0x7f; }) ||
+           text.find("\xc2\x9b") != std::string::npos;
+  };
+  struct Case {
+    std::vector<std::string> args;
+    std::string shown;
+  };
+  const std::vector<Case> cases{
+      {{"list", archive}, "data\\a\\x1b[2jb\\x7f\\xc2\\x9b1m.txt\n"},
+      {{"list", "--json", archive}, "\"name\":\"data\\\\a\\u001b[2jb\\u007f\\u009b1m.txt\""},
+      {{"extract", archive, "-C", dir / "out", "no\x1bsuch"}, "no member named \"no\\x1bsuch\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const RpqResult result = RunRpq(c.args);
+    EXPECT_NE((result.out + result.err).find(c.shown), std::string::npos) << result.out << result.err;
+    EXPECT_FALSE(raw(result.out + result.err)) << result.out << result.err;
+  }
 }
 
 }  // namespace

@@ -97,6 +97,23 @@ TEST(RpqKit, KitInitPutsTheProgramInANewKitAndTheRunPassesItOver) {
   EXPECT_FALSE(FileExists(dir / "game/Pellorin"));
 }
 
+// kit init makes a kit in a new or an empty folder only: the program put into a folder of other
+// things would make a run install all of them.
+TEST(RpqKit, KitInitRefusesAFolderThatHoldsFilesButNoProgram) {
+  TempDir dir;
+  WriteFile(dir / "Pellorin.exe", Text("MZ"));
+  WriteFile(dir / "notes/todo.txt", Text("mine"));
+  MakeDirs(dir / "empty");
+  const RpqResult refused = RunRpq({"kit", "init", dir / "notes", "--program", dir / "Pellorin.exe"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.err, "rpq: \"" + Shown(dir / "notes") +
+                             "\": is not empty and holds no program, so it is no kit; kit init makes a kit in a new "
+                             "or an empty folder\n");
+  EXPECT_EQ(FolderNames(dir / "notes"), std::vector<std::string>{"todo.txt"});
+  EXPECT_EQ(RunRpq({"kit", "init", dir / "empty", "--program", dir / "Pellorin.exe"}).exitCode, 0);
+  EXPECT_EQ(ReadFile(dir / "empty/Pellorin.exe"), Text("MZ"));
+}
+
 TEST(RpqKit, PackApplyKitVerify) {
   KitFixture f;
   f.Pack();
