@@ -146,11 +146,13 @@ TEST(RpqKit, PackApplyKitVerify) {
   EXPECT_NE(list.out.find("1.1        data\\a.txt"), std::string::npos) << list.out;
   EXPECT_NE(list.out.find("1.2        data\\new\\c.txt"), std::string::npos) << list.out;
 
-  // The archive now carries the package's version: a second run leaves it as it is.
+  // The archive now carries the package's version: a second run leaves it as it is. The
+  // separators typed after KIT and INSTALL are not doubled in the paths shown.
   const Bytes patched = ReadFile(f.archive);
-  const RpqResult again = RunRpq({"apply-kit", f.kit, f.install});
+  const RpqResult again = RunRpq({"apply-kit", f.kit + "/", f.install + "//"});
   EXPECT_EQ(again.exitCode, 0) << again.err;
   EXPECT_EQ(ReadFile(f.archive), patched);
+  EXPECT_NE(again.err.find("file 1/2 " + Shown(f.install + "/music/theme.ogg") + "\n"), std::string::npos) << again.err;
   EXPECT_EQ(again.out, "archive \"" + archiveShown + "\": already up to date (1.2; the package is 1.2)\n" +
                            "2 file(s) copied, 0 failed\n");
 }

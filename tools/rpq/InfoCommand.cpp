@@ -43,7 +43,7 @@ void PrintJson(ArchiveReader& reader, std::size_t slotsInUse) {
   const RPQHeader& h = reader.Header();
   const RPQBlockEntry* list = reader.ListFile();
   JsonWriter json(std::cout);
-  json.BeginObject().NameField("archive", reader.Path()).Field("fileLength", std::uint64_t{reader.FileLength()});
+  json.BeginObject().NameField("archive", OneSeparator(reader.Path())).Field("fileLength", std::uint64_t{reader.FileLength()});
   json.Key("header")
       .BeginObject()
       .Field("archiveSize", h.archiveSize)

@@ -70,7 +70,7 @@ void PrintText(const Listing& listing) {
 
 void PrintJson(const ArchiveReader& reader, const Listing& listing) {
   JsonWriter json(std::cout);
-  json.BeginObject().NameField("archive", reader.Path()).Key("members").BeginArray();
+  json.BeginObject().NameField("archive", OneSeparator(reader.Path())).Key("members").BeginArray();
   for (const ListedMember& member : listing.members) {
     const RPQBlockEntry& b = member.block;
     json.BeginObject()

@@ -59,7 +59,7 @@ int RunVerify(const VerifyOptions& options) {
   const std::vector<std::string> problems = Problems(options.archive);
   if (options.json) {
     JsonWriter json(std::cout);
-    json.BeginObject().NameField("archive", options.archive).Field("sound", problems.empty()).Key("problems").BeginArray();
+    json.BeginObject().NameField("archive", OneSeparator(options.archive)).Field("sound", problems.empty()).Key("problems").BeginArray();
     for (const std::string& problem : problems) json.String(problem);
     json.EndArray().EndObject();
   } else if (problems.empty()) {
