@@ -123,7 +123,7 @@ TEST(RpqArchive, CreateReplacesAnArchiveButNoOtherFileUnlessForced) {
   EXPECT_EQ(again.exitCode, 0) << again.err;
   const RpqResult refused = RunRpq({"create", notes, "-C", tree.dir / "src", "readme.txt"});
   EXPECT_EQ(refused.exitCode, 1);
-  EXPECT_EQ(refused.err, "rpq: \"" + notes + "\": exists and is not an RPQ archive; it is left as it is (--force replaces it)\n");
+  EXPECT_EQ(refused.err, "rpq: \"" + Shown(notes) + "\": exists and is not an RPQ archive; it is left as it is (--force replaces it)\n");
   EXPECT_EQ(ReadFile(notes), Text("my notes"));
   // Without -C, paths are below the current folder and shown as typed.
   const RpqResult missing = RunRpq({"create", archive, "no-such-file.txt"});
@@ -154,7 +154,7 @@ TEST(RpqArchive, ExtractTakesNamedMembersInAnyLetterCase) {
   const RpqResult missing = RunRpq({"extract", archive, "nothing.txt", "-C", tree.dir / "new/folder"});
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_NE(missing.err.find("no member named \"nothing.txt\""), std::string::npos) << missing.err;
-  EXPECT_NE(missing.err.find(archive), std::string::npos) << missing.err;
+  EXPECT_NE(missing.err.find(Shown(archive)), std::string::npos) << missing.err;
   EXPECT_FALSE(std::filesystem::exists(tree.dir / "new"));
 }
 

@@ -61,11 +61,9 @@ std::string FindProgram(const KitInitOptions& options) {
 // A kit is a new folder, an empty one or a kit: the program put into any other folder would
 // make it a kit, and a run would install everything in it.
 void CheckNewOrKit(const std::string& folder) {
+  const std::string host = ToHostPath(folder);
   std::error_code error;
-  if (!std::filesystem::is_directory(ToHostPath(folder), error) || std::filesystem::is_empty(ToHostPath(folder), error) ||
-      ProgramIn(folder)) {
-    return;
-  }
+  if (!std::filesystem::is_directory(host, error) || std::filesystem::is_empty(host, error) || ProgramIn(folder)) return;
   throw Failure(folder, "is not empty and holds no program, so it is no kit; kit init makes a kit in a new or an "
                         "empty folder");
 }
