@@ -174,6 +174,22 @@ TEST(RpqInterrupt, ACommandThatOnlyReadsEndsAtOnceWith130) {
   EXPECT_EQ(ReadText(dir / "err"), "rpq: interrupted\n");
 }
 
+// A Linux file name may hold control bytes, and so may the member and the kit file made from
+// it: the progress lines and the summary show them escaped, never raw.
+TEST(RpqKit, ProgressLinesShowControlBytesOfNamesEscaped) {
+  KitFixture f;
+  WriteFile(f.dir / "step1/data/a\x1b[2jb.txt", Text("member"));
+  f.Expect({"pack", f.kit + "/itemspatch", "--target", "items.rpq", "--version", "1.1", "--step",
+            "1=" + (f.dir / "step1")});
+  WriteFile(f.kit + "/music/t\x07.ogg", Text("bell"));
+  const RpqResult run = RunRpq({"apply-kit", f.kit, f.install});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("\nmember 1/1 data\\a\\x1b[2jb.txt\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("/music/t\\x07.ogg\n"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find_first_of("\x1b\x07"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadFile(f.install + "/music/t\x07.ogg"), Text("bell"));
+}
+
 TEST(RpqKit, ProgressOnATerminalIsOneLineRewrittenInPlace) {
   KitFixture f;
   f.Pack();
