@@ -9,8 +9,8 @@
 
 #include "Commands.h"
 #include "Errors.h"
-#include "HostFacts.h"
 #include "HelpFooter.h"
+#include "HostFacts.h"
 #include "Interrupt.h"
 #include "ShownText.h"
 
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   app.fallthrough(false);
   SetHelpFooter(app, "rpq kit init kit\nrpq apply-kit --dry-run kit game\n",
-                      "a failure: the message names the file and the reason");
+                "a failure: the message names the file and the reason");
 
   CommandAction chosen;
   AddInfoCommand(app, chosen);
