@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "ApplyPatch.h"
+#include "FailedCopyGroups.h"
 #include "Messages.h"
 #include "platform/CopyBatch.h"
 #include "platform/CopyFile.h"
@@ -148,19 +149,21 @@ constexpr std::array<CauseTexts, 11> kCauseTexts{{
     {CopyFailure::Other, messages::kCopiesOther, messages::kCopiesOtherAdvice},
 }};
 
-// The paragraph of one cause, "" when no copy failed for it.
-std::string CauseParagraph(const std::vector<FailedCopy>& failed, const CauseTexts& texts) {
+// The paragraph of one cause, "" when no copy failed for it. A missing folder is named once,
+// with the number of its files.
+std::string CauseParagraph(const std::vector<FailedCopyGroup>& failed, const CauseTexts& texts) {
+  const bool folders = texts.cause == CopyFailure::MissingFolder;
   std::string names;
   std::size_t count = 0;
-  for (const FailedCopy& copy : failed) {
-    if (copy.cause != texts.cause) continue;
-    if (++count <= kNamesShown) names += copy.destination + "\n";
+  for (const FailedCopyGroup& group : failed) {
+    if (group.cause != texts.cause || ++count > kNamesShown) continue;
+    names += group.destination + (folders ? messages::FolderFileCount(group.files) : "") + "\n";
   }
   if (count == 0) return {};
   std::string text = "\n\n" + std::string(texts.before) + "\n" + names;
   if (count > kNamesShown) {
     text += std::string(messages::kCopiesMoreBefore) + std::to_string(count - kNamesShown) +
-            std::string(messages::kCopiesMoreAfter) + "\n";
+            std::string(folders ? messages::kCopiesMoreFoldersAfter : messages::kCopiesMoreAfter) + "\n";
   }
   return text + std::string(texts.advice);
 }
@@ -211,7 +214,8 @@ std::string FailedCopiesMessage(const KitWalkReport& report) {
   if (failed.empty()) return {};
   std::string text = std::string(messages::kCopiesFailedBefore) + std::to_string(failed.size()) +
                      std::string(messages::kCopiesFailedAfter);
-  for (const CauseTexts& texts : kCauseTexts) text += CauseParagraph(failed, texts);
+  const std::vector<FailedCopyGroup> groups = GroupFailedCopies(failed);
+  for (const CauseTexts& texts : kCauseTexts) text += CauseParagraph(groups, texts);
   return text;
 }
 

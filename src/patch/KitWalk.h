@@ -100,8 +100,9 @@ void CopyFolderFiles(RunHost& host, const std::string& folderName, KitWalkReport
                      KitWalkMode mode = KitWalkMode::Run);
 
 // The Traditional Chinese text that tells how many files could not be updated and, per
-// cause, names the first few and what to do; "" when none failed. The caller shows it under
-// the caption "Quiveran更新".
+// cause, names the first few (a missing folder once, with its number of files:
+// FailedCopyGroups.h) and what to do; "" when none failed. The caller shows it under the
+// caption "Quiveran更新".
 std::string FailedCopiesMessage(const KitWalkReport& report);
 
 }  // namespace pellorin

@@ -1,6 +1,7 @@
 #pragma once
 // Every text that a patch run shows to the user, so that the windows and the console tool
 // say the same things.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -21,8 +22,11 @@ inline constexpr std::string_view kCopiesMoreAfter = " 個檔案";
 
 // Each cause: the line before its files, and the advice after them.
 // The installation has no folder of that name (a plain folder of the kit without its
-// counterpart).
-inline constexpr std::string_view kCopiesNoFolder = "安裝資料夾中沒有這些檔案的目的地資料夾：";
+// counterpart): the folders are named, each once, with FolderFileCount after it, and those not
+// named are counted with kCopiesMoreFoldersAfter.
+inline constexpr std::string_view kCopiesNoFolder = "安裝資料夾中沒有這些資料夾，其中的檔案無法更新：";
+inline std::string FolderFileCount(std::size_t files) { return "（" + std::to_string(files) + " 個檔案）"; }
+inline constexpr std::string_view kCopiesMoreFoldersAfter = " 個資料夾";
 inline constexpr std::string_view kCopiesNoFolderAdvice =
     "請確認選擇的是Quiveran的安裝資料夾，或修補檔案是否適用於這個版本後，再執行一次更新。";
 // The file in the installation is read-only or hidden.

@@ -369,12 +369,19 @@ TEST(KitWalkArchiveLeftAlone, OnlyAnArchiveThatMustBePatchedIsRefused) {
 
 TEST(FailedCopiesMessage, NamesTheFirstFewOfEachCauseAndSaysWhatToDo) {
   EXPECT_EQ(FailedCopiesMessage({}), "");
-  KitWalkReport one;
-  one.failedCopies = {{"C:\\game\\maps\\a.map", CopyFailure::MissingFolder}};
-  EXPECT_EQ(FailedCopiesMessage(one),
-            "有 1 個檔案無法更新。\n\n"
-            "安裝資料夾中沒有這些檔案的目的地資料夾：\nC:\\game\\maps\\a.map\n"
+  // A folder that the installation lacks is named once, with its number of files.
+  KitWalkReport folders;
+  folders.failedCopies = {{"C:\\game\\maps\\a.map", CopyFailure::MissingFolder},
+                          {"C:\\game\\maps\\b.map", CopyFailure::MissingFolder},
+                          {"C:\\game\\music\\c.ogg", CopyFailure::MissingFolder}};
+  EXPECT_EQ(FailedCopiesMessage(folders),
+            "有 3 個檔案無法更新。\n\n"
+            "安裝資料夾中沒有這些資料夾，其中的檔案無法更新：\nC:\\game\\maps\\（2 個檔案）\nC:\\game\\music\\（1 個檔案）\n"
             "請確認選擇的是Quiveran的安裝資料夾，或修補檔案是否適用於這個版本後，再執行一次更新。");
+  KitWalkReport manyFolders;
+  for (int i = 1; i <= 7; ++i)
+    manyFolders.failedCopies.push_back({"d" + std::to_string(i) + "\\f", CopyFailure::MissingFolder});
+  EXPECT_NE(FailedCopiesMessage(manyFolders).find("d5\\（1 個檔案）\n……以及另外 2 個資料夾\n"), std::string::npos);
 
   // Causes in a fixed order, whatever the order of the failures.
   KitWalkReport mixed;

@@ -165,7 +165,7 @@ TEST(JournalIdentity, AJournalOfAnotherFileIsSetAsideAndTheArchiveComesOutAsItWa
         EXPECT_EQ(ReadFile(journal + ".stale"), left);
         if (byRpq) {
           EXPECT_EQ(verified.exitCode, 1);
-          EXPECT_NE(verified.out.find("set aside as \"" + journal + ".stale\""), std::string::npos);
+          EXPECT_NE(verified.out.find("set aside as \"" + Shown(journal) + ".stale\""), std::string::npos);
         }
       } else {
         // The twin's journal is its own: untouched, and its archive rolls back from it.

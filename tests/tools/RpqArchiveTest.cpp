@@ -1,6 +1,7 @@
 // rpq create, list, info and extract on archives that rpq itself makes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -122,7 +123,7 @@ TEST(RpqArchive, CreateReplacesAnArchiveButNoOtherFileUnlessForced) {
   EXPECT_EQ(again.exitCode, 0) << again.err;
   const RpqResult refused = RunRpq({"create", notes, "-C", tree.dir / "src", "readme.txt"});
   EXPECT_EQ(refused.exitCode, 1);
-  EXPECT_EQ(refused.err, "rpq: \"" + notes + "\": exists and is not an RPQ archive; it is left as it is (--force replaces it)\n");
+  EXPECT_EQ(refused.err, "rpq: \"" + Shown(notes) + "\": exists and is not an RPQ archive; it is left as it is (--force replaces it)\n");
   EXPECT_EQ(ReadFile(notes), Text("my notes"));
   // Without -C, paths are below the current folder and shown as typed.
   const RpqResult missing = RunRpq({"create", archive, "no-such-file.txt"});
@@ -153,7 +154,7 @@ TEST(RpqArchive, ExtractTakesNamedMembersInAnyLetterCase) {
   const RpqResult missing = RunRpq({"extract", archive, "nothing.txt", "-C", tree.dir / "new/folder"});
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_NE(missing.err.find("no member named \"nothing.txt\""), std::string::npos) << missing.err;
-  EXPECT_NE(missing.err.find(archive), std::string::npos) << missing.err;
+  EXPECT_NE(missing.err.find(Shown(archive)), std::string::npos) << missing.err;
   EXPECT_FALSE(std::filesystem::exists(tree.dir / "new"));
 }
 
@@ -203,6 +204,38 @@ TEST(RpqArchive, ListCountsMembersThatOnlyTheTablesKnowAndNamesTheyLack) {
   EXPECT_NE(list.out.find("1 member(s) listed, 2 found only through the tables, 1 listed name(s) not in the tables"),
             std::string::npos)
       << list.out;
+}
+
+// A name with control bytes would act on the terminal that shows it: list, --json and the
+// messages escape them.
+TEST(RpqArchive, ControlBytesInMemberNamesAreNeverShownRaw) {
+  TempDir dir;
+  const std::string archive = dir / "a.rpq";
+  ArchivePlan plan;
+  ArchiveMember member;
+  member.name = "data\\a\x1b[2jb\x7f\xc2\x9b" "1m.txt";
+  member.content = Text("a");
+  plan.members.push_back(member);
+  ASSERT_TRUE(BuildArchive(plan)->WriteFile(archive));
+  const auto raw = [](const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return (c >= 0 && c < 0x20 && c != '\n') || c == 0x7f; }) ||
+           text.find("\xc2\x9b") != std::string::npos;
+  };
+  struct Case {
+    std::vector<std::string> args;
+    std::string shown;
+  };
+  const std::vector<Case> cases{
+      {{"list", archive}, "data\\a\\x1b[2jb\\x7f\\xc2\\x9b1m.txt\n"},
+      {{"list", "--json", archive}, "\"name\":\"data\\\\a\\u001b[2jb\\u007f\\u009b1m.txt\""},
+      {{"extract", archive, "-C", dir / "out", "no\x1bsuch"}, "no member named \"no\\x1bsuch\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const RpqResult result = RunRpq(c.args);
+    EXPECT_NE((result.out + result.err).find(c.shown), std::string::npos) << result.out << result.err;
+    EXPECT_FALSE(raw(result.out + result.err)) << result.out << result.err;
+  }
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ TEST(RpqKit, ApplyKitRefusesAKitOrInstallationThatIsNoneAndWritesNothing) {
     const RpqResult run = RunRpq(args);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.starts_with("rpq: \"")) << run.err;
-    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(Shown(c.said)), std::string::npos) << run.err;
     EXPECT_EQ(Snapshot(f.dir.path()), before);
   }
 
@@ -137,6 +137,23 @@ TEST(RpqKit, KitInitPutsTheProgramInANewKitAndTheRunPassesItOver) {
   EXPECT_EQ(replaced.err, "");
 }
 
+// kit init makes a kit in a new or an empty folder only: the program put into a folder of other
+// things would make a run install all of them.
+TEST(RpqKit, KitInitRefusesAFolderThatHoldsFilesButNoProgram) {
+  TempDir dir;
+  WriteFile(dir / "Pellorin.exe", Text("MZ"));
+  WriteFile(dir / "notes/todo.txt", Text("mine"));
+  MakeDirs(dir / "empty");
+  const RpqResult refused = RunRpq({"kit", "init", dir / "notes", "--program", dir / "Pellorin.exe"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.err, "rpq: \"" + Shown(dir / "notes") +
+                             "\": is not empty and holds no program, so it is no kit; kit init makes a kit in a new "
+                             "or an empty folder\n");
+  EXPECT_EQ(FolderNames(dir / "notes"), std::vector<std::string>{"todo.txt"});
+  EXPECT_EQ(RunRpq({"kit", "init", dir / "empty", "--program", dir / "Pellorin.exe"}).exitCode, 0);
+  EXPECT_EQ(ReadFile(dir / "empty/Pellorin.exe"), Text("MZ"));
+}
+
 TEST(RpqKit, PackApplyKitVerify) {
   KitFixture f;
   f.Pack();
@@ -145,9 +162,10 @@ TEST(RpqKit, PackApplyKitVerify) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   // Plain lines on a file: each progress text with its count, then the completion message,
   // which is no error.
-  const std::string archiveShown = f.install + "/sollowen/data/items.rpq";
+  const std::string archiveShown = Shown(f.install + "/sollowen/data/items.rpq");
   EXPECT_EQ(run.err, "archive " + archiveShown + "\nmember 1/2 data\\a.txt\nmember 2/2 data\\new\\c.txt\n" +
-                         "file 1/2 " + f.install + "/music/theme.ogg\nfile 2/2 " + f.install + "/readme.txt\n" +
+                         "file 1/2 " + Shown(f.install + "/music/theme.ogg") + "\nfile 2/2 " +
+                         Shown(f.install + "/readme.txt") + "\n" +
                          "Quiveran更新: 檔案更新完成!\n");
   EXPECT_EQ(run.out, "archive \"" + archiveShown + "\": patched from 1.0 to 1.2 (step(s) 1, 2; 2 member(s))\n" +
                          "2 file(s) copied, 0 failed\n");
@@ -168,11 +186,13 @@ TEST(RpqKit, PackApplyKitVerify) {
   EXPECT_NE(list.out.find("1.1        data\\a.txt"), std::string::npos) << list.out;
   EXPECT_NE(list.out.find("1.2        data\\new\\c.txt"), std::string::npos) << list.out;
 
-  // The archive now carries the package's version: a second run leaves it as it is.
+  // The archive now carries the package's version: a second run leaves it as it is. The
+  // separators typed after KIT and INSTALL are not doubled in the paths shown.
   const Bytes patched = ReadFile(f.archive);
-  const RpqResult again = RunRpq({"apply-kit", f.kit, f.install});
+  const RpqResult again = RunRpq({"apply-kit", f.kit + "/", f.install + "//"});
   EXPECT_EQ(again.exitCode, 0) << again.err;
   EXPECT_EQ(ReadFile(f.archive), patched);
+  EXPECT_NE(again.err.find("file 1/2 " + Shown(f.install + "/music/theme.ogg") + "\n"), std::string::npos) << again.err;
   EXPECT_EQ(again.out, "archive \"" + archiveShown + "\": already up to date (1.2; the package is 1.2)\n" +
                            "2 file(s) copied, 0 failed\n");
 }
@@ -186,7 +206,8 @@ TEST(RpqKit, AReadOnlyArchiveAtThePackagesVersionIsLeftAlone) {
   fs::remove(f.install + "/readme.txt");
   SetReadOnly(f.archive);
   const Bytes patched = ReadFile(f.archive);
-  const std::string line = "archive \"" + f.install + "/sollowen/data/items.rpq\": already up to date (1.2; the package is 1.2)\n";
+  const std::string line =
+      "archive \"" + Shown(f.install + "/sollowen/data/items.rpq") + "\": already up to date (1.2; the package is 1.2)\n";
 
   const RpqResult dry = RunRpq({"apply-kit", "--dry-run", f.kit, f.install});
   EXPECT_EQ(dry.exitCode, 0) << dry.err;
@@ -231,8 +252,9 @@ TEST(RpqKit, RunsThatStopOrFailExitOneWithTheProgramsMessage) {
        "rpq: 請注意: 原始檔案不存在，請重新安裝Quiveran。\n", "\": refused: the archive does not exist\n",
        "\": would be refused: the archive does not exist\n"},
       {"plain folder without its counterpart", [](KitFixture& f) { fs::remove_all(f.install + "/music"); },
-       "rpq: warning: Quiveran更新: 有 1 個檔案無法更新。\n\n安裝資料夾中沒有這些檔案的目的地資料夾：\n",
-       "\n1 file(s) copied, 1 failed\n", "/music/theme.ogg\": the installation has no such folder\n"},
+       "rpq: warning: Quiveran更新: 有 1 個檔案無法更新。\n\n安裝資料夾中沒有這些資料夾，其中的檔案無法更新：\n",
+       "/music/\": the installation has no such folder (1 file(s))\n1 file(s) copied, 1 failed\n",
+       "/music/\": the installation has no such folder (1 file(s))\n"},
       {"patch data file missing", [](KitFixture& f) { fs::remove(f.kit + "/itemspatch/00000002.pb"); },
        "/itemspatch 中的修補檔案 00000002.pb 不完整或已損壞，原始檔案未做任何變更，請重新取得修補檔案後再試一次。",
        "\": refused: the patch package in folder \"itemspatch\" is incomplete or damaged: \"00000002.pb\" is missing "
@@ -251,13 +273,13 @@ TEST(RpqKit, RunsThatStopOrFailExitOneWithTheProgramsMessage) {
     const auto before = Snapshot(f.dir.path());
     const RpqResult dry = RunRpq({"apply-kit", "--dry-run", f.kit, f.install});
     EXPECT_EQ(dry.exitCode, 1);  // as the run then exits
-    EXPECT_NE(dry.out.find(c.foreseen), std::string::npos) << dry.out;
+    EXPECT_NE(dry.out.find(Shown(c.foreseen)), std::string::npos) << dry.out;
     EXPECT_EQ(Snapshot(f.dir.path()), before);
     const RpqResult run = RunRpq({"apply-kit", f.kit, f.install});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(Shown(c.said)), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("檔案更新完成"), std::string::npos) << run.err;
-    EXPECT_NE(run.out.find(c.summary), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(Shown(c.summary)), std::string::npos) << run.out;
   }
 }
 
@@ -292,7 +314,7 @@ TEST(RpqKit, ApplyKitRefusesAKitWithAnOverwrittenByteAndLeavesTheArchiveAsItWas)
   EXPECT_NE(run.out.find("\"result\":\"packageDamaged\",\"damagedFile\":\"00000001.pb\",\"damagedFileMissing\":false"),
             std::string::npos)
       << run.out;
-  EXPECT_NE(run.err.find("rpq: 請注意: 修補資料夾 " + f.kit), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("rpq: 請注意: 修補資料夾 " + Shown(f.kit)), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("itemspatch 中的修補檔案 00000001.pb 不完整或已損壞，原始檔案未做任何變更，請重新取得修補檔案後再試一次。\n"),
             std::string::npos)
       << run.err;
@@ -314,6 +336,7 @@ TEST(RpqKit, ADryRunWritesNothingAndForeseesWhatTheRunThenDoes) {
   WriteFile(f.kit + "/music/old.ogg", Text("new"));
   WriteFile(f.install + "/music/old.ogg", Text("old"));
   WriteFile(f.kit + "/maps/a.map", Text("no counterpart"));
+  WriteFile(f.kit + "/maps/b.map", Text("no counterpart"));
   WriteFile(f.kit + "/locked.txt", Text("new"));
   WriteFile(f.install + "/locked.txt", Text("read-only"));
   fs::permissions(f.install + "/locked.txt", fs::perms::owner_read);
@@ -325,24 +348,24 @@ TEST(RpqKit, ADryRunWritesNothingAndForeseesWhatTheRunThenDoes) {
   EXPECT_EQ(dry.err, "");
   EXPECT_EQ(Snapshot(f.dir.path()), before);
   const std::string game = f.install;
-  EXPECT_EQ(dry.out, "copy \"" + game + "/music/old.ogg\" (replacing)\n" +
+  EXPECT_EQ(dry.out, Shown("copy \"" + game + "/music/old.ogg\" (replacing)\n" +
                          "copy \"" + game + "/music/theme.ogg\" (new)\n" +
                          "copy \"" + game + "/readme.txt\" (new)\n" +
                          "fail \"" + game + "/locked.txt\": the file there is read-only or hidden\n" +
-                         "fail \"" + game + "/maps/a.map\": the installation has no such folder\n" +
+                         "fail \"" + game + "/maps/\": the installation has no such folder (2 file(s))\n" +
                          "archive \"" + game + "/sollowen/data/items.rpq\": would be patched from 1.0 to 1.2 " +
                          "(step(s) 1, 2; 2 member(s))\n" +
                          "patch folder \"otherpatch\": would be skipped: its patch index \"unknown.rpq\" names no " +
                          "archive the program knows\n" +
-                         "dry run: 3 file(s) to copy, 2 would fail; nothing was written\n");
+                         "dry run: 3 file(s) to copy, 3 would fail; nothing was written\n"));
 
   const RpqResult listing = RunRpq({"apply-kit", "--dry-run", "--json", f.kit, f.install});
   EXPECT_EQ(Snapshot(f.dir.path()), before);
   const RpqResult run = RunRpq({"apply-kit", "--json", f.kit, f.install});
-  EXPECT_EQ(run.exitCode, 1);  // two copies failed
-  std::string gameInJson;  // backslashes escaped, as JSON writes them
-  for (char c : game) gameInJson += c == '\\' ? std::string("\\\\") : std::string(1, c);
-  EXPECT_NE(run.out.find("{\"destination\":\"" + gameInJson + "/maps/a.map\",\"cause\":\"missingFolder\"}"),
+  EXPECT_EQ(run.exitCode, 1);  // three copies failed
+  std::string mapsInJson;  // backslashes escaped, as JSON writes them
+  for (char c : Shown(game + "/maps/")) mapsInJson += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  EXPECT_NE(run.out.find("{\"destination\":\"" + mapsInJson + "\",\"cause\":\"missingFolder\",\"files\":2}"),
             std::string::npos)
       << run.out;
   std::string foreseen = listing.out;
@@ -360,7 +383,7 @@ TEST(RpqKit, PackRefusesAFolderThatHoldsAnotherPatchIndex) {
                                   "--step", "1=" + (f.dir / "step1")});
   EXPECT_EQ(again.exitCode, 1);
   const std::string index = (fs::path(f.kit + "/itemspatch") / "items.rpq").string();
-  EXPECT_NE(again.err.find(index + "\": another patch index is already in the folder"), std::string::npos) << again.err;
+  EXPECT_NE(again.err.find(Shown(index) + "\": another patch index is already in the folder"), std::string::npos) << again.err;
   EXPECT_FALSE(FileExists(f.kit + "/itemspatch/Model.rpq"));
 }
 

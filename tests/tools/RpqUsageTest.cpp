@@ -19,12 +19,27 @@ TEST(RpqUsage, HelpForTheProgramAndEachCommandAndTheVersion) {
   EXPECT_EQ(version.err, "");
   const RpqResult program = RunRpq({"--help"});
   EXPECT_EQ(program.exitCode, 0);
-  for (const char* command : {"info", "list", "extract", "verify", "create", "pack", "apply-kit", "kit"}) {
+  // Every help ends with an example of the command and the exit codes.
+  const std::string exitCodes = "  2    a usage error, said in one line; nothing was done\n"
+                                "  130  stopped by Ctrl-C (a command that writes stops at a safe point, after its summary)\n";
+  EXPECT_TRUE(program.out.ends_with(exitCodes)) << program.out;
+  for (const std::string command : {"info", "list", "extract", "verify", "create", "pack", "apply-kit", "kit", "kit init"}) {
     SCOPED_TRACE(command);
-    EXPECT_NE(program.out.find(std::string("  ") + command + " "), std::string::npos) << program.out;
-    const RpqResult help = RunRpq({command, "--help"});
+    if (command != "kit init") {
+      EXPECT_NE(program.out.find("  " + command + " "), std::string::npos) << program.out;
+    }
+    std::vector<std::string> args;
+    for (std::size_t start = 0, end = 0; end != std::string::npos; start = end + 1)
+      args.push_back(command.substr(start, (end = command.find(' ', start)) - start));
+    args.push_back("--help");
+    const RpqResult help = RunRpq(args);
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_NE(help.out.find(std::string("Usage: rpq ") + command + " "), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("Usage: rpq " + command + " "), std::string::npos) << help.out;
+    const std::size_t example = help.out.find("\nExample:\n  rpq " + command.substr(0, command.find(' ')) + " ");
+    const std::size_t codes = help.out.find("\nExit codes:\n  0    done\n  1    ");
+    EXPECT_NE(example, std::string::npos) << help.out;
+    EXPECT_LT(example, codes) << help.out;
+    EXPECT_TRUE(help.out.ends_with(exitCodes)) << help.out;
   }
 }
 
@@ -67,6 +82,10 @@ TEST(RpqUsage, UsageErrorsExitTwoWithOneLine) {
       {with(pack, {"--step", "0=" + (dir / "step")}), "step 0 is never applied"},
       {with(pack, {"--step", "3=" + (dir / "step")}), "above the package's minor 2"},
       {{"pack", out, "--target", "ITEMS.rpq", "--version", "1.2", "--step", step}, "not a patch index name"},
+      // A folder that an option names to read from is named with the option.
+      {with(pack, {"--step", "1=" + (dir / "nowhere")}), "--step 1=" + (dir / "nowhere") + ": no such folder\n"},
+      {with(pack, {"--step", "1=" + (dir / "src/f.txt")}), "--step 1=" + (dir / "src/f.txt") + ": not a folder\n"},
+      {{"create", dir / "x.rpq", "-C", dir / "nowhere", "f.txt"}, "-C " + (dir / "nowhere") + ": no such folder\n"},
   };
   for (const Case& c : cases) {
     std::string shown;

@@ -88,7 +88,7 @@ TEST(RpqVerify, SoundArchiveIsSound) {
   ASSERT_TRUE(BuildArchive(SoundPlan())->WriteFile(path));
   const RpqResult verified = RunRpq({"verify", path});
   EXPECT_EQ(verified.exitCode, 0) << verified.out << verified.err;
-  EXPECT_EQ(verified.out, "\"" + path + "\": sound\n");
+  EXPECT_EQ(verified.out, "\"" + Shown(path) + "\": sound\n");
 }
 
 TEST(RpqVerify, EachBrokenInvariantIsNamed) {
@@ -108,7 +108,7 @@ TEST(RpqVerify, EachBrokenInvariantIsNamed) {
     const RpqResult verified = RunRpq({"verify", path});
     EXPECT_EQ(verified.exitCode, 1);
     EXPECT_NE(verified.out.find(damage.named), std::string::npos) << verified.out;
-    EXPECT_NE(verified.err.find(path), std::string::npos) << verified.err;
+    EXPECT_NE(verified.err.find(Shown(path)), std::string::npos) << verified.err;
 
     const RpqResult json = RunRpq({"verify", "--json", path});
     EXPECT_EQ(json.exitCode, 1);
@@ -127,7 +127,7 @@ TEST(RpqVerify, ReadingCommandsRefuseADamagedArchiveNamingTheProblem) {
     SCOPED_TRACE(args.front());
     const RpqResult result = RunRpq(args);
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "rpq: \"" + path + "\": not a sound archive: 1: hashTableSize 24 is not a power of two\n");
+    EXPECT_EQ(result.err, "rpq: \"" + Shown(path) + "\": not a sound archive: 1: hashTableSize 24 is not a power of two\n");
   }
   const RpqResult missing = RunRpq({"verify", dir / "missing.rpq"});
   EXPECT_EQ(missing.exitCode, 1);
@@ -170,7 +170,7 @@ TEST(RpqVerify, ReadingCommandsNameAReadOnlyArchive) {
                                          std::filesystem::perms::others_read);
   const RpqResult result = RunRpq({"info", path});
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.err, "rpq: \"" + path +
+  EXPECT_EQ(result.err, "rpq: \"" + Shown(path) +
                             "\": cannot open the archive for reading and writing, as the archive library does: "
                             "the file is read-only\n");
 }
@@ -190,7 +190,7 @@ TEST(RpqVerify, AnUpdateUnderWayElsewhereIsLeftAloneAndNamed) {
     SCOPED_TRACE(args.front());
     const RpqResult result = RunRpq(args);
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "rpq: \"" + path + "\": the update journal \"" + path +
+    EXPECT_EQ(result.err, "rpq: \"" + Shown(path) + "\": the update journal \"" + Shown(path) +
                               ".journal\" cannot be applied; another program may be updating the archive\n");
   }
   ASSERT_EQ(updating.Commit(), RPQ_OK);

@@ -5,6 +5,7 @@
 
 #include "common/ChildRun.h"
 #include "common/TempDir.h"
+#include "platform/WinPath.h"
 
 namespace pellorin::test {
 
@@ -15,5 +16,12 @@ inline std::string RpqPath() { return BuiltProgram("tools/rpq/rpq"); }
 using RpqResult = ProgramResult;
 
 inline RpqResult RunRpq(const std::vector<std::string>& args) { return RunProgram(RpqPath(), args); }
+
+// A path that the test built as rpq shows it: on Windows with "\" throughout.
+inline std::string Shown(std::string path) {
+  for (char& c : path)
+    if (c == '/') c = kPathSeparator;
+  return path;
+}
 
 }  // namespace pellorin::test

@@ -7,9 +7,11 @@
 #include "Commands.h"
 #include "ConsoleHost.h"
 #include "Errors.h"
+#include "HelpFooter.h"
 #include "HostFacts.h"
 #include "InstallCheck.h"
 #include "KitReport.h"
+#include "ShownText.h"
 #include "patch/KitWalk.h"
 #include "patch/RunEnd.h"
 #include "platform/WinPath.h"
@@ -71,14 +73,19 @@ void AddApplyKitCommand(CLI::App& app, CommandAction& chosen) {
   CLI::App* command = app.add_subcommand(
       "apply-kit",
       "Run the patch kit KIT on the installation folder INSTALL without windows (Ctrl-C stops it like Cancel)");
-  command->add_option("KIT", options->kit, "The patch kit folder")->required();
-  command->add_option("INSTALL", options->install,
-                      "The game's installation folder (default: the one the registry names, as the program takes it)");
+  // The paths that the run builds on these take one separator throughout (ShownText.h).
+  command->add_option("KIT", options->kit, "The patch kit folder")->required()->transform(OneSeparator);
+  command
+      ->add_option("INSTALL", options->install,
+                   "The game's installation folder (default: the one the registry names, as the program takes it)")
+      ->transform(OneSeparator);
   command->add_flag("--force", options->force, "Run on INSTALL even when it holds no sollowen folder");
   command->add_flag("--dry-run", options->dryRun,
                     "Write nothing; list each file a run would copy and what it would do to each archive, and exit as "
                     "the run would (1 when it would stop at a refused package or a copy would fail)");
   command->add_flag("--json", options->json, "Print the summary (or the dry run's listing) as one JSON object");
+  SetHelpFooter(*command, "rpq apply-kit --dry-run kit game\nrpq apply-kit kit game\n",
+                "a file was not copied or a package was refused (the summary says which and why)");
   command->callback([options, &chosen] { chosen = [options] { return RunApplyKit(*options); }; });
 }
 

@@ -72,18 +72,18 @@ std::optional<std::uint32_t> ArchiveReader::BlockIndexOf(std::string_view name) 
 
 MemberBytes ArchiveReader::ReadMember(std::string_view name) {
   const RPQBlockEntry* block = archive_.FindBlock(name);
-  if (block == nullptr) throw Failure(path_, "no member named " + Quoted(name));
+  if (block == nullptr) throw Failure(path_, "no member named " + QuotedName(name));
   const std::uint32_t size = block->IsCompressed() ? block->fileSize : block->storedSize;
   // One byte more, so that an empty member still has a place to be read to.
   std::unique_ptr<std::uint8_t[]> bytes;
   try {
     bytes = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t{size} + 1);
   } catch (const std::bad_alloc&) {
-    throw Failure(path_, "member " + Quoted(name) + " is too large to read (" + std::to_string(size) + " bytes)");
+    throw Failure(path_, "member " + QuotedName(name) + " is too large to read (" + std::to_string(size) + " bytes)");
   }
   const std::int32_t read = archive_.ReadFile(name, bytes.get());
   if (read < 0 || static_cast<std::uint32_t>(read) != size) {
-    throw Failure(path_, "member " + Quoted(name) +
+    throw Failure(path_, "member " + QuotedName(name) +
                              (block->IsCompressed()
                                   ? " does not decompress to its plain size of " + std::to_string(size) + " bytes"
                                   : " cannot be read whole"));

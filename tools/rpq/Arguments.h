@@ -27,6 +27,10 @@ std::optional<StepArgument> ParseStepArgument(std::string_view text);
 // "MINOR" alone: the step of a package made from two builds of an archive.
 std::optional<std::uint32_t> ParseStepMinor(std::string_view text);
 
+// Throws UsageError naming the option as typed ("--step 1=DIR", "-C DIR") when folder, which
+// the option names to read from, is missing or is no folder.
+void CheckOptionFolder(std::string_view option, const std::string& folder);
+
 const CLI::Validator& VersionPairCheck();
 // "MINOR=DIR" or "MINOR"; which one the command takes is for it to say.
 const CLI::Validator& StepArgumentCheck();

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <utility>
 
+#include "ShownText.h"
+
 namespace pellorin::rpq {
 
 ConsoleHost::ConsoleHost(std::string kitDir, std::string installDir, ProgressDisplay& display)
     : kitDir_(std::move(kitDir)), installDir_(std::move(installDir)), display_(display) {}
 
-void ConsoleHost::SetProgressText(const std::string& text) {
+void ConsoleHost::SetProgressText(const std::string& path) {
+  const std::string text = ShownPath(path);
   if (copyNumber_ == 0) {
     display_.Show("archive " + text);
     return;
@@ -24,7 +27,7 @@ void ConsoleHost::SetProgressText(const std::string& text) {
 void ConsoleHost::CopyProgress(std::size_t number) { copyNumber_ = number; }
 
 void ConsoleHost::MemberProgress(std::size_t number, std::size_t total, std::string_view name) {
-  display_.Show("member " + std::to_string(number) + "/" + std::to_string(total) + " " + std::string(name), number - 1,
+  display_.Show("member " + std::to_string(number) + "/" + std::to_string(total) + " " + EscapedText(name), number - 1,
                 total);
 }
 
@@ -46,7 +49,7 @@ void ConsoleHost::MessageBox(const std::string& text, const std::string& caption
   } else if (icon == MB_ICONWARNING) {
     line += "warning: ";
   }
-  display_.Message(line + caption + ": " + text);
+  display_.Message(line + caption + ": " + EscapedText(text, true));
 }
 
 }  // namespace pellorin::rpq

@@ -2,7 +2,8 @@
 // The run's host on a terminal or in a script: progress and message boxes on standard
 // error, Ctrl-C as the Cancel button. Progress texts carry their counts: "file 3/10 PATH"
 // for a copy (of the copies the run is to make), "archive PATH" when a package is about to be
-// written, "member 5/120 NAME" for each of its members.
+// written, "member 5/120 NAME" for each of its members; paths and names as ShownText.h shows
+// them.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -26,7 +27,7 @@ public:
   // The copies the run is to make, for the count of each copy.
   void SetCopiesToMake(std::size_t copies) { copiesToMake_ = copies; }
 
-  void SetProgressText(const std::string& text) override;
+  void SetProgressText(const std::string& path) override;
   void CopyProgress(std::size_t number) override;
   void MemberProgress(std::size_t number, std::size_t total, std::string_view name) override;
   // A Ctrl-C that arrived since the last call stops the run here, as Cancel would.

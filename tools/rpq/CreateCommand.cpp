@@ -15,6 +15,8 @@
 #include "Arguments.h"
 #include "Commands.h"
 #include "Errors.h"
+#include "HelpFooter.h"
+#include "Interrupt.h"
 #include "Json.h"
 #include "CompressionProgress.h"
 #include "MemberFiles.h"
@@ -100,11 +102,16 @@ PackedMember StoredMember(const MemberFile& file, bool store, TLzo& compressor) 
 }
 
 int RunCreate(const CreateOptions& options) {
+  const InterruptCatcher interrupt;
+  const auto stopIfInterrupted = [&] {
+    interrupt.StopIfInterrupted(options.archive, "nothing was written, and an archive there is left as it was");
+  };
   const VersionPair version = *ParseVersionPair(options.version);
   std::error_code statusError;
   const auto target = std::filesystem::symlink_status(options.archive, statusError);
   if (std::filesystem::exists(target) && !std::filesystem::is_regular_file(target))
     throw Failure(options.archive, "not a regular file; only a new name or an archive file is replaced");
+  if (!options.folder.empty()) CheckOptionFolder("-C " + options.folder, options.folder);
   std::vector<MemberFile> files;
   for (std::string file : options.files) {
     while (file.size() > 1 && file.ends_with('/')) file.pop_back();
@@ -131,6 +138,7 @@ int RunCreate(const CreateOptions& options) {
   std::size_t raw = 0;
   const PackWork work = [&](std::size_t i, TLzo& compressor) { return StoredMember(files[i], options.store, compressor); };
   PackInOrder(sizes, options.jobs, work, [&](std::size_t i, PackedMember&& packed) {
+    stopIfInterrupted();
     raw += !packed.compressed;
     progress.Advance(packed.plainSize);
     ArchiveMember member;
@@ -142,6 +150,7 @@ int RunCreate(const CreateOptions& options) {
     member.versionMinor = version.minor;
     if (!writer->Add(member, &error)) throw Failure(options.archive, "cannot build the archive: " + error);
   });
+  stopIfInterrupted();
   if (!writer->Finish(&error)) throw Failure(options.archive, "cannot write the archive: " + error);
   if (options.json) {
     JsonWriter json(std::cout);
@@ -184,6 +193,8 @@ void AddCreateCommand(CLI::App& app, CommandAction& chosen) {
   command->add_flag("--force", options->force, "Replace ARCHIVE even when it is a file that is no RPQ archive");
   command->add_option("-C,--directory", options->folder, "The folder that FILE paths start from (default: the current folder)")
       ->type_name("DIR");
+  SetHelpFooter(*command, "rpq create game/sollowen/data/items.rpq -C base --version 1.0 .\n",
+                "a file cannot be read or the archive cannot be written; an archive already there is left as it was");
   command->callback([options, &chosen] { chosen = [options] { return RunCreate(*options); }; });
 }
 

@@ -10,8 +10,11 @@
 #include "ArchiveReader.h"
 #include "Commands.h"
 #include "Errors.h"
+#include "HelpFooter.h"
+#include "Interrupt.h"
 #include "MemberPath.h"
 #include "OutputFolder.h"
+#include "ShownText.h"
 
 namespace pellorin::rpq {
 
@@ -35,10 +38,12 @@ int RunExtract(const ExtractOptions& options) {
   std::size_t failed = 0;
   // The files written so far, and the name of the member each holds.
   std::map<OutputFolder::FileKey, std::string> landed;
+  const InterruptCatcher interrupt;
   for (const std::string& name : names) {
+    if (interrupt.Interrupted()) break;
     try {
       const auto refuse = [&](const std::string& problem) {
-        throw Failure(reader.Path(), "member " + Quoted(name) + " not extracted: " + problem);
+        throw Failure(reader.Path(), "member " + QuotedName(name) + " not extracted: " + problem);
       };
       if (auto problem = MemberPathProblem(name)) refuse(*problem);
       const std::vector<std::string> parts = MemberPathParts(name);
@@ -48,19 +53,20 @@ int RunExtract(const ExtractOptions& options) {
       if (const auto there = output.Existing(parts)) {
         const auto earlier = landed.find(*there);
         if (earlier != landed.end() && earlier->second != member)
-          refuse("it would land on the file of member " + Quoted(earlier->second) + ", extracted before it");
+          refuse("it would land on the file of member " + QuotedName(earlier->second) + ", extracted before it");
       }
       const MemberBytes bytes = reader.ReadMember(member);
       landed[output.WriteFile(parts, bytes.Span())] = member;
       ++written;
     } catch (const Failure& error) {
-      std::cerr << "rpq: " << error.what() << '\n';
+      std::cerr << "rpq: " << EscapedText(error.what()) << '\n';
       ++failed;
     }
   }
   std::cout << "extracted " << written << " member(s) into "
             << (output.Path().empty() ? "the current folder" : Quoted(output.Path()));
   if (failed != 0) std::cout << "; " << failed << " not extracted";
+  if (interrupt.Interrupted()) std::cout << "; interrupted, " << names.size() - written - failed << " left out";
   std::cout << '\n';
   return failed == 0 ? kExitOk : kExitFailure;
 }
@@ -76,6 +82,8 @@ void AddExtractCommand(CLI::App& app, CommandAction& chosen) {
   command->add_option("NAME", options->names, "Members to extract (default: every member the list file names)");
   command->add_option("-C,--directory", options->folder, "The folder to write into (default: the current folder; created when a member is written)")
       ->type_name("DIR");
+  SetHelpFooter(*command, "rpq extract game/sollowen/data/items.rpq -C out\n",
+                "a member was not extracted (each is named, with the reason), or the archive cannot be read");
   command->callback([options, &chosen] { chosen = [options] { return RunExtract(*options); }; });
 }
 

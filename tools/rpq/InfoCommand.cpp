@@ -10,8 +10,10 @@
 #include "Arguments.h"
 #include "Commands.h"
 #include "Errors.h"
+#include "HelpFooter.h"
 #include "Json.h"
 #include "PackageSteps.h"
+#include "ShownText.h"
 #include "patch/ApplyPatch.h"
 #include "platform/FileStream.h"
 #include "platform/WinPath.h"
@@ -28,7 +30,7 @@ struct InfoOptions {
 void PrintText(ArchiveReader& reader, std::size_t slotsInUse) {
   const RPQHeader& h = reader.Header();
   const RPQBlockEntry* list = reader.ListFile();
-  std::cout << "archive      " << reader.Path() << '\n'
+  std::cout << "archive      " << ShownPath(reader.Path()) << '\n'
             << "version      " << h.versionMajor << '.' << h.versionMinor << '\n'
             << "file         " << reader.FileLength() << " bytes (archiveSize " << h.archiveSize << ")\n"
             << "block table  at " << h.blockTableOffset << ", " << h.blockCount << " entries\n"
@@ -49,7 +51,7 @@ void PrintJson(ArchiveReader& reader, std::size_t slotsInUse) {
   const RPQHeader& h = reader.Header();
   const RPQBlockEntry* list = reader.ListFile();
   JsonWriter json(std::cout);
-  json.BeginObject().NameField("archive", reader.Path()).Field("fileLength", std::uint64_t{reader.FileLength()});
+  json.BeginObject().NameField("archive", OneSeparator(reader.Path())).Field("fileLength", std::uint64_t{reader.FileLength()});
   json.Key("header")
       .BeginObject()
       .Field("archiveSize", h.archiveSize)
@@ -203,6 +205,8 @@ void AddInfoCommand(CLI::App& app, CommandAction& chosen) {
                          "target, version, steps and members");
   command->add_option("ARCHIVE", options->archive, "The archive, or a patch package's index file")->required();
   command->add_flag("--json", options->json, "Print one JSON object");
+  SetHelpFooter(*command, "rpq info game/sollowen/data/items.rpq\n",
+                "the archive cannot be opened or read (the message says why)");
   command->callback([options, &chosen] { chosen = [options] { return RunInfo(*options); }; });
 }
 

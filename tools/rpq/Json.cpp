@@ -1,6 +1,7 @@
 #include "Json.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace pellorin::rpq {
@@ -34,6 +35,15 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
     if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) return 0;
   }
   return length;
+}
+
+// The control character (C0, DEL or C1) that the valid sequence of length bytes at text[at]
+// is, if it is one: each is escaped, so that no terminal acts on a name.
+std::optional<unsigned> ControlCode(std::string_view text, std::size_t at, std::size_t length) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  if (length == 1) return lead < 0x20 || lead == 0x7F ? std::optional<unsigned>(lead) : std::nullopt;
+  const auto next = static_cast<unsigned char>(text[at + 1]);
+  return length == 2 && lead == 0xC2 && next <= 0x9F ? std::optional<unsigned>(next) : std::nullopt;
 }
 
 bool IsValidUtf8(std::string_view text) {
@@ -104,11 +114,12 @@ JsonWriter& JsonWriter::String(std::string_view text) {
       ++at;
       continue;
     }
+    const std::optional<unsigned> control = ControlCode(text, at, length);
     if (c == '"' || c == '\\') {
       out_ << '\\' << c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
+    } else if (control) {
       char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", *control);
       out_ << escaped;
     } else {
       out_ << text.substr(at, length);

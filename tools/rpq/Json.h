@@ -1,7 +1,8 @@
 #pragma once
 // A small JSON writer for the --json output: one document per command on standard output.
 // Texts that are not valid UTF-8 (member names are code page bytes) have each bad byte
-// written as U+FFFD; NameField adds the exact bytes in hexadecimal beside such a name.
+// written as U+FFFD; NameField adds the exact bytes in hexadecimal beside such a name. Control
+// characters (C0, DEL and C1) are written as \u escapes, never raw.
 #include <cstdint>
 #include <ostream>
 #include <string_view>

@@ -12,6 +12,8 @@
 
 #include "Commands.h"
 #include "Errors.h"
+#include "HelpFooter.h"
+#include "Interrupt.h"
 #include "platform/AsciiCase.h"
 #include "platform/CopyFile.h"
 #include "platform/ExecutablePath.h"
@@ -25,6 +27,9 @@ namespace {
 // The names under which the kit walk knows the program and passes it over: the Windows
 // program's first.
 constexpr std::string_view kProgramNames[] = {"Pellorin.exe", "Pellorin"};
+
+constexpr std::string_view kKitInitExample = "rpq kit init kit\n";
+constexpr std::string_view kKitInitFailure = "the kit cannot be made there (the message says why)";
 
 struct KitInitOptions {
   std::string folder;
@@ -48,8 +53,10 @@ std::string FindProgram(const KitInitOptions& options) {
   }
   const std::string home = ExtractFilePath(ExecutablePath());
   // On Windows the built program is the Windows build's: one folder less to look in.
-  std::vector<std::string> folders{home + PELLORIN_INSTALLED_PROGRAM_DIR, home + PELLORIN_BUILT_WINDOWS_PROGRAM_DIR};
-  if (std::string built = home + PELLORIN_BUILT_PROGRAM_DIR; built != folders.back()) folders.push_back(built);
+  // With the separator of the program's own path, so that a message names each in one form.
+  std::vector<std::string> folders{JoinPath(home, PELLORIN_INSTALLED_PROGRAM_DIR),
+                                   JoinPath(home, PELLORIN_BUILT_WINDOWS_PROGRAM_DIR)};
+  if (std::string built = JoinPath(home, PELLORIN_BUILT_PROGRAM_DIR); built != folders.back()) folders.push_back(built);
   std::string looked;
   for (const std::string& folder : folders) looked += (looked.empty() ? "" : ", ") + Quoted(folder);
   for (const std::string_view name : kProgramNames) {
@@ -83,7 +90,20 @@ void ReplaceProgram(const std::string& program, const std::string& folder, const
   }
 }
 
+// A kit is a new folder, an empty one or a kit: the program put into any other folder would
+// make it a kit, and a run would install everything in it.
+void CheckNewOrKit(const std::string& folder) {
+  const std::string host = ToHostPath(folder);
+  std::error_code error;
+  if (!std::filesystem::is_directory(host, error) || std::filesystem::is_empty(host, error) || ProgramIn(folder)) return;
+  throw Failure(folder, "is not empty and holds no program, so it is no kit; kit init makes a kit in a new or an "
+                        "empty folder");
+}
+
 int RunKitInit(const KitInitOptions& options) {
+  // The copy is not cut short: a part of the program left in the kit would be installed.
+  const InterruptCatcher interrupt;
+  CheckNewOrKit(options.folder);
   const std::optional<std::string> there = ProgramIn(options.folder);
   if (there && options.program.empty()) {
     throw Failure(*there, "the kit already holds the program (--program FILE replaces it)");
@@ -119,6 +139,7 @@ int RunKitInit(const KitInitOptions& options) {
 void AddKitCommand(CLI::App& app, CommandAction& chosen) {
   CLI::App* kit = app.add_subcommand("kit", "Lay out patch kits");
   kit->require_subcommand(1);
+  SetHelpFooter(*kit, kKitInitExample, kKitInitFailure);
   auto options = std::make_shared<KitInitOptions>();
   CLI::App* init = kit->add_subcommand(
       "init", "Make the folder DIR a new kit: the program copied into it (the Windows program whenever a build of it "
@@ -128,6 +149,7 @@ void AddKitCommand(CLI::App& app, CommandAction& chosen) {
                    "The program to put in the kit, or to replace the kit's program with (default: the Windows "
                    "program installed, or built, beside rpq, else this host's)")
       ->type_name("FILE");
+  SetHelpFooter(*init, kKitInitExample, kKitInitFailure);
   init->callback([options, &chosen] { chosen = [options] { return RunKitInit(*options); }; });
 }
 

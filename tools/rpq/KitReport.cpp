@@ -4,6 +4,7 @@
 
 #include "Errors.h"
 #include "Json.h"
+#include "patch/FailedCopyGroups.h"
 
 namespace pellorin::rpq {
 
@@ -45,8 +46,8 @@ std::string RefusalReason(const PatchOutcome& outcome) {
     case PatchResult::ArchiveMissing:
       return outcome.indexName.empty() ? "the folder holds no patch index" : "the archive does not exist";
     case PatchResult::PackageDamaged:
-      return "the patch package in folder " + Quoted(outcome.folderName) + " is incomplete or damaged: " +
-             Quoted(outcome.fault.file) + (outcome.fault.missing ? " is missing or cannot be opened" : " is damaged") +
+      return "the patch package in folder " + QuotedName(outcome.folderName) + " is incomplete or damaged: " +
+             QuotedName(outcome.fault.file) + (outcome.fault.missing ? " is missing or cannot be opened" : " is damaged") +
              "; fetch the kit again";
     case PatchResult::ArchiveFull:
       return "the archive's tables have no room for the package's new members";
@@ -84,7 +85,7 @@ std::string Steps(const PatchOutcome& o) {
 
 std::string ArchiveLine(const PatchOutcome& o, bool dryRun) {
   const std::string would = dryRun ? "would be " : "";
-  const std::string subject = o.archivePath.empty() ? "patch folder " + Quoted(o.folderName) : "archive " + Quoted(o.archivePath);
+  const std::string subject = o.archivePath.empty() ? "patch folder " + QuotedName(o.folderName) : "archive " + Quoted(o.archivePath);
   switch (o.result) {
     case PatchResult::Applied:
       return subject + ": " + would + "patched from " + Pair(o.archiveMajor, o.archiveMinor) + " to " +
@@ -96,7 +97,7 @@ std::string ArchiveLine(const PatchOutcome& o, bool dryRun) {
       }
       return subject + ": already up to date (" + Versions(o) + ")";
     case PatchResult::Skipped:
-      return subject + ": " + would + "skipped: its patch index " + Quoted(o.indexName) +
+      return subject + ": " + would + "skipped: its patch index " + QuotedName(o.indexName) +
              " names no archive the program knows";
     case PatchResult::RollbackFirst:
       return subject + ": an update cut short lies beside it; a run rolls it back first, so what follows cannot be "
@@ -107,6 +108,15 @@ std::string ArchiveLine(const PatchOutcome& o, bool dryRun) {
   }
 }
 
+// One line per failed copy, or per missing folder, with its cause.
+void PrintFailedCopies(std::ostream& out, const KitRun& run) {
+  for (const FailedCopyGroup& group : GroupFailedCopies(run.report.failedCopies)) {
+    out << (run.dryRun ? "fail " : "not copied ") << Quoted(group.destination) << ": " << NamesOf(group.cause).text;
+    if (group.cause == CopyFailure::MissingFolder) out << " (" << group.files << " file(s))";
+    out << '\n';
+  }
+}
+
 }  // namespace
 
 void PrintKitRun(std::ostream& out, const KitRun& run) {
@@ -114,10 +124,10 @@ void PrintKitRun(std::ostream& out, const KitRun& run) {
   if (run.dryRun) {
     for (const CopiedFile& copy : r.copied)
       out << "copy " << Quoted(copy.destination) << (copy.replacing ? " (replacing)" : " (new)") << '\n';
-    for (const FailedCopy& copy : r.failedCopies)
-      out << "fail " << Quoted(copy.destination) << ": " << NamesOf(copy.cause).text << '\n';
+    PrintFailedCopies(out, run);
   }
   for (const PatchOutcome& outcome : r.patches) out << ArchiveLine(outcome, run.dryRun) << '\n';
+  if (!run.dryRun) PrintFailedCopies(out, run);
   if (run.dryRun) {
     out << "dry run: " << r.copied.size() << " file(s) to copy, " << r.failedCopies.size() << " would fail"
         << (run.stopped ? "; the run would stop at the refused package" : "") << "; nothing was written\n";
@@ -144,8 +154,10 @@ void WriteKitRunJson(JsonWriter& json, const KitRun& run) {
   for (const CopiedFile& copy : r.copied)
     json.BeginObject().NameField("destination", copy.destination).Field("replacing", copy.replacing).EndObject();
   json.EndArray().Key("failed").BeginArray();
-  for (const FailedCopy& copy : r.failedCopies)
-    json.BeginObject().NameField("destination", copy.destination).Field("cause", NamesOf(copy.cause).key).EndObject();
+  for (const FailedCopyGroup& group : GroupFailedCopies(r.failedCopies)) {
+    json.BeginObject().NameField("destination", group.destination).Field("cause", NamesOf(group.cause).key);
+    json.Field("files", std::uint64_t{group.files}).EndObject();
+  }
   json.EndArray().Key("archives").BeginArray();
   for (const PatchOutcome& o : r.patches) {
     json.BeginObject().NameField("folder", o.folderName).NameField("index", o.indexName);

@@ -1,5 +1,6 @@
-// rpq list: the members named in the list file that the tables hold, one a line; members
-// that only the tables know are counted, as are listed names that the tables lack.
+// rpq list: the members named in the list file that the tables hold, one a line (control
+// bytes escaped, ShownText.h); members that only the tables know are counted, as are listed
+// names that the tables lack.
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -8,7 +9,9 @@
 #include "ArchiveReader.h"
 #include "Commands.h"
 #include "Errors.h"
+#include "HelpFooter.h"
 #include "Json.h"
+#include "ShownText.h"
 
 namespace pellorin::rpq {
 
@@ -57,7 +60,7 @@ void PrintText(const Listing& listing) {
     std::snprintf(columns, sizeof columns, "%10u %10u  %-4s  %-10s ", b.storedSize, b.IsCompressed() ? b.fileSize : b.storedSize,
                   b.IsCompressed() ? "lzo" : "raw",
                   (std::to_string(b.versionMajor) + "." + std::to_string(b.versionMinor)).c_str());
-    std::cout << columns << member.name << '\n';
+    std::cout << columns << EscapedText(member.name) << '\n';
   }
   std::cout << listing.members.size() << " member(s) listed";
   if (listing.unlisted != 0) std::cout << ", " << listing.unlisted << " found only through the tables";
@@ -67,7 +70,7 @@ void PrintText(const Listing& listing) {
 
 void PrintJson(const ArchiveReader& reader, const Listing& listing) {
   JsonWriter json(std::cout);
-  json.BeginObject().NameField("archive", reader.Path()).Key("members").BeginArray();
+  json.BeginObject().NameField("archive", OneSeparator(reader.Path())).Key("members").BeginArray();
   for (const ListedMember& member : listing.members) {
     const RPQBlockEntry& b = member.block;
     json.BeginObject()
@@ -106,6 +109,8 @@ void AddListCommand(CLI::App& app, CommandAction& chosen) {
       "list", "List the members named in the list file: sizes, compressed or not, version pair");
   command->add_option("ARCHIVE", options->archive, "The archive")->required();
   command->add_flag("--json", options->json, "Print one JSON object");
+  SetHelpFooter(*command, "rpq list game/sollowen/data/items.rpq\n",
+                "the archive cannot be opened or read (the message says why)");
   command->callback([options, &chosen] { chosen = [options] { return RunList(*options); }; });
 }
 

@@ -14,6 +14,8 @@
 #include "Arguments.h"
 #include "Commands.h"
 #include "Errors.h"
+#include "HelpFooter.h"
+#include "Interrupt.h"
 #include "CompressionProgress.h"
 #include "Json.h"
 #include "MemberFiles.h"
@@ -86,6 +88,7 @@ std::map<std::uint32_t, std::string> StepFolders(const PackOptions& options, Ver
       throw UsageError("--step " + text + ": the step is above the package's minor " +
                        std::to_string(version.minor) + " and would never be applied");
     }
+    CheckOptionFolder("--step " + text, step->folder);
     if (!folders.emplace(step->minor, step->folder).second) {
       throw UsageError("--step " + text + ": step " + std::to_string(step->minor) + " is given twice");
     }
@@ -165,7 +168,12 @@ PackSummary PackFolders(const PackOptions& options) {
   }
   CompressionProgress progress(std::accumulate(sizes.begin(), sizes.end(), std::uint64_t{0}));
   const PackWork work = [&members](std::size_t i, TLzo& compressor) { return Compressed(*members[i].second, compressor); };
+  const InterruptCatcher interrupt;
+  const auto stopIfInterrupted = [&] {
+    interrupt.StopIfInterrupted(options.outDir, "the package there is not finished; pack it again");
+  };
   PackInOrder(sizes, options.jobs, work, [&](std::size_t i, PackedMember&& packed) {
+    stopIfInterrupted();
     progress.Advance(packed.plainSize);
     PackageEntry entry;
     entry.name = members[i].second->name;
@@ -176,6 +184,7 @@ PackSummary PackFolders(const PackOptions& options) {
     entry.versionMinor = members[i].first;
     summary.entries.push_back(Written(writer, entry));
   });
+  stopIfInterrupted();
   writer.Finish(options.target);
   return summary;
 }
@@ -327,6 +336,20 @@ int RunPack(const PackOptions& options) {
   return kExitOk;
 }
 
+// What --help says of the two ways to make a package, before its example.
+constexpr std::string_view kPackNotes =
+    "From folders (--version, --step MINOR=DIR ...), every member goes in compressed with LZO1X-999, also one "
+    "that does not get smaller: the archive marks a member that it replaces compressed, whatever the package "
+    "says.\n\n"
+    "From two builds (--from OLD.rpq --to NEW.rpq), the package takes NEW's version pair and has one step, NEW's "
+    "minor unless --step MINOR names another above OLD's minor (an installation at that minor or above is then "
+    "taken to hold the step already, and is only stamped with NEW's version pair). The step carries each member of NEW that OLD "
+    "lacks or whose content (its bytes once decompressed) differs, stored as NEW stores it, with NEW's major and "
+    "the step's minor; a member that NEW stores uncompressed goes in compressed. A member whose content is the "
+    "same in both is left out, whatever its version pair, so the package is as small as the change. Refused: "
+    "NEW not newer than OLD, members of OLD that NEW lacks, changed members whose version pair would not be "
+    "newer than OLD's, and members to carry that no list file names.";
+
 }  // namespace
 
 void AddPackCommand(CLI::App& app, CommandAction& chosen) {
@@ -334,18 +357,6 @@ void AddPackCommand(CLI::App& app, CommandAction& chosen) {
   CLI::App* command = app.add_subcommand(
       "pack", "Write a patch package (index and one data file per step) from folders of member files, or from "
               "two builds of the archive");
-  command->footer(
-      "From folders (--version, --step MINOR=DIR ...), every member goes in compressed with LZO1X-999, also one "
-      "that does not get smaller: the archive marks a member that it replaces compressed, whatever the package "
-      "says.\n\n"
-      "From two builds (--from OLD.rpq --to NEW.rpq), the package takes NEW's version pair and has one step, NEW's "
-      "minor unless --step MINOR names another above OLD's minor (an installation at that minor or above is then "
-      "taken to hold the step already, and is only stamped with NEW's version pair). The step carries each member of NEW that OLD "
-      "lacks or whose content (its bytes once decompressed) differs, stored as NEW stores it, with NEW's major and "
-      "the step's minor; a member that NEW stores uncompressed goes in compressed. A member whose content is the "
-      "same in both is left out, whatever its version pair, so the package is as small as the change. Refused: "
-      "NEW not newer than OLD, members of OLD that NEW lacks, changed members whose version pair would not be "
-      "newer than OLD's, and members to carry that no list file names.");
   command->add_option("OUTDIR", options->outDir, "The patch folder to write (created when missing)")->required();
   command->add_option("--target", options->target, "The patch index name, which names the archive: " + TargetNames())
       ->type_name("NAME.rpq")
@@ -370,6 +381,11 @@ void AddPackCommand(CLI::App& app, CommandAction& chosen) {
       ->type_name("N")
       ->check(CLI::PositiveNumber);
   command->add_flag("--json", options->json, "Print one JSON object");
+  SetHelpFooter(*command,
+                "rpq pack kit/itemspatch --target items.rpq --version 1.2 --step 1=changes-1 --step 2=changes-2\n"
+                "rpq pack kit-1.3/itemspatch --target items.rpq --from items-1.2.rpq --to items-1.3.rpq\n",
+                "a file cannot be read, the builds cannot make a package, or the package cannot be written",
+                kPackNotes);
   command->callback([options, &chosen] { chosen = [options] { return RunPack(*options); }; });
 }
 

@@ -9,7 +9,9 @@
 #include "ArchiveSoundness.h"
 #include "Commands.h"
 #include "Errors.h"
+#include "HelpFooter.h"
 #include "Json.h"
+#include "ShownText.h"
 #include "archive/RPQ.h"
 #include "platform/WinPath.h"
 
@@ -41,17 +43,18 @@ int RunVerify(const VerifyOptions& options) {
   const std::vector<std::string> problems = Problems(options.archive);
   if (options.json) {
     JsonWriter json(std::cout);
-    json.BeginObject().NameField("archive", options.archive).Field("sound", problems.empty()).Key("problems").BeginArray();
+    json.BeginObject().NameField("archive", OneSeparator(options.archive)).Field("sound", problems.empty()).Key("problems").BeginArray();
     for (const std::string& problem : problems) json.String(problem);
     json.EndArray().EndObject();
   } else if (problems.empty()) {
     std::cout << Quoted(options.archive) << ": sound\n";
   } else {
-    for (const std::string& problem : problems) std::cout << Quoted(options.archive) << ": " << problem << '\n';
+    for (const std::string& problem : problems)
+      std::cout << Quoted(options.archive) << ": " << EscapedText(problem) << '\n';
   }
   if (problems.empty()) return kExitOk;
   std::cerr << "rpq: " << Quoted(options.archive) << ": " << problems.size() << " problem(s) found, the first: "
-            << problems.front() << '\n';
+            << EscapedText(problems.front()) << '\n';
   return kExitFailure;
 }
 
@@ -63,6 +66,8 @@ void AddVerifyCommand(CLI::App& app, CommandAction& chosen) {
       "verify", "Check every invariant of the format and every member's data; exit 1 naming the first problems");
   command->add_option("ARCHIVE", options->archive, "The archive")->required();
   command->add_flag("--json", options->json, "Print one JSON object");
+  SetHelpFooter(*command, "rpq verify game/sollowen/data/items.rpq\n",
+                "the archive is not sound (each problem is listed), or cannot be read");
   command->callback([options, &chosen] { chosen = [options] { return RunVerify(*options); }; });
 }
 

@@ -1,6 +1,6 @@
 // rpq: RPQ archives, patch packages and patch kits from a terminal or a script.
 // Exit codes: 0 done, 1 a failure (the message names the file and the reason), 2 a usage
-// error (a one-line reason).
+// error (a one-line reason), 130 Ctrl-C (Interrupt.h).
 #include <CLI/CLI.hpp>
 #include <exception>
 #include <iostream>
@@ -9,16 +9,22 @@
 
 #include "Commands.h"
 #include "Errors.h"
+#include "HelpFooter.h"
 #include "HostFacts.h"
+#include "Interrupt.h"
+#include "ShownText.h"
 
 using namespace pellorin::rpq;
 
 int main(int argc, char** argv) {
   PrepareStandardStreams();
+  EndAtInterrupt();
   CLI::App app("RPQ archives, patch packages and patch kits of Quiveran", "rpq");
   app.set_version_flag("--version", std::string("rpq ") + PELLORIN_VERSION);
   app.require_subcommand(1);
   app.fallthrough(false);
+  SetHelpFooter(app, "rpq kit init kit\nrpq apply-kit --dry-run kit game\n",
+                "a failure: the message names the file and the reason");
 
   CommandAction chosen;
   AddInfoCommand(app, chosen);
@@ -51,13 +57,15 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
 
+  // A command that a Ctrl-C stopped has said so by now, whatever else it says.
+  const auto ended = [](int code) { return InterruptCatcher::Noted() ? kExitInterrupted : code; };
   try {
-    return chosen();
+    return ended(chosen());
   } catch (const UsageError& error) {
-    std::cerr << "rpq: " << error.what() << '\n';
-    return kExitUsage;
+    std::cerr << "rpq: " << EscapedText(error.what()) << '\n';
+    return ended(kExitUsage);
   } catch (const std::exception& error) {
-    std::cerr << "rpq: " << error.what() << '\n';
-    return kExitFailure;
+    std::cerr << "rpq: " << EscapedText(error.what()) << '\n';
+    return ended(kExitFailure);
   }
 }

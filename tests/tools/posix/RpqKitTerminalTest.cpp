@@ -60,7 +60,7 @@ TEST(RpqKit, CtrlCStopsTheRunAfterTheFileBeingCopied) {
   for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof buffer)) > 0;) err.append(buffer, static_cast<std::size_t>(got));
   close(pipeFds[0]);
 
-  EXPECT_EQ(WaitForExit(pid), 1);
+  EXPECT_EQ(WaitForExit(pid), 130);
   const std::vector<std::string> lines = Lines(err);
   ASSERT_GE(lines.size(), 2u) << err;
   EXPECT_EQ(lines.back(), "rpq: interrupted; the run stops here");
@@ -73,6 +73,9 @@ TEST(RpqKit, CtrlCStopsTheRunAfterTheFileBeingCopied) {
   ASSERT_TRUE(last.starts_with("file ")) << err;
   EXPECT_TRUE(FileExists(last.substr(last.find(' ', 5) + 1))) << err;
   EXPECT_NE(last.find("/200 "), std::string::npos) << err;
+  // The summary is printed all the same.
+  const std::string summary = ReadText(dir / "out");
+  EXPECT_EQ(summary, std::to_string(copied) + " file(s) copied, 0 failed; the run was stopped\n");
 }
 
 // Starts rpq with a SIGINT waiting for it: blocked in the child and raised before the program
@@ -107,10 +110,84 @@ TEST(RpqKit, CtrlCWhileTheCopiesAreCountedCopiesNothing) {
   MakeDirs(install + "/sollowen");
   const pid_t pid = SpawnInterrupted({"apply-kit", kit, install}, dir / "out");
   ASSERT_GT(pid, 0);
-  EXPECT_EQ(WaitForExit(pid), 1);
+  EXPECT_EQ(WaitForExit(pid), 130);
   const std::string out = ReadText(dir / "out");
-  EXPECT_NE(out.find("rpq: interrupted; the run stops here"), std::string::npos) << out;
+  EXPECT_NE(out.find("rpq: interrupted; the run stops here\n0 file(s) copied, 0 failed; the run was stopped\n"),
+            std::string::npos)
+      << out;
   EXPECT_EQ(FolderNames(install), std::vector<std::string>{"sollowen"}) << out;
+}
+
+// A Ctrl-C that waits for a command that writes stops it before its first write: it says what
+// it left, and exits 130.
+TEST(RpqInterrupt, EachCommandThatWritesStopsBeforeItWritesSaysSoAndExits130) {
+  TempDir dir;
+  WriteFile(dir / "src/a.txt", Text("a"));
+  ASSERT_EQ(RunRpq({"create", dir / "a.rpq", "-C", dir / "src", "."}).exitCode, 0);
+  const Bytes archive = ReadFile(dir / "a.rpq");
+  struct Case {
+    std::vector<std::string> args;
+    std::string said;
+  };
+  const std::vector<Case> cases{
+      {{"create", dir / "a.rpq", "-C", dir / "src", "."},
+       "rpq: \"" + (dir / "a.rpq") + "\": interrupted; nothing was written, and an archive there is left as it was\n"},
+      {{"create", dir / "b.rpq", "-C", dir / "src", "."}, "b.rpq\": interrupted; nothing was written"},
+      {{"pack", dir / "itemspatch", "--target", "items.rpq", "--version", "1.1", "--step", "1=" + (dir / "src")},
+       "itemspatch\": interrupted; the package there is not finished; pack it again\n"},
+      {{"extract", dir / "a.rpq", "-C", dir / "out"},
+       "extracted 0 member(s) into \"" + (dir / "out") + "\"; interrupted, 1 left out\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const pid_t pid = SpawnInterrupted(c.args, dir / "said");
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitForExit(pid), 130);
+    const std::string said = ReadText(dir / "said");
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+  }
+  EXPECT_EQ(ReadFile(dir / "a.rpq"), archive);
+  EXPECT_FALSE(fs::exists(dir / "b.rpq"));
+  EXPECT_FALSE(fs::exists(dir / "itemspatch/items.rpq"));
+  EXPECT_FALSE(fs::exists(dir / "out"));
+}
+
+// A command that only reads ends at once, here while it waits to write its listing.
+TEST(RpqInterrupt, ACommandThatOnlyReadsEndsAtOnceWith130) {
+  TempDir dir;
+  for (int i = 0; i < 400; ++i) WriteFile(dir / ("src/" + std::string(100, 'm') + std::to_string(i)), Text("m"));
+  ASSERT_EQ(RunRpq({"create", dir / "a.rpq", "-C", dir / "src", "."}).exitCode, 0);
+  int pipeFds[2];
+  ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+  ASSERT_GT(fcntl(pipeFds[0], F_SETPIPE_SZ, 4096), 0);
+  // The child opens the pipe's end as its standard output before it runs rpq.
+  const int err = open((dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const pid_t pid =
+      SpawnProgram(RpqPath(), {"list", dir / "a.rpq"}, err, "/dev/fd/" + std::to_string(pipeFds[1]));
+  close(pipeFds[1]);
+  close(err);
+  char first = 0;
+  ASSERT_EQ(read(pipeFds[0], &first, 1), 1);  // the listing has begun; the rest cannot fit
+  ASSERT_EQ(kill(pid, SIGINT), 0);
+  EXPECT_EQ(WaitForExit(pid), 130);
+  close(pipeFds[0]);
+  EXPECT_EQ(ReadText(dir / "err"), "rpq: interrupted\n");
+}
+
+// A Linux file name may hold control bytes, and so may the member and the kit file made from
+// it: the progress lines and the summary show them escaped, never raw.
+TEST(RpqKit, ProgressLinesShowControlBytesOfNamesEscaped) {
+  KitFixture f;
+  WriteFile(f.dir / "step1/data/a\x1b[2jb.txt", Text("member"));
+  f.Expect({"pack", f.kit + "/itemspatch", "--target", "items.rpq", "--version", "1.1", "--step",
+            "1=" + (f.dir / "step1")});
+  WriteFile(f.kit + "/music/t\x07.ogg", Text("bell"));
+  const RpqResult run = RunRpq({"apply-kit", f.kit, f.install});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("\nmember 1/1 data\\a\\x1b[2jb.txt\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("/music/t\\x07.ogg\n"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find_first_of("\x1b\x07"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadFile(f.install + "/music/t\x07.ogg"), Text("bell"));
 }
 
 TEST(RpqKit, ProgressOnATerminalIsOneLineRewrittenInPlace) {
