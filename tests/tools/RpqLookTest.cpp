@@ -79,7 +79,7 @@ TEST(RpqLook, KitCheckJudgesTheKitAndWritesNothing) {
       {"no program", [](ShippableKit& k) { fs::remove(k.kit + "/Pellorin.exe"); }, false, 1,
        {"problem: the kit holds no program (Pellorin.exe)"}},
       {"a copy the run would fail", [](ShippableKit& k) { fs::remove_all(k.install + "/music"); }, true, 1,
-       {"fail \"", "/music/theme.ogg\": the installation has no such folder\n", "or the run would not succeed"}},
+       {"fail \"", "/music/\": the installation has no such folder (1 file(s))\n", "or the run would not succeed"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
