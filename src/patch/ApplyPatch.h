@@ -44,6 +44,8 @@ enum class PatchResult {
                     // and a run would roll it back before it compares versions, so nothing
                     // more is foreseen
   FolderReadOnly,   // the archive's folder takes no new files, so no update can begin there
+  OutOfMemory,      // a buffer the update needed (a member's bytes, say) could not be had; the
+                    // archive was put back as it was
 };
 
 struct PatchOutcome {

@@ -118,4 +118,9 @@ inline constexpr std::string_view kArchiveFull =
 inline constexpr std::string_view kArchiveWriteFailed =
     "原始檔案更新失敗，已還原為更新前的內容，請確認磁碟空間足夠後再試一次。";
 
+// The update needed more memory than the computer could give (a member too large to hold, or
+// too little free memory); the archive was put back as it was before the package.
+inline constexpr std::string_view kOutOfMemory =
+    "原始檔案更新失敗，已還原為更新前的內容。電腦的可用記憶體不足，請關閉其他程式後再執行一次更新。";
+
 }  // namespace pellorin::messages
