@@ -184,7 +184,7 @@ enum class StepsWritten { All, PackageDamaged, WriteFailed, OutOfMemory };
 // stored bytes, and an entry larger than this is read only when nothing else is held: so
 // that the apply holds at most the largest entry and a few such batches, whatever a step's
 // size.
-constexpr std::uint64_t kCheckBatch = std::uint64_t{32} << 20;
+constexpr std::uint64_t kCheckBatch = std::uint64_t{8} << 20;
 
 // Stored bytes written and held for their check.
 struct CheckBatch {
