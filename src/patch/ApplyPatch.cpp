@@ -360,7 +360,7 @@ std::string RefusalText(const RunHost& host, const PatchOutcome& outcome) {
     case PatchResult::ArchiveReadOnly:
       return messages::ArchiveReadOnly(outcome.archivePath);
     case PatchResult::FolderReadOnly:
-      return messages::ArchiveFolderReadOnly(ExtractFilePath(outcome.archivePath));
+      return messages::ArchiveFolderReadOnly(ExtractFilePath(outcome.archivePath), HostFolderRightsRemedy());
     case PatchResult::OutOfMemory:
       return std::string(messages::kOutOfMemory);
     default:

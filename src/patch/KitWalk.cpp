@@ -133,7 +133,7 @@ constexpr std::array<CauseTexts, 11> kCauseTexts{{
     {CopyFailure::ReservedName, messages::kCopiesReservedName, messages::kCopiesReservedNameAdvice},
     {CopyFailure::MissingFolder, messages::kCopiesNoFolder, messages::kCopiesNoFolderAdvice},
     {CopyFailure::FolderIsAFile, messages::kCopiesFolderIsAFile, messages::kCopiesFolderIsAFileAdvice},
-    {CopyFailure::FolderReadOnly, messages::kCopiesFolderReadOnly, messages::kCopiesFolderReadOnlyAdvice},
+    {CopyFailure::FolderReadOnly, messages::kCopiesFolderReadOnly, {}},  // the host's advice
     {CopyFailure::IsAFolder, messages::kCopiesIsAFolder, messages::kCopiesIsAFolderAdvice},
     {CopyFailure::NotAFile, messages::kCopiesNotAFile, messages::kCopiesNotAFileAdvice},
     {CopyFailure::ReadOnlyOrHidden, messages::kCopiesReadOnly, messages::kCopiesReadOnlyAdvice},
@@ -157,7 +157,8 @@ std::string CauseParagraph(const std::vector<FailedCopy>& failed, const CauseTex
     text += std::string(messages::kCopiesMoreBefore) + std::to_string(count - kNamesShown) +
             std::string(messages::kCopiesMoreAfter) + "\n";
   }
-  return text + std::string(texts.advice);
+  return text + std::string(texts.cause == CopyFailure::FolderReadOnly ? messages::FolderRightsAdvice(HostFolderRightsRemedy())
+                                                                       : texts.advice);
 }
 
 }  // namespace
