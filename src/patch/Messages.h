@@ -125,8 +125,8 @@ inline std::string ArchiveReadOnly(std::string_view archivePath) {
 inline constexpr std::string_view kArchiveFull =
     "原始檔案已無空間容納修補檔案中的新檔案，無法套用修補檔案，請重新安裝Quiveran。";
 
-// The update failed part way (a write failed, a full disk, a data file that could not be
-// loaded); the archive was put back as it was before the package.
+// The update failed part way (a write failed, a full disk); the archive was put back as it
+// was before the package.
 inline constexpr std::string_view kArchiveWriteFailed =
     "原始檔案更新失敗，已還原為更新前的內容，請確認磁碟空間足夠後再試一次。";
 
