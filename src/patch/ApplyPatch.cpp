@@ -404,7 +404,11 @@ PatchOutcome ApplyArchivePatch(RunHost& host, const std::string& folderName) {
 
 PatchOutcome PreviewArchivePatch(RunHost& host, const std::string& folderName) {
   PreparedPatch p;
-  Prepare(host, folderName, true, p);
+  try {
+    Prepare(host, folderName, true, p);
+  } catch (const std::bad_alloc&) {  // an index too large to hold
+    p.outcome.result = PatchResult::OutOfMemory;
+  }
   if (p.outcome.Refused()) host.SetAbortRequested(true);
   return std::move(p.outcome);
 }

@@ -1,8 +1,10 @@
 #pragma once
 // Reading patch packages: the patch index file (".rpq" in a patch folder) and the patch data
-// files, one per patch step. Both are read whole through the platform's file stream; every
-// bound is checked once, when a file is loaded, so that a caller can validate a whole
-// package before it writes anything. Names in a package are data, never paths.
+// files, one per patch step, through the platform's file stream. The index is read whole and
+// its bounds checked when it is loaded; a data file is read one entry's stored bytes at a
+// time, each checked against the file's length, so that a caller can validate a whole package
+// before it writes anything and never hold a step whole. Names in a package are data, never
+// paths.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

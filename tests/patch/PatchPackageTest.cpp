@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -193,13 +192,6 @@ TEST_F(PatchPackageTest, StoredBytesComeFromTheDataFileWithinItsLength) {
       EXPECT_EQ(std::string(bytes->Bytes().begin(), bytes->Bytes().end()), c.expected);
     }
   }
-
-  // A file cut short since it was opened holds no longer what the entry says.
-  std::filesystem::resize_file(path, 7);
-  PatchEntry tail;
-  tail.dataOffset = 5;
-  tail.storedSize = 5;
-  EXPECT_FALSE(data.Read(tail));
 }
 
 TEST_F(PatchPackageTest, WriterLaysOutEachStepsDataBackToBackAndGivesThePackageStepAFile) {

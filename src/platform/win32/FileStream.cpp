@@ -74,7 +74,7 @@ void TFileStream::Seek(std::uint64_t position) {
   to.QuadPart = static_cast<LONGLONG>(position);
   if (position > static_cast<std::uint64_t>(std::numeric_limits<LONGLONG>::max()))
     throw EReadError("Cannot read file \"" + path_ + "\". " + SystemReason(ERROR_NEGATIVE_SEEK));
-  if (!::SetFilePointerEx(handle_->file.Get(), to, nullptr, FILE_BEGIN))
+  if (!::SetFilePointerEx(handle_->file.Get(), to, nullptr, win32::kFromFileStart))
     throw EReadError("Cannot read file \"" + path_ + "\". " + SystemReason(::GetLastError()));
 }
 
