@@ -9,6 +9,7 @@
 #include "platform/CopyBatch.h"
 #include "platform/CopyFile.h"
 #include "platform/FindFile.h"
+#include "platform/FolderWritable.h"
 #include "platform/FolderNameRun.h"
 #include "platform/OwnProgramFile.h"
 #include "platform/PathAttributes.h"
@@ -143,6 +144,12 @@ constexpr std::array<CauseTexts, 11> kCauseTexts{{
     {CopyFailure::Other, messages::kCopiesOther, messages::kCopiesOtherAdvice},
 }};
 
+// A folder without rights gets the host's advice; every other cause its own.
+std::string_view AdviceOf(const CauseTexts& texts) {
+  return texts.cause == CopyFailure::FolderReadOnly ? messages::FolderRightsAdvice(HostFolderRightsRemedy())
+                                                    : texts.advice;
+}
+
 // The paragraph of one cause, "" when no copy failed for it.
 std::string CauseParagraph(const std::vector<FailedCopy>& failed, const CauseTexts& texts) {
   std::string names;
@@ -157,8 +164,7 @@ std::string CauseParagraph(const std::vector<FailedCopy>& failed, const CauseTex
     text += std::string(messages::kCopiesMoreBefore) + std::to_string(count - kNamesShown) +
             std::string(messages::kCopiesMoreAfter) + "\n";
   }
-  return text + std::string(texts.cause == CopyFailure::FolderReadOnly ? messages::FolderRightsAdvice(HostFolderRightsRemedy())
-                                                                       : texts.advice);
+  return text + std::string(AdviceOf(texts));
 }
 
 }  // namespace
