@@ -36,6 +36,7 @@
 #include "archive/RollbackJournal.h"
 #include "patch/EntryCheck.h"
 #include "patch/PatchPackage.h"
+#include "platform/FileStream.h"
 #include "support/FileAccess.h"
 #include "support/FileLifecycle.h"
 
@@ -168,6 +169,16 @@ std::uint64_t PeakResident() {
 }
 void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
+// A data file read whole in one read, and an entry's stored bytes in it.
+pellorin::HeldBytes LoadWhole(std::uint32_t step) {
+  pellorin::TFileStream stream(big->kit.PatchDir() + pellorin::PatchDataFileName(step), pellorin::fmOpenRead);
+  return pellorin::HeldBytes::Read(stream, stream.Size());
+}
+std::optional<std::span<const std::uint8_t>> StoredIn(const pellorin::HeldBytes& data, const pellorin::PatchEntry& entry) {
+  if (!pellorin::EntryFits(entry, data.Size())) return std::nullopt;
+  return data.Bytes().subspan(entry.dataOffset, entry.storedSize);
+}
+
 bool WriteAll(pellorin::FileHandle file, std::uint32_t position, std::span<const std::uint8_t> bytes) {
   return pellorin::FileSeekTo(file, static_cast<std::int32_t>(position), pellorin::FILE_BEGIN) == position &&
          pellorin::FileWriteCount(file, bytes.data(), static_cast<std::uint32_t>(bytes.size())) == bytes.size();
@@ -193,10 +204,10 @@ bool ReadWriteSameBytes(const pellorin::PatchIndex& index) {
   if (out == pellorin::INVALID_HANDLE_VALUE) return false;
   std::uint32_t appendAt = big->appendAt;
   for (std::uint32_t step = 1; step <= kBigSteps; ++step) {
-    const pellorin::FileContents data = pellorin::LoadPatchData(big->kit.PatchDir() + pellorin::PatchDataFileName(step));
+    const pellorin::HeldBytes data = LoadWhole(step);
     for (const pellorin::PatchEntry& entry : index.Entries()) {
       if (entry.versionMinor != step) continue;
-      const auto stored = pellorin::StoredBytes(data, entry);
+      const auto stored = StoredIn(data, entry);
       const auto replaced = big->inPlace.find(std::string(entry.name));
       const std::uint32_t at = replaced != big->inPlace.end() ? replaced->second : appendAt;
       if (replaced == big->inPlace.end()) appendAt += entry.storedSize;
@@ -224,15 +235,15 @@ CheckTimes TimeCheck(const pellorin::PatchIndex& index) {
   pellorin::CompressedBytesCheck oneCheck;
   CheckTimes times;
   for (std::uint32_t step = 1; step <= kBigSteps; ++step) {
-    const pellorin::FileContents data = pellorin::LoadPatchData(big->kit.PatchDir() + pellorin::PatchDataFileName(step));
+    const pellorin::HeldBytes data = LoadWhole(step);
     std::vector<pellorin::StepDataCheck::Entry> entries;
     for (const pellorin::PatchEntry& entry : index.Entries()) {
-      const auto stored = pellorin::StoredBytes(data, entry);
+      const auto stored = StoredIn(data, entry);
       if (entry.versionMinor == step && stored) entries.push_back({entry.fileSize, *stored});
     }
     auto start = Clock::now();
     stepCheck.Start(entries);
-    const bool sound = stepCheck.Wait();
+    const bool sound = stepCheck.Wait() == pellorin::StepDataCheck::Verdict::Sound;
     times.asApplied += since(start);
     start = Clock::now();
     for (const auto& entry : entries) {

@@ -38,15 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!header || header->entryCount != index->EntryCount()) std::abort();
   if (index->Entries().size() != index->EntryCount()) std::abort();
 
-  const pellorin::FileContents stepData = pellorin::LoadPatchData(scratch.folder + "/00000001.pb");
+  pellorin::PatchData stepData(scratch.folder + "/00000001.pb");
   // Every byte handed out is touched, so that a read outside the buffers is seen.
   unsigned sum = 0;
   for (const pellorin::PatchEntry& entry : index->Entries()) {
     if (entry.position + pellorin::kPatchEntryHeadSize + entry.nameLength > size) std::abort();
     if (entry.name.size() >= entry.nameLength) std::abort();
     for (char c : entry.name) sum += static_cast<unsigned char>(c);
-    if (const auto stored = pellorin::StoredBytes(stepData, entry)) {
-      for (std::uint8_t b : *stored) sum += b;
+    if (const auto stored = stepData.Read(entry)) {
+      for (std::uint8_t b : stored->Bytes()) sum += b;
     }
   }
   gSink = sum;

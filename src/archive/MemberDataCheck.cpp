@@ -65,11 +65,13 @@ Decoded Decode(FileHandle file, CompressedBytesCheck& check, GrowingBuffer& stor
 
 std::string CompressedBytesCheck::Problem(std::span<const std::uint8_t> stored, std::uint32_t fileSize) {
   plain_ = nullptr;
+  lackedMemory_ = false;
   std::uint8_t* plain = nullptr;
   try {
     // One byte more, so that an empty member has a place to go.
     plain = room_.Room(std::size_t{fileSize} + 1);
   } catch (const std::bad_alloc&) {
+    lackedMemory_ = true;
     return "is too large to check";
   }
   if (!lzo_.Decompress(stored.data(), static_cast<std::uint32_t>(stored.size()), plain, fileSize))

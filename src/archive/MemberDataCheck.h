@@ -25,11 +25,15 @@ public:
   // stream ..."). A fileSize whose buffer cannot be had is a problem too, never a throw.
   std::string Problem(std::span<const std::uint8_t> stored, std::uint32_t fileSize);
   const std::uint8_t* Plain() const { return plain_; }
+  // Whether the last Problem was only that: no buffer for fileSize bytes to be had, which
+  // says nothing of the stored bytes.
+  bool LackedMemory() const { return lackedMemory_; }
 
 private:
   TLzo lzo_;
   GrowingBuffer room_;
   const std::uint8_t* plain_ = nullptr;
+  bool lackedMemory_ = false;
 };
 
 // tables are the sound head and tables of the file at path (CheckArchiveFile gave them); the

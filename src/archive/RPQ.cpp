@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 
 #include "archive/HashChains.h"
 #include "archive/JournalFormat.h"
@@ -162,7 +163,8 @@ std::int32_t RPQ::ReadFile(std::string_view name, std::uint8_t* destination) {
     return static_cast<std::int32_t>(block->storedSize);
   }
   if (block->fileSize > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) return RPQ_TOO_LARGE;
-  std::unique_ptr<std::uint8_t[]> stored(new std::uint8_t[std::size_t{block->storedSize} + 4]);
+  std::unique_ptr<std::uint8_t[]> stored(new (std::nothrow) std::uint8_t[std::size_t{block->storedSize} + 4]);
+  if (stored == nullptr) return RPQ_NO_MEMORY;
   if (!ReadAt(fileHandle, block->fileOffset, {stored.get(), block->storedSize})) return RPQ_READ_FAILED;
   if (!compressor.Decompress(stored.get(), block->storedSize, destination, block->fileSize) ||
       compressor.PlainSize() != block->fileSize)

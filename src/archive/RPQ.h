@@ -41,6 +41,7 @@ inline constexpr std::int32_t RPQ_UPDATE_OPEN = -12;     // an update is open: B
 inline constexpr std::int32_t RPQ_NOT_OPEN = -13;        // no archive is open
 inline constexpr std::int32_t RPQ_IN_USE = -14;          // another update holds the archive, or changed it since Open
 inline constexpr std::int32_t RPQ_BEING_READ = -15;      // readers hold the archive (Reading holds only): no update starts
+inline constexpr std::int32_t RPQ_NO_MEMORY = -16;       // a buffer the call needs cannot be had; nothing was written
 
 class RPQ {
 public:
@@ -113,8 +114,8 @@ public:
   // the archive has no list file, RPQ_NOT_UPDATABLE when it cannot carry an update,
   // RPQ_READ_FAILED when it cannot be read as exactly fileSize bytes, RPQ_UPDATE_OPEN,
   // RPQ_NOT_OPEN or RPQ_WRITE_FAILED (an earlier write of this archive failed, or the journal
-  // cannot be made; the archive is then untouched), RPQ_IN_USE or RPQ_BEING_READ (above). A
-  // committed update still waiting for its SetVersion is kept first.
+  // cannot be made; the archive is then untouched), RPQ_IN_USE or RPQ_BEING_READ (above),
+  // RPQ_NO_MEMORY (no buffer for the list text; the archive is untouched). A committed update still waiting for its SetVersion is kept first.
   std::int32_t BeginUpdate();
   // Offers one member: data holds storedSize bytes in stored form. A new name is added with
   // the flags given; a member whose version pair is older than (major, minor) is replaced
@@ -139,8 +140,9 @@ public:
   // these offers, made in this order, would overwrite in place to the journal, syncing it
   // once, so that their writes need no sync of their own. Each offer is placed as the archive
   // stands now: an earlier offer of the same name may change that, which costs at most a
-  // range saved for nothing or a sync of the write's own. 0, RPQ_NO_UPDATE, or
-  // RPQ_WRITE_FAILED (the update is then rolled back and dead).
+  // range saved for nothing or a sync of the write's own. 0, RPQ_NO_UPDATE, RPQ_NO_MEMORY
+  // (nothing saved, the update stays open) or RPQ_WRITE_FAILED (the update is then rolled
+  // back and dead).
   std::int32_t ProtectOffers(std::span<const Offer> offers);
   // Writes the compressed list text, the block table and the hash table behind it, then the
   // header, and ends the update. 0, RPQ_NO_UPDATE, RPQ_COMPRESS_FAILED or RPQ_TOO_LARGE

@@ -3,6 +3,7 @@
 // and the header.
 #include <algorithm>
 #include <memory>
+#include <new>
 
 #include "archive/HashChains.h"
 #include "archive/MemberName.h"
@@ -45,7 +46,11 @@ std::int32_t RPQ::BeginUpdate() {
 
   const std::uint32_t textLength = list->fileSize;
   listCapacity = textLength + kListHeadroom;
-  listBuffer.reset(new std::uint8_t[std::size_t{listCapacity} + kSlack]);
+  listBuffer.reset(new (std::nothrow) std::uint8_t[std::size_t{listCapacity} + kSlack]);
+  if (listBuffer == nullptr) {
+    FileReleaseHold(fileHandle);
+    return RPQ_NO_MEMORY;
+  }
   const std::int32_t read = ReadFile(kListFileName, listBuffer.get());
   if (read != static_cast<std::int32_t>(textLength)) {
     EndUpdate();
@@ -97,12 +102,16 @@ std::int32_t RPQ::ProtectOffers(std::span<const Offer> offers) {
   if (!Updating()) return RPQ_NO_UPDATE;
   if (writeFailed) return RPQ_WRITE_FAILED;
   std::vector<ByteRange> ranges;
-  for (const Offer& offer : offers) {
-    if (!FitsNameBuffer(offer.name) || IsListFileName(offer.name)) continue;
-    const LoweredName lowered(offer.name);
-    const Placed placed = Place(lowered.View(), offer.storedSize, offer.major, offer.minor);
-    if (placed.placement == Placement::InPlace)
-      ranges.push_back({placed.block->fileOffset, std::uint64_t{placed.block->fileOffset} + offer.storedSize});
+  try {
+    for (const Offer& offer : offers) {
+      if (!FitsNameBuffer(offer.name) || IsListFileName(offer.name)) continue;
+      const LoweredName lowered(offer.name);
+      const Placed placed = Place(lowered.View(), offer.storedSize, offer.major, offer.minor);
+      if (placed.placement == Placement::InPlace)
+        ranges.push_back({placed.block->fileOffset, std::uint64_t{placed.block->fileOffset} + offer.storedSize});
+    }
+  } catch (const std::bad_alloc&) {
+    return RPQ_NO_MEMORY;
   }
   if (journal.Protect(ranges)) return RPQ_OK;
   FailWrites();

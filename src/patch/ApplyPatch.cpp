@@ -177,61 +177,137 @@ void Prepare(RunHost& host, const std::string& folderName, bool preview, Prepare
 }
 
 // How writing the visited steps ended.
-enum class StepsWritten { All, PackageDamaged, WriteFailed };
+enum class StepsWritten { All, PackageDamaged, WriteFailed, OutOfMemory };
 
-// A step's data file no larger than this is kept while the next one is loaded and written,
-// so that its check runs meanwhile; a larger one is checked before the next is loaded.
-constexpr std::size_t kCheckedBeside = std::size_t{32} << 20;
+// Entries written but not yet checked are handed to the check once they hold this many
+// stored bytes, and an entry larger than this is read only when nothing else is held: so
+// that the apply holds at most the largest entry and a few such batches, whatever a step's
+// size.
+constexpr std::uint64_t kCheckBatch = std::uint64_t{8} << 20;
 
-// Loads the data file of a step; All, or the refusal when it can no longer be loaded.
-StepsWritten LoadStep(PreparedPatch& p, const PatchStep& step, FileContents& data) {
-  const std::string name = PatchDataFileName(step.minor);
-  try {
-    data = LoadPatchData(p.patchDir + name);
-  } catch (const EFOpenError&) {  // gone or taken since the checks: the kit's fault
-    Blame(p, name, true);
-    return StepsWritten::PackageDamaged;
-  } catch (const EReadError&) {
-    Blame(p, name);
-    return StepsWritten::PackageDamaged;
-  } catch (const std::bad_alloc&) {  // a data file too large to hold in memory
-    return StepsWritten::WriteFailed;
+// Stored bytes written and held for their check.
+struct CheckBatch {
+  std::vector<HeldBytes> held;
+  std::vector<StepDataCheck::Entry> compressed;
+  std::uint64_t bytes = 0;
+};
+
+// Writes the entries of the visited steps, each read from its data file as it is written and
+// held until its check is done.
+class StepWriter {
+public:
+  StepWriter(RunHost& host, PreparedPatch& p) : host_(host), p_(p) {}
+
+  // Writes every entry of every visited step, each checked as rpq verify checks a member: the
+  // bytes checked are the bytes written, even if a data file changed since the checks before
+  // the first write. A batch's stored bytes are checked while the next is read and written,
+  // and the last before this returns. Stops at the first entry that fails (PackageDamaged),
+  // the first read or write that fails, or the first buffer that cannot be had; the caller
+  // then leaves the update uncommitted. A damaged entry already written is the cause of
+  // anything that went wrong after it.
+  StepsWritten WriteAll() {
+    StepsWritten result = StepsWritten::All;
+    try {
+      for (const PatchStep& step : p_.plan->Steps()) {
+        result = WriteStep(step);
+        if (result != StepsWritten::All) break;
+      }
+      if (result == StepsWritten::All) result = HandOver();
+    } catch (const std::bad_alloc&) {
+      result = StepsWritten::OutOfMemory;
+    }
+    const StepsWritten checked = Judged(dataCheck_.Wait());
+    return checked == StepsWritten::PackageDamaged || result == StepsWritten::All ? checked : result;
   }
-  return StepsWritten::All;
-}
 
-// Writes the entries of one step from its loaded data file, checking the flags of each as it
-// is offered; compressed gets the entries whose stored bytes are still to be checked.
-StepsWritten WriteStep(RunHost& host, PreparedPatch& p, const PatchStep& step, const FileContents& data,
-                       std::size_t& written, std::vector<StepDataCheck::Entry>& compressed) {
-  for (std::uint32_t i : step.entries) {
-    const PatchEntry& entry = p.index->Entries()[i];
-    host.MemberProgress(++written, p.outcome.members, entry.name);
-    const auto stored = StoredBytes(data, entry);
-    if (!stored) {
-      Blame(p, PatchDataFileName(step.minor));
+private:
+  // What the entries' check found, as the end of the writing: a damaged entry's data file is
+  // the file at fault.
+  StepsWritten Judged(StepDataCheck::Verdict verdict) {
+    switch (verdict) {
+      case StepDataCheck::Verdict::Damaged:
+        Blame(p_, PatchDataFileName(dataCheck_.DamagedStep()));
+        return StepsWritten::PackageDamaged;
+      case StepDataCheck::Verdict::LackedMemory:
+        return StepsWritten::OutOfMemory;
+      case StepDataCheck::Verdict::Sound:
+        break;
+    }
+    return StepsWritten::All;
+  }
+
+  StepsWritten WriteStep(const PatchStep& step) {
+    std::optional<PatchData> data;
+    try {
+      data.emplace(p_.patchDir + PatchDataFileName(step.minor));
+    } catch (const EFOpenError&) {  // gone or taken since the checks: the kit's fault
+      Blame(p_, PatchDataFileName(step.minor), true);
       return StepsWritten::PackageDamaged;
     }
-    if (!EntryFlagsAccepted(entry, p.archive.Replaces(entry.name, entry.versionMajor, entry.versionMinor))) {
-      Blame(p, p.indexFile);
+    for (std::uint32_t i : step.entries) {
+      const PatchEntry& entry = p_.index->Entries()[i];
+      host_.MemberProgress(++written_, p_.outcome.members, entry.name);
+      if (entry.storedSize > kCheckBatch) {
+        if (const StepsWritten before = HandOver(); before != StepsWritten::All) return before;
+        if (const StepsWritten before = Judged(dataCheck_.Wait()); before != StepsWritten::All) return before;
+        checking_ = CheckBatch();
+      }
+      if (const StepsWritten one = WriteEntry(*data, entry, step.minor); one != StepsWritten::All) return one;
+      if (gathering_.bytes >= kCheckBatch) {
+        if (const StepsWritten before = HandOver(); before != StepsWritten::All) return before;
+      }
+    }
+    return StepsWritten::All;
+  }
+
+  // Reads, offers and writes one entry, and gathers it for its check.
+  StepsWritten WriteEntry(PatchData& data, const PatchEntry& entry, std::uint32_t minor) {
+    std::optional<HeldBytes> stored;
+    try {
+      stored = data.Read(entry);
+    } catch (const EReadError&) {
+      stored.reset();
+    }
+    if (!stored) {  // the data file no longer holds what the checks found in it
+      Blame(p_, PatchDataFileName(minor));
       return StepsWritten::PackageDamaged;
     }
-    if (entry.IsCompressed()) compressed.push_back({entry.fileSize, *stored});
-    if (p.archive.UpdateFile(entry.name, stored->data(), entry.storedSize, entry.fileSize, entry.flags,
-                             entry.versionMajor, entry.versionMinor) != RPQ_OK)
-      return StepsWritten::WriteFailed;
+    if (!EntryFlagsAccepted(entry, p_.archive.Replaces(entry.name, entry.versionMajor, entry.versionMinor))) {
+      Blame(p_, p_.indexFile);
+      return StepsWritten::PackageDamaged;
+    }
+    const std::int32_t updated = p_.archive.UpdateFile(entry.name, stored->Bytes().data(), entry.storedSize,
+                                                       entry.fileSize, entry.flags, entry.versionMajor,
+                                                       entry.versionMinor);
+    if (updated != RPQ_OK) return StepsWritten::WriteFailed;
+    if (entry.IsCompressed()) gathering_.compressed.push_back({entry.fileSize, stored->Bytes(), minor});
+    gathering_.bytes += entry.storedSize;
+    gathering_.held.push_back(std::move(*stored));
+    return StepsWritten::All;
   }
-  return StepsWritten::All;
-}
 
-// Writes every entry of every visited step, each checked as rpq verify checks a member: the
-// bytes checked are the bytes written, even if a data file changed since the checks before
-// the first write. A step's stored bytes are checked while the next step is loaded and
-// written, and the last step's before this returns. Stops at the first entry that fails
-// (PackageDamaged) or the first write that fails; the caller then leaves the update
-// uncommitted.
+  // Hands the gathered entries to the check once those handed over before are found sound.
+  StepsWritten HandOver() {
+    if (const StepsWritten before = Judged(dataCheck_.Wait()); before != StepsWritten::All) return before;
+    checking_ = std::move(gathering_);
+    gathering_ = CheckBatch();
+    dataCheck_.Start(std::move(checking_.compressed));
+    return StepsWritten::All;
+  }
+
+  RunHost& host_;
+  PreparedPatch& p_;
+  std::size_t written_ = 0;
+  // The bytes being checked and those gathered, declared before the check so that they
+  // outlive its workers on every path.
+  CheckBatch checking_;
+  CheckBatch gathering_;
+  StepDataCheck dataCheck_;
+};
+
+// The package's replacements in place are saved in one sync of the journal, not one each;
+// then every entry is written (StepWriter).
 StepsWritten WriteSteps(RunHost& host, PreparedPatch& p) {
-  // The package's replacements in place are saved in one sync of the journal, not one each.
   std::vector<RPQ::Offer> offers;
   for (const PatchStep& step : p.plan->Steps()) {
     for (std::uint32_t i : step.entries) {
@@ -239,35 +315,9 @@ StepsWritten WriteSteps(RunHost& host, PreparedPatch& p) {
       offers.push_back({entry.name, entry.storedSize, entry.versionMajor, entry.versionMinor});
     }
   }
-  if (p.archive.ProtectOffers(offers) != RPQ_OK) return StepsWritten::WriteFailed;
-  std::size_t written = 0;
-  // The data of the step being checked, declared before the check so that it outlives the
-  // check's workers on every path.
-  FileContents checking;
-  std::uint32_t checkingMinor = 0;
-  StepDataCheck dataCheck;
-  // The bytes of the step being checked failed: its data file is damaged.
-  const auto checkFailed = [&] {
-    Blame(p, PatchDataFileName(checkingMinor));
-    return StepsWritten::PackageDamaged;
-  };
-  for (const PatchStep& step : p.plan->Steps()) {
-    if (checking.Size() > kCheckedBeside) {
-      if (!dataCheck.Wait()) return checkFailed();
-      checking = FileContents();
-    }
-    FileContents data;
-    if (const StepsWritten loaded = LoadStep(p, step, data); loaded != StepsWritten::All) return loaded;
-    std::vector<StepDataCheck::Entry> compressed;
-    const StepsWritten result = WriteStep(host, p, step, data, written, compressed);
-    // A damaged entry of the step before is the cause of anything that went wrong after it.
-    if (!dataCheck.Wait()) return checkFailed();
-    if (result != StepsWritten::All) return result;
-    checking = std::move(data);
-    checkingMinor = step.minor;
-    dataCheck.Start(std::move(compressed));
-  }
-  return dataCheck.Wait() ? StepsWritten::All : checkFailed();
+  if (const std::int32_t protectedOffers = p.archive.ProtectOffers(offers); protectedOffers != RPQ_OK)
+    return protectedOffers == RPQ_NO_MEMORY ? StepsWritten::OutOfMemory : StepsWritten::WriteFailed;
+  return StepWriter(host, p).WriteAll();
 }
 
 // Writes a package found ready: Applied, or the refusal that stopped it.
@@ -278,6 +328,7 @@ PatchResult Write(RunHost& host, PreparedPatch& p) {
     return begun == RPQ_WRITE_FAILED ? PatchResult::WriteFailed
            : begun == RPQ_IN_USE     ? PatchResult::ArchiveInUse
            : begun == RPQ_BEING_READ ? PatchResult::ArchiveBeingRead
+           : begun == RPQ_NO_MEMORY  ? PatchResult::OutOfMemory
                                      : PatchResult::ArchiveUnusable;
   }
   // Only a whole package is committed and stamped. On any failure the update is left
@@ -288,6 +339,8 @@ PatchResult Write(RunHost& host, PreparedPatch& p) {
       return PatchResult::PackageDamaged;
     case StepsWritten::WriteFailed:
       return PatchResult::WriteFailed;
+    case StepsWritten::OutOfMemory:
+      return PatchResult::OutOfMemory;
     case StepsWritten::All:
       break;
   }
@@ -314,7 +367,9 @@ std::string RefusalText(const RunHost& host, const PatchOutcome& outcome) {
     case PatchResult::ArchiveReadOnly:
       return messages::ArchiveReadOnly(outcome.archivePath);
     case PatchResult::FolderReadOnly:
-      return messages::ArchiveFolderReadOnly(ExtractFilePath(outcome.archivePath));
+      return messages::ArchiveFolderReadOnly(ExtractFilePath(outcome.archivePath), HostFolderRightsRemedy());
+    case PatchResult::OutOfMemory:
+      return std::string(messages::kOutOfMemory);
     default:
       return std::string(messages::kArchiveUnusable);
   }
@@ -348,8 +403,12 @@ std::optional<std::string> FindPatchIndex(const std::string& patchDir) {
 
 PatchOutcome ApplyArchivePatch(RunHost& host, const std::string& folderName) {
   PreparedPatch p;
-  Prepare(host, folderName, false, p);
-  if (p.outcome.result == PatchResult::Applied) p.outcome.result = Write(host, p);
+  try {
+    Prepare(host, folderName, false, p);
+    if (p.outcome.result == PatchResult::Applied) p.outcome.result = Write(host, p);
+  } catch (const std::bad_alloc&) {  // an update begun is rolled back when the archive is closed
+    p.outcome.result = PatchResult::OutOfMemory;
+  }
   // The archive and the index are released before the message, on every path.
   PatchOutcome outcome = std::move(p.outcome);
   p.archive.Close();
@@ -364,7 +423,11 @@ PatchOutcome ApplyArchivePatch(RunHost& host, const std::string& folderName) {
 
 PatchOutcome PreviewArchivePatch(RunHost& host, const std::string& folderName) {
   PreparedPatch p;
-  Prepare(host, folderName, true, p);
+  try {
+    Prepare(host, folderName, true, p);
+  } catch (const std::bad_alloc&) {  // an index too large to hold
+    p.outcome.result = PatchResult::OutOfMemory;
+  }
   if (p.outcome.Refused()) host.SetAbortRequested(true);
   return std::move(p.outcome);
 }

@@ -57,6 +57,8 @@ enum class PatchResult {
                     // and a run would roll it back before it compares versions, so nothing
                     // more is foreseen
   FolderReadOnly,   // the archive's folder takes no new files, so no update can begin there
+  OutOfMemory,      // a buffer the update needed (a member's bytes, say) could not be had; the
+                    // archive was put back as it was
 };
 
 struct PatchOutcome {
@@ -93,7 +95,9 @@ struct PatchOutcome {
 // tables); each entry's flags and stored bytes are checked as its step is written
 // (EntryCheck.h), and an entry that fails leaves the update uncommitted, so that the
 // journal takes back what was written. Either way a refused package leaves the archive byte
-// for byte as it was. A patch index that cannot be opened or read raises the file stream's
+// for byte as it was. So does a buffer that cannot be had (an entry's stored bytes are read and
+// held one entry at a time, so a member too large for the free memory): OutOfMemory, never a
+// write that failed. A patch index that cannot be opened or read raises the file stream's
 // EFOpenError or EReadError, before anything is written; the archive is released on every
 // path.
 // The host hears of each member before it is written (RunHost::MemberProgress).

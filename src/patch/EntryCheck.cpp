@@ -24,7 +24,7 @@ bool EntryFlagsAccepted(const PatchEntry& entry, bool replaces) { return entry.I
 StepDataCheck::StepDataCheck() : checks_(1 + WorkerCount()) {}
 
 StepDataCheck::~StepDataCheck() {
-  failed_ = true;  // the workers stop at their next entry
+  damaged_ = true;  // the workers stop at their next entry
   for (std::thread& worker : workers_) worker.join();
 }
 
@@ -42,8 +42,8 @@ void StepDataCheck::Start(std::vector<Entry> entries) {
       workers_.emplace_back([this, w] {
         try {
           Run(checks_[w]);
-        } catch (const std::bad_alloc&) {  // no room for a problem's text: a problem all the same
-          failed_ = true;
+        } catch (const std::bad_alloc&) {  // no room for a problem's text
+          lackedMemory_ = true;
         }
       });
     }
@@ -51,22 +51,30 @@ void StepDataCheck::Start(std::vector<Entry> entries) {
   }
 }
 
-void StepDataCheck::Run(CompressedBytesCheck& check) {
-  for (std::size_t i = next_++; i < shared_.size() && !failed_; i = next_++) {
-    if (!check.Problem(shared_[i].stored, shared_[i].fileSize).empty()) failed_ = true;
+void StepDataCheck::Check(CompressedBytesCheck& check, const Entry& entry) {
+  if (check.Problem(entry.stored, entry.fileSize).empty()) return;
+  if (check.LackedMemory()) {
+    lackedMemory_ = true;
+  } else if (!damaged_.exchange(true)) {
+    damagedStep_ = entry.step;
   }
 }
 
-bool StepDataCheck::Wait() {
+void StepDataCheck::Run(CompressedBytesCheck& check) {
+  for (std::size_t i = next_++; i < shared_.size() && !Stopped(); i = next_++) Check(check, shared_[i]);
+}
+
+StepDataCheck::Verdict StepDataCheck::Wait() {
   Run(checks_[0]);
   for (const Entry& entry : large_) {
-    if (!failed_ && !checks_[0].Problem(entry.stored, entry.fileSize).empty()) failed_ = true;
+    if (!Stopped()) Check(checks_[0], entry);
   }
   for (std::thread& worker : workers_) worker.join();
   workers_.clear();
   shared_.clear();
   large_.clear();
-  return !failed_.exchange(false);
+  const bool lacked = lackedMemory_.exchange(false);
+  return damaged_.exchange(false) ? Verdict::Damaged : lacked ? Verdict::LackedMemory : Verdict::Sound;
 }
 
 }  // namespace pellorin

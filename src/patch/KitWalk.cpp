@@ -10,6 +10,7 @@
 #include "platform/CopyBatch.h"
 #include "platform/CopyFile.h"
 #include "platform/FindFile.h"
+#include "platform/FolderWritable.h"
 #include "platform/FolderNameRun.h"
 #include "platform/OwnProgramFile.h"
 #include "platform/PathAttributes.h"
@@ -139,7 +140,7 @@ constexpr std::array<CauseTexts, 11> kCauseTexts{{
     {CopyFailure::ReservedName, messages::kCopiesReservedName, messages::kCopiesReservedNameAdvice},
     {CopyFailure::MissingFolder, messages::kCopiesNoFolder, messages::kCopiesNoFolderAdvice},
     {CopyFailure::FolderIsAFile, messages::kCopiesFolderIsAFile, messages::kCopiesFolderIsAFileAdvice},
-    {CopyFailure::FolderReadOnly, messages::kCopiesFolderReadOnly, messages::kCopiesFolderReadOnlyAdvice},
+    {CopyFailure::FolderReadOnly, messages::kCopiesFolderReadOnly, {}},  // the host's advice
     {CopyFailure::IsAFolder, messages::kCopiesIsAFolder, messages::kCopiesIsAFolderAdvice},
     {CopyFailure::NotAFile, messages::kCopiesNotAFile, messages::kCopiesNotAFileAdvice},
     {CopyFailure::ReadOnlyOrHidden, messages::kCopiesReadOnly, messages::kCopiesReadOnlyAdvice},
@@ -148,6 +149,12 @@ constexpr std::array<CauseTexts, 11> kCauseTexts{{
     {CopyFailure::DiskFull, messages::kCopiesDiskFull, messages::kCopiesDiskFullAdvice},
     {CopyFailure::Other, messages::kCopiesOther, messages::kCopiesOtherAdvice},
 }};
+
+// A folder without rights gets the host's advice; every other cause its own.
+std::string_view AdviceOf(const CauseTexts& texts) {
+  return texts.cause == CopyFailure::FolderReadOnly ? messages::FolderRightsAdvice(HostFolderRightsRemedy())
+                                                    : texts.advice;
+}
 
 // The paragraph of one cause, "" when no copy failed for it. A missing folder is named once,
 // with the number of its files.
@@ -165,7 +172,7 @@ std::string CauseParagraph(const std::vector<FailedCopyGroup>& failed, const Cau
     text += std::string(messages::kCopiesMoreBefore) + std::to_string(count - kNamesShown) +
             std::string(folders ? messages::kCopiesMoreFoldersAfter : messages::kCopiesMoreAfter) + "\n";
   }
-  return text + std::string(texts.advice);
+  return text + std::string(AdviceOf(texts));
 }
 
 }  // namespace

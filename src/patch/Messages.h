@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/FolderWritable.h"
+
 namespace pellorin::messages {
 
 // Caption of the boxes that end a run, and the text of the one after a completed run.
@@ -42,10 +44,20 @@ inline constexpr std::string_view kCopiesDiskFullAdvice = "請確認磁碟空間
 inline constexpr std::string_view kCopiesFolderIsAFile = "這些檔案的目的地資料夾位置上是同名的檔案，而不是資料夾：";
 inline constexpr std::string_view kCopiesFolderIsAFileAdvice =
     "請確認選擇的是Quiveran的安裝資料夾，並將這些同名的檔案移開後，再執行一次更新。";
+// What to do about a folder that takes no new files (read-only, or no right to write it), as
+// the host lets a player get the right: the folder's permissions, or the program started as
+// administrator.
+inline constexpr std::string_view kFolderRightsPermissionsAdvice =
+    "請確認該資料夾不是唯讀的，且其權限允許您寫入（必要時請變更資料夾的權限或擁有者）後，再執行一次更新。";
+inline constexpr std::string_view kFolderRightsAdministratorAdvice =
+    "請確認該資料夾不是唯讀的；若是權限不足，請關閉本程式，在程式上按一下滑鼠右鍵，選擇「以系統管理員身分執行」後，再執行一次更新。";
+inline std::string_view FolderRightsAdvice(FolderRightsRemedy remedy) {
+  return remedy == FolderRightsRemedy::RunAsAdministrator ? kFolderRightsAdministratorAdvice
+                                                          : kFolderRightsPermissionsAdvice;
+}
+
 // The destination's folder takes no new files.
-inline constexpr std::string_view kCopiesFolderReadOnly = "這些檔案所在的資料夾是唯讀的，無法寫入：";
-inline constexpr std::string_view kCopiesFolderReadOnlyAdvice =
-    "請確認安裝資料夾不是唯讀的，且您有寫入的權限後，再執行一次更新。";
+inline constexpr std::string_view kCopiesFolderReadOnly = "這些檔案所在的資料夾是唯讀的，或您沒有寫入的權限：";
 // The name is a device name that Windows reserves.
 inline constexpr std::string_view kCopiesReservedName = "這些檔案的名稱是Windows保留的裝置名稱（例如CON、NUL、COM1），無法建立：";
 inline constexpr std::string_view kCopiesReservedNameAdvice = "這些檔案無法安裝，請向修補檔案的提供者回報。";
@@ -103,10 +115,10 @@ inline constexpr std::string_view kArchiveBeingRead =
     "原始檔案正由另一個程式讀取中，未做任何變更，請待其完成後再執行一次更新。";
 
 // The archive's folder takes no new files (its permissions, a read-only disk), so no update
-// can begin: the text names the folder.
-inline std::string ArchiveFolderReadOnly(std::string_view folder) {
-  return "原始檔案所在的資料夾 " + std::string(folder) +
-         " 是唯讀的，無法套用修補檔案，請確認該資料夾不是唯讀的，且您有寫入的權限後，再執行一次更新。";
+// can begin: the text names the folder and gives the host's advice (FolderRightsAdvice).
+inline std::string ArchiveFolderReadOnly(std::string_view folder, FolderRightsRemedy remedy) {
+  return "原始檔案所在的資料夾 " + std::string(folder) + " 是唯讀的，或您沒有寫入該資料夾的權限，無法套用修補檔案，原始檔案未做任何變更。" +
+         std::string(FolderRightsAdvice(remedy));
 }
 
 // The archive is marked read-only: the text names it.
@@ -118,9 +130,14 @@ inline std::string ArchiveReadOnly(std::string_view archivePath) {
 inline constexpr std::string_view kArchiveFull =
     "原始檔案已無空間容納修補檔案中的新檔案，無法套用修補檔案，請重新安裝Quiveran。";
 
-// The update failed part way (a write failed, a full disk, a data file that could not be
-// loaded); the archive was put back as it was before the package.
+// The update failed part way (a write failed, a full disk); the archive was put back as it
+// was before the package.
 inline constexpr std::string_view kArchiveWriteFailed =
     "原始檔案更新失敗，已還原為更新前的內容，請確認磁碟空間足夠後再試一次。";
+
+// The update needed more memory than the computer could give (a member too large to hold, or
+// too little free memory); the archive was put back as it was before the package.
+inline constexpr std::string_view kOutOfMemory =
+    "原始檔案更新失敗，已還原為更新前的內容。電腦的可用記憶體不足，請關閉其他程式後再執行一次更新。";
 
 }  // namespace pellorin::messages

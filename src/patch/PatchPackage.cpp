@@ -1,5 +1,6 @@
 #include "PatchPackage.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -22,15 +23,13 @@ PatchIndexHeader HeaderAt(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-FileContents FileContents::Load(const std::string& path, unsigned mode) {
-  TFileStream stream(path, mode);
-  const std::uint64_t length = stream.Size();
-  if (length > SIZE_MAX - 16) throw std::bad_alloc();
-  FileContents contents;
-  contents.data_ = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(length) + 16);
-  // A file that shrank since its size was taken is as long as what could be read.
-  contents.size_ = stream.Read(contents.data_.get(), static_cast<std::size_t>(length));
-  return contents;
+HeldBytes HeldBytes::Read(TFileStream& stream, std::uint64_t count) {
+  if (count > SIZE_MAX - 16) throw std::bad_alloc();
+  HeldBytes held;
+  held.data_ = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(count) + 16);
+  std::fill_n(held.data_.get() + count, 16, std::uint8_t{0});
+  held.size_ = stream.Read(held.data_.get(), static_cast<std::size_t>(count));
+  return held;
 }
 
 std::optional<PatchIndexHeader> ReadPatchIndexHeader(const std::string& path) {
@@ -42,7 +41,9 @@ std::optional<PatchIndexHeader> ReadPatchIndexHeader(const std::string& path) {
 
 std::optional<PatchIndex> PatchIndex::Load(const std::string& path) {
   PatchIndex index;
-  index.contents_ = FileContents::Load(path, kShareReading);
+  TFileStream stream(path, kShareReading);
+  // A file that shrank since its size was taken is as long as what could be read.
+  index.contents_ = HeldBytes::Read(stream, stream.Size());
   const std::span<const std::uint8_t> bytes = index.contents_.Bytes();
   const std::uint64_t size = bytes.size();
   if (size < kPatchIndexHeaderSize) return std::nullopt;
@@ -86,17 +87,24 @@ std::string PatchDataFileName(std::uint32_t step) {
   return name;
 }
 
-FileContents LoadPatchData(const std::string& path) { return FileContents::Load(path, kShareReading); }
-
 std::uint64_t PatchDataSize(const std::string& path) { return TFileStream(path, kShareReading).Size(); }
 
 bool EntryFits(const PatchEntry& entry, std::uint64_t dataSize) {
   return std::uint64_t{entry.dataOffset} + entry.storedSize <= dataSize;
 }
 
-std::optional<std::span<const std::uint8_t>> StoredBytes(const FileContents& data, const PatchEntry& entry) {
-  if (!EntryFits(entry, data.Size())) return std::nullopt;
-  return data.Bytes().subspan(entry.dataOffset, entry.storedSize);
+PatchData::PatchData(const std::string& path) : stream_(std::make_unique<TFileStream>(path, kShareReading)) {}
+
+PatchData::~PatchData() = default;
+
+std::uint64_t PatchData::Size() const { return stream_->Size(); }
+
+std::optional<HeldBytes> PatchData::Read(const PatchEntry& entry) {
+  if (!EntryFits(entry, Size())) return std::nullopt;
+  stream_->Seek(entry.dataOffset);
+  HeldBytes stored = HeldBytes::Read(*stream_, entry.storedSize);
+  if (stored.Size() != entry.storedSize) return std::nullopt;
+  return stored;
 }
 
 }  // namespace pellorin

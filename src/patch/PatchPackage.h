@@ -1,8 +1,10 @@
 #pragma once
 // Reading patch packages: the patch index file (".rpq" in a patch folder) and the patch data
-// files, one per patch step. Both are read whole through the platform's file stream; every
-// bound is checked once, when a file is loaded, so that a caller can validate a whole
-// package before it writes anything. Names in a package are data, never paths.
+// files, one per patch step, through the platform's file stream. The index is read whole and
+// its bounds checked when it is loaded; a data file is read one entry's stored bytes at a
+// time, each checked against the file's length, so that a caller can validate a whole package
+// before it writes anything and never hold a step whole. Names in a package are data, never
+// paths.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -51,12 +53,16 @@ struct PackageFault {
   bool missing = false;  // the file is not there, or cannot be opened
 };
 
-// A file read whole in one read into a buffer 16 bytes larger than the file.
-class FileContents {
+class TFileStream;
+
+// Bytes read in one read into a buffer of their own, 16 bytes larger than them (the
+// decompressor may look that far ahead).
+class HeldBytes {
 public:
-  FileContents() = default;
-  // Opens path with the given stream mode; throws the stream's open error.
-  static FileContents Load(const std::string& path, unsigned mode);
+  HeldBytes() = default;
+  // Reads count bytes (fewer at the end of the file) from the stream's position. Throws
+  // std::bad_alloc when no buffer of that size can be had, and the stream's EReadError.
+  static HeldBytes Read(TFileStream& stream, std::uint64_t count);
 
   std::span<const std::uint8_t> Bytes() const { return {data_.get(), size_}; }
   std::size_t Size() const { return size_; }
@@ -87,7 +93,7 @@ public:
   std::span<const PatchEntry> Entries() const { return entries_; }
 
 private:
-  FileContents contents_;
+  HeldBytes contents_;
   PatchIndexHeader header_;
   std::vector<PatchEntry> entries_;
 };
@@ -95,19 +101,32 @@ private:
 // "0000001a.pb": the step number as eight lower-case hexadecimal digits and ".pb".
 std::string PatchDataFileName(std::uint32_t step);
 
-// Loads a patch data file whole, without sharing; throws EFOpenError.
-FileContents LoadPatchData(const std::string& path);
-
-// The length of a patch data file, opened as LoadPatchData opens it; throws EFOpenError.
+// The length of a patch data file, opened as PatchData opens it; throws EFOpenError.
 std::uint64_t PatchDataSize(const std::string& path);
 
 // Whether the entry's stored bytes lie inside a data file of dataSize bytes (the sum is
 // taken in 64 bits).
 bool EntryFits(const PatchEntry& entry, std::uint64_t dataSize);
 
-// The entry's stored bytes in the loaded data file, or nullopt when they run past its end.
-std::optional<std::span<const std::uint8_t>> StoredBytes(const FileContents& data, const PatchEntry& entry);
-// The bytes would outlive their buffer.
-std::optional<std::span<const std::uint8_t>> StoredBytes(FileContents&& data, const PatchEntry& entry) = delete;
+// A patch data file open for reading one entry's stored bytes at a time, so that a step is
+// never held whole: only the entries its reader keeps.
+class PatchData {
+public:
+  // Opens the file without sharing it with writers; throws EFOpenError.
+  explicit PatchData(const std::string& path);
+  ~PatchData();
+  PatchData(const PatchData&) = delete;
+  PatchData& operator=(const PatchData&) = delete;
+
+  // The file's length when it was opened.
+  std::uint64_t Size() const;
+  // The entry's stored bytes, or nullopt when they run past the end of the file as it was
+  // opened or it has shrunk since. Throws std::bad_alloc when they cannot be held, and
+  // EReadError.
+  std::optional<HeldBytes> Read(const PatchEntry& entry);
+
+private:
+  std::unique_ptr<TFileStream> stream_;
+};
 
 }  // namespace pellorin

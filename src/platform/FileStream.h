@@ -45,6 +45,9 @@ public:
   // Reads up to count bytes from the current position, looping over short reads; fewer only
   // at the end of the file. Throws EReadError when the system's read fails.
   std::size_t Read(void* buffer, std::size_t count);
+  // Moves the current position to position bytes from the start (past the end is allowed: a
+  // read there gets nothing). Throws EReadError when the system refuses.
+  void Seek(std::uint64_t position);
 
 private:
   struct Handle;  // the host's open file

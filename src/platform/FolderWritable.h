@@ -11,4 +11,10 @@ namespace pellorin {
 // takes them, and when that cannot be told (a missing folder is for the caller to see).
 bool FolderWritable(const std::string& folder);
 
+// How a player gets the right to write a folder that refuses new files: on Windows a
+// program run by a standard user may not write where the system keeps programs, and the same
+// program started as administrator may; on Linux the folder's permissions and owner decide.
+enum class FolderRightsRemedy { ChangePermissions, RunAsAdministrator };
+FolderRightsRemedy HostFolderRightsRemedy();
+
 }  // namespace pellorin

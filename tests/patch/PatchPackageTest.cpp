@@ -60,7 +60,7 @@ TEST_F(PatchPackageTest, FilesThatCannotBeOpenedRaiseTheStreamErrorNamingTheFile
   for (const auto& open : std::vector<std::function<void()>>{
            [&] { ReadPatchIndexHeader(missing); },
            [&] { PatchIndex::Load(missing); },
-           [&] { LoadPatchData(missing); },
+           [&] { PatchData{missing}; },
            [&] { PatchDataSize(missing); },
        }) {
     try {
@@ -165,7 +165,7 @@ TEST_F(PatchPackageTest, DataFileNamesHaveEightLowerCaseHexDigits) {
 TEST_F(PatchPackageTest, StoredBytesComeFromTheDataFileWithinItsLength) {
   const std::string path = dir / "00000001.pb";
   test::WriteFile(path, std::string("0123456789"));
-  const FileContents data = LoadPatchData(path);
+  PatchData data(path);
   EXPECT_EQ(PatchDataSize(path), 10u);
   ASSERT_EQ(data.Size(), 10u);
 
@@ -173,8 +173,9 @@ TEST_F(PatchPackageTest, StoredBytesComeFromTheDataFileWithinItsLength) {
     std::uint32_t offset, size;
     const char* expected;  // nullptr: refused
   };
+  // Read out of order, so that each read finds its own place in the file.
   const std::vector<Case> cases{
-      {2, 5, "23456"},  {4, 5, "45678"},  // overlapping areas each get their own bytes
+      {4, 5, "45678"},  {2, 5, "23456"},  // overlapping areas each get their own bytes
       {0, 10, "0123456789"}, {10, 0, ""}, {6, 5, nullptr}, {11, 0, nullptr},
       {0xFFFFFFF0, 0x20, nullptr},  // wraps in 32 bits
   };
@@ -182,13 +183,13 @@ TEST_F(PatchPackageTest, StoredBytesComeFromTheDataFileWithinItsLength) {
     PatchEntry entry;
     entry.dataOffset = c.offset;
     entry.storedSize = c.size;
-    const auto bytes = StoredBytes(data, entry);
+    const auto bytes = data.Read(entry);
     EXPECT_EQ(EntryFits(entry, data.Size()), c.expected != nullptr) << c.offset << "+" << c.size;
     if (c.expected == nullptr) {
       EXPECT_FALSE(bytes) << c.offset << "+" << c.size;
     } else {
       ASSERT_TRUE(bytes);
-      EXPECT_EQ(std::string(bytes->begin(), bytes->end()), c.expected);
+      EXPECT_EQ(std::string(bytes->Bytes().begin(), bytes->Bytes().end()), c.expected);
     }
   }
 }
@@ -215,10 +216,10 @@ TEST_F(PatchPackageTest, WriterLaysOutEachStepsDataBackToBackAndGivesThePackageS
   EXPECT_EQ(third.versionMinor, 3u);
   EXPECT_EQ(third.dataOffset, 3u);
   EXPECT_EQ(third.storedSize, 1u);
-  const FileContents data = LoadPatchData(dir / "00000003.pb");
-  const auto stored = StoredBytes(data, third);
+  PatchData data(dir / "00000003.pb");
+  const auto stored = data.Read(third);
   ASSERT_TRUE(stored);
-  EXPECT_EQ(Bytes(stored->begin(), stored->end()), c);
+  EXPECT_EQ(Bytes(stored->Bytes().begin(), stored->Bytes().end()), c);
 }
 
 }  // namespace

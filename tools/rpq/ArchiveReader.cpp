@@ -75,13 +75,18 @@ MemberBytes ArchiveReader::ReadMember(std::string_view name) {
   if (block == nullptr) throw Failure(path_, "no member named " + QuotedName(name));
   const std::uint32_t size = block->IsCompressed() ? block->fileSize : block->storedSize;
   // One byte more, so that an empty member still has a place to be read to.
+  const auto lacking = [&] {
+    return Failure(path_, "not enough free memory to read member " + QuotedName(name) + " (" + std::to_string(size) +
+                              " bytes)");
+  };
   std::unique_ptr<std::uint8_t[]> bytes;
   try {
     bytes = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t{size} + 1);
   } catch (const std::bad_alloc&) {
-    throw Failure(path_, "member " + QuotedName(name) + " is too large to read (" + std::to_string(size) + " bytes)");
+    throw lacking();
   }
   const std::int32_t read = archive_.ReadFile(name, bytes.get());
+  if (read == RPQ_NO_MEMORY) throw lacking();
   if (read < 0 || static_cast<std::uint32_t>(read) != size) {
     throw Failure(path_, "member " + QuotedName(name) +
                              (block->IsCompressed()

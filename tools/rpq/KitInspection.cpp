@@ -69,25 +69,34 @@ StepInspection InspectStep(const std::string& patchDir, const PatchIndex& index,
   if (!step.Written(index.VersionMinor()))
     s.problems.push_back("never written: a run writes only the steps from 1 to the package's minor " +
                          std::to_string(index.VersionMinor()));
-  FileContents data;
+  std::optional<PatchData> data;
   try {
-    data = LoadPatchData(patchDir + s.dataFile);
+    data.emplace(patchDir + s.dataFile);
   } catch (const EFOpenError&) {
     s.problems.push_back("the data file " + Quoted(s.dataFile) + " is missing or cannot be opened");
     return s;
-  } catch (const EReadError&) {
-    s.problems.push_back("the data file " + Quoted(s.dataFile) + " cannot be read");
-    return s;
   }
-  s.dataSize = data.Size();
+  s.dataSize = data->Size();
   for (const std::uint32_t i : step.entries) {
     const PatchEntry& entry = index.Entries()[i];
-    if (const EntryProblem problem = CheckEntryInDataFile(entry, data.Size()); problem != EntryProblem::None) {
+    if (const EntryProblem problem = CheckEntryInDataFile(entry, data->Size()); problem != EntryProblem::None) {
       s.problems.push_back(EntryProblemText(entry, problem));
       continue;
     }
     if (!entry.IsCompressed()) continue;
-    if (const std::string problem = check.Problem(*StoredBytes(data, entry), entry.fileSize); !problem.empty())
+    // One entry's bytes at a time, as the application reads them.
+    std::optional<HeldBytes> stored;
+    try {
+      stored = data->Read(entry);
+    } catch (const EReadError&) {
+      s.problems.push_back("the data file " + Quoted(s.dataFile) + " cannot be read");
+      return s;
+    }
+    if (!stored) {
+      s.problems.push_back(EntryProblemText(entry, EntryProblem::PastDataFile));
+      continue;
+    }
+    if (const std::string problem = check.Problem(stored->Bytes(), entry.fileSize); !problem.empty())
       s.problems.push_back(EntryText(entry) + ": its data " + problem);
   }
   return s;

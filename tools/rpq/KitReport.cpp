@@ -33,11 +33,13 @@ constexpr std::array<CauseNames, 11> kCauseNames{{
 const CauseNames& NamesOf(CopyFailure cause) { return kCauseNames[static_cast<std::size_t>(cause)]; }
 
 // The --json names of the results, in the order of PatchResult.
-constexpr std::array<std::string_view, 13> kResultKeys{
+constexpr std::array<std::string_view, 14> kResultKeys{
     "patched",     "upToDate",    "skipped",      "archiveMissing",   "packageDamaged",  "archiveUnusable",
     "archiveFull", "writeFailed", "archiveInUse", "archiveBeingRead", "archiveReadOnly", "rollbackFirst",
-    "folderReadOnly",
+    "folderReadOnly", "outOfMemory",
 };
+static_assert(kResultKeys.size() == static_cast<std::size_t>(PatchResult::OutOfMemory) + 1,
+              "one key for each PatchResult");
 
 std::string_view ResultKey(PatchResult result) { return kResultKeys[static_cast<std::size_t>(result)]; }
 
@@ -61,6 +63,9 @@ std::string RefusalReason(const PatchOutcome& outcome) {
       return "the archive is read-only";
     case PatchResult::FolderReadOnly:
       return "the archive's folder is read-only";
+    case PatchResult::OutOfMemory:
+      return "not enough free memory for the update, and the archive was put back as it was; close other programs "
+             "and run again";
     default:
       return "the archive is damaged or cannot be written";
   }

@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 #include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,9 @@ int main(int argc, char** argv) {
   } catch (const UsageError& error) {
     std::cerr << "rpq: " << EscapedText(error.what()) << '\n';
     return ended(kExitUsage);
+  } catch (const std::bad_alloc&) {  // a file or member too large to hold, say: never the disk's fault
+    std::cerr << "rpq: not enough free memory; close other programs and run again\n";
+    return ended(kExitFailure);
   } catch (const std::exception& error) {
     std::cerr << "rpq: " << EscapedText(error.what()) << '\n';
     return ended(kExitFailure);

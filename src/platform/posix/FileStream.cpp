@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include "platform/WinPath.h"
@@ -56,6 +58,12 @@ std::size_t TFileStream::Read(void* buffer, std::size_t count) {
     done += static_cast<std::size_t>(got);
   }
   return done;
+}
+
+void TFileStream::Seek(std::uint64_t position) {
+  if (position > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) ||
+      lseek(handle_->fd.Get(), static_cast<off_t>(position), SEEK_SET) < 0)
+    throw EReadError("Cannot read file \"" + path_ + "\". " + std::strerror(EINVAL));
 }
 
 }  // namespace pellorin

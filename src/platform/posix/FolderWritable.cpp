@@ -16,4 +16,6 @@ bool FolderWritable(const std::string& folder) {
   return errno != EACCES && errno != EROFS && errno != EPERM;
 }
 
+FolderRightsRemedy HostFolderRightsRemedy() { return FolderRightsRemedy::ChangePermissions; }
+
 }  // namespace pellorin

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -66,6 +67,15 @@ std::size_t TFileStream::Read(void* buffer, std::size_t count) {
     done += got;
   }
   return done;
+}
+
+void TFileStream::Seek(std::uint64_t position) {
+  LARGE_INTEGER to;
+  to.QuadPart = static_cast<LONGLONG>(position);
+  if (position > static_cast<std::uint64_t>(std::numeric_limits<LONGLONG>::max()))
+    throw EReadError("Cannot read file \"" + path_ + "\". " + SystemReason(ERROR_NEGATIVE_SEEK));
+  if (!::SetFilePointerEx(handle_->file.Get(), to, nullptr, win32::kFromFileStart))
+    throw EReadError("Cannot read file \"" + path_ + "\". " + SystemReason(::GetLastError()));
 }
 
 }  // namespace pellorin

@@ -17,4 +17,6 @@ bool FolderWritable(const std::string& folder) {
   return error != ERROR_ACCESS_DENIED && error != ERROR_WRITE_PROTECT;
 }
 
+FolderRightsRemedy HostFolderRightsRemedy() { return FolderRightsRemedy::RunAsAdministrator; }
+
 }  // namespace pellorin

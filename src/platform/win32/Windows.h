@@ -26,6 +26,8 @@ inline const HANDLE kInvalidHandle = INVALID_HANDLE_VALUE;
 inline const HKEY kLocalMachine = HKEY_LOCAL_MACHINE;
 // For platform/ files, which do not see support/FileAccess.h.
 inline constexpr DWORD kNormalAttributes = FILE_ATTRIBUTE_NORMAL;
+// A move method of SetFilePointerEx, for platform/ files.
+inline constexpr DWORD kFromFileStart = FILE_BEGIN;
 
 }  // namespace pellorin::win32
 

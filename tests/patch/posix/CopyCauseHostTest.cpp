@@ -33,7 +33,8 @@ TEST_F(KitWalkTest, AFifoWhereTheFileGoesIsNamedAsOne) {
 }
 
 // A read-only installation: the loose file's copy and the package's update are both refused
-// for the folder, and the box says so rather than blaming the game or the archive.
+// for the folder, and the boxes say so rather than blaming the game or the archive, with the
+// advice about the folder's permissions.
 TEST_F(KitWalkTest, AReadOnlyInstallationFolderIsNamedAsOne) {
   MakeDirs(game + "sollowen/data");
   ArchivePlan plan;
@@ -53,11 +54,17 @@ TEST_F(KitWalkTest, AReadOnlyInstallationFolderIsNamedAsOne) {
     const KitWalkReport report = RunPatchKit(host);
     if (report.failedCopies != std::vector<FailedCopy>{{game + "a.txt", CopyFailure::FolderReadOnly}}) failed |= 2;
     if (report.patches.size() != 1 || report.patches[0].result != PatchResult::FolderReadOnly) failed |= 4;
-    if (host.messages != std::vector<std::string>{messages::ArchiveFolderReadOnly(game + "sollowen/data/")})
+    if (host.messages != std::vector<std::string>{messages::ArchiveFolderReadOnly(
+                             game + "sollowen/data/", FolderRightsRemedy::ChangePermissions)})
       failed |= 8;
+    const std::string copies = FailedCopiesMessage(report);
+    if (copies.find(messages::kFolderRightsPermissionsAdvice) == std::string::npos ||
+        copies.find("系統管理員") != std::string::npos)
+      failed |= 16;
     return failed;
   });
-  EXPECT_EQ(failures, 0) << "1: the cause foreseen, 2: the copy's cause, 4: the patch's result, 8: its message";
+  EXPECT_EQ(failures, 0) << "1: the cause foreseen, 2: the copy's cause, 4: the patch's result, 8: its message, "
+                            "16: the copies' advice";
 }
 
 }  // namespace
