@@ -48,4 +48,14 @@ inline void ExpectRefused(const RpqResult& result, const std::vector<Refused>& r
   }
 }
 
+// An archive at path of the kept names and the refused ones, extracted by name into out.
+inline RpqResult ExtractNamed(const std::string& path, std::vector<std::string> names,
+                              const std::vector<Refused>& refused, const std::string& out) {
+  for (const Refused& r : refused) names.push_back(r.name);
+  BuildNamedArchive(path, names);
+  std::vector<std::string> args{"extract", path, "-C", out};
+  args.insert(args.end(), names.begin(), names.end());
+  return RunRpq(args);
+}
+
 }  // namespace pellorin::test

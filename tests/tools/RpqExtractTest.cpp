@@ -23,14 +23,7 @@ TEST(RpqExtract, RefusesNamesThatLeaveTheFolderAndExtractsTheRest) {
       {"trailing\\", "the name has an empty part"},
       {".\\escape7.txt", "the name has a \".\" part"},
   };
-  std::vector<std::string> names{"good\\ok.txt"};
-  for (const Refused& r : refused) names.push_back(r.name);
-  const std::string archive = root / "evil.rpq";
-  BuildNamedArchive(archive, names);
-
-  std::vector<std::string> args{"extract", archive, "-C", out};
-  args.insert(args.end(), names.begin(), names.end());
-  const RpqResult result = RunRpq(args);
+  const RpqResult result = ExtractNamed(root / "evil.rpq", {"good\\ok.txt"}, refused, out);
 
   EXPECT_EQ(result.exitCode, 1);
   ExpectRefused(result, refused);

@@ -26,14 +26,7 @@ TEST(RpqExtract, NeverWritesThroughALink) {
   // An absolute host path must keep its exact letters to be a real threat: the list file
   // holds names lowered, so the names are given.
   const std::vector<Refused> refused{{outside + "/escape4.txt", "the name is absolute (it starts with a separator)"}};
-  std::vector<std::string> names{"file-link.txt", "link\\escape8.txt"};
-  for (const Refused& r : refused) names.push_back(r.name);
-  const std::string archive = root / "evil.rpq";
-  BuildNamedArchive(archive, names);
-
-  std::vector<std::string> args{"extract", archive, "-C", out};
-  args.insert(args.end(), names.begin(), names.end());
-  const RpqResult result = RunRpq(args);
+  const RpqResult result = ExtractNamed(root / "evil.rpq", {"file-link.txt", "link\\escape8.txt"}, refused, out);
 
   EXPECT_EQ(result.exitCode, 1);
   ExpectRefused(result, refused);

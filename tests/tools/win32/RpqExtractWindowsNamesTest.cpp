@@ -24,14 +24,7 @@ TEST(RpqExtract, RefusesNamesWindowsWouldReadAsSomethingElse) {
       {"sub\\nul.txt", "\"nul.txt\" is a device name that Windows reserves"},
       {"Com1.tar.gz", "\"Com1.tar.gz\" is a device name that Windows reserves"},
   };
-  std::vector<std::string> names{"trail", "data\\file.txt"};
-  for (const Refused& r : refused) names.push_back(r.name);
-  const std::string archive = root / "names.rpq";
-  BuildNamedArchive(archive, names);
-
-  std::vector<std::string> args{"extract", archive, "-C", out};
-  args.insert(args.end(), names.begin(), names.end());
-  const RpqResult result = RunRpq(args);
+  const RpqResult result = ExtractNamed(root / "names.rpq", {"trail", "data\\file.txt"}, refused, out);
   EXPECT_EQ(result.exitCode, 1);
   ExpectRefused(result, refused);
   EXPECT_EQ(Tree(out), (std::set<std::string>{"data", "data/file.txt", "trail"}));
