@@ -226,7 +226,7 @@ TEST(RpqKit, AnArchiveNewerThanThePackageIsLeftAloneAndSaidToBeNewer) {
   f.Expect({"create", f.archive, "-C", f.dir / "v1", "--version", "1.3", "data"});
   f.Pack();
   const Bytes before = ReadFile(f.archive);
-  const std::string line = "archive \"" + f.archive + "\": left alone: the archive is 1.3, newer than the package's 1.2\n";
+  const std::string line = "archive \"" + Shown(f.archive) + "\": left alone: the archive is 1.3, newer than the package's 1.2\n";
   for (const bool dryRun : {true, false}) {
     SCOPED_TRACE(dryRun ? "dry run" : "run");
     std::vector<std::string> args{"apply-kit", f.kit, f.install};

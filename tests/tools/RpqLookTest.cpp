@@ -90,7 +90,7 @@ TEST(RpqLook, KitCheckJudgesTheKitAndWritesNothing) {
     if (c.withInstall) args.push_back(k.install);
     const RpqResult checked = RunRpq(args);
     EXPECT_EQ(checked.exitCode, c.exitCode) << checked.out << checked.err;
-    for (const std::string& part : c.said) EXPECT_TRUE(Says(checked.out, part)) << part << "\n" << checked.out;
+    for (const std::string& part : c.said) EXPECT_TRUE(Says(checked.out, Shown(part))) << part << "\n" << checked.out;
     EXPECT_EQ(c.exitCode != 0, Says(checked.err, "the kit is not ready to ship")) << checked.err;
     EXPECT_EQ(Snapshot(k.dir.path()), before);
   }
@@ -114,7 +114,7 @@ TEST(RpqLook, InfoOnAPackageIndexShowsThePackage) {
   const RpqResult shown = RunRpq({"info", index});
   ASSERT_EQ(shown.exitCode, 0) << shown.err;
   const std::string step1 = std::to_string(fs::file_size(k.Step(1)));
-  EXPECT_TRUE(shown.out.starts_with("package      \"" + index + "\"\ntarget       sollowen\\data\\items.rpq\n"
+  EXPECT_TRUE(shown.out.starts_with("package      \"" + Shown(index) + "\"\ntarget       sollowen\\data\\items.rpq\n"
                                     "version      1.2\nmembers      2 in 2 step(s)\n"
                                     "step 1       data file 00000001.pb, " + step1 + " bytes\n"
                                     "  \"data\\a.txt\" version 1.1, 31 bytes, "))
@@ -176,7 +176,7 @@ TEST(RpqLook, StatusReportsJournalsAndRollsNothingBack) {
     if (c.verify) args.push_back("--verify");
     const RpqResult status = RunRpq(args);
     EXPECT_EQ(status.exitCode, c.exitCode) << status.out << status.err;
-    EXPECT_TRUE(status.out.starts_with("\"" + f.install + "/sollowen/data/items.rpq\": ")) << status.out;
+    EXPECT_TRUE(status.out.starts_with("\"" + Shown(f.install + "/sollowen/data/items.rpq") + "\": ")) << status.out;
     for (const std::string& part : c.said) EXPECT_TRUE(Says(status.out, part)) << part << "\n" << status.out;
     EXPECT_EQ(Snapshot(f.dir.path()), before);
   }

@@ -106,8 +106,8 @@ TEST(RpqPackBuilds, TheStepBringsOldAndAnInstallationBetweenToNew) {
   const RpqResult packed =
       RunRpq({"pack", kit + "/itemspatch", "--target", "items.rpq", "--from", b.oldPath, "--to", b.newPath});
   ASSERT_EQ(packed.exitCode, 0) << packed.err;
-  EXPECT_EQ(packed.out, "packed 4 member(s) in 1 step(s) into \"" + kit +
-                            "/itemspatch/items.rpq\", version 1.5 (2 added, 2 replaced; 2 unchanged left out)\n");
+  EXPECT_EQ(packed.out, "packed 4 member(s) in 1 step(s) into \"" + Shown(kit + "/itemspatch/items.rpq") +
+                            "\", version 1.5 (2 added, 2 replaced; 2 unchanged left out)\n");
   EXPECT_EQ(FolderNames(kit + "/itemspatch"), (std::vector<std::string>{"00000005.pb", "items.rpq"}));
   const RpqResult json = RunRpq(
       {"pack", b.dir / "jsonpatch", "--json", "--target", "items.rpq", "--from", b.oldPath, "--to", b.newPath});
