@@ -10,6 +10,7 @@
 // non-negative count for success) or null from lookups.
 #include <array>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <span>
@@ -144,6 +145,10 @@ public:
   // (nothing saved, the update stays open) or RPQ_WRITE_FAILED (the update is then rolled
   // back and dead).
   std::int32_t ProtectOffers(std::span<const Offer> offers);
+  // Once the list text is final (the last UpdateFile is done), starts compressing it beside
+  // the caller, so that Commit finds it compressed or nearly so. An UpdateFile after it drops
+  // that work; where no thread can be had, Commit compresses it itself.
+  void PackList();
   // Writes the compressed list text, the block table and the hash table behind it, then the
   // header, and ends the update. 0, RPQ_NO_UPDATE, RPQ_COMPRESS_FAILED or RPQ_TOO_LARGE
   // (nothing written, the update stays open) or RPQ_WRITE_FAILED.
@@ -208,6 +213,8 @@ private:
   // and both tables.
   bool FitsBelowLimit(std::uint64_t dataEnd, std::uint32_t listLength, std::uint32_t blockCount) const;
   void EndUpdate();
+  // Waits for the list's compression begun by PackList, if any, and forgets it.
+  void DropListPacking();
 
   std::array<char, kNameBufferSize> archivePath{};
   std::vector<RPQHashEntry> hashTable;
@@ -220,6 +227,10 @@ private:
   TLzo compressor;
   std::unique_ptr<std::uint8_t[]> listBuffer;  // listCapacity + 16 bytes while an update is open
   std::uint32_t listCapacity = 0;
+  // PackList's compression of the list text, with a work area of its own (the shared one may
+  // be in use on this thread meanwhile); its result is the compressed bytes, or nullptr.
+  std::unique_ptr<TLzo> listPacker;
+  std::future<const std::uint8_t*> listPacking;
   std::uint32_t firstFreeSlot = 0;  // no free hash slot lies below it
   bool writeFailed = false;         // a write of this archive failed: no more writes, no success
   std::string journalPath;          // beside the open archive

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <system_error>
 
 #include "archive/HashChains.h"
 #include "archive/MemberName.h"
@@ -71,6 +72,7 @@ std::int32_t RPQ::UpdateFile(std::string_view name, const std::uint8_t* data, st
                              std::uint32_t fileSize, std::uint32_t flags, std::uint32_t major, std::uint32_t minor) {
   if (!Updating()) return RPQ_NO_UPDATE;
   if (writeFailed) return RPQ_WRITE_FAILED;
+  DropListPacking();  // the text may change
   if (!FitsNameBuffer(name) || IsListFileName(name)) return RPQ_NAME_REFUSED;
   if (data == nullptr && storedSize != 0) return RPQ_READ_FAILED;
   const LoweredName lowered(name);
@@ -214,15 +216,37 @@ std::int32_t RPQ::AllocHashSlot(std::string_view name, RPQHashEntry*& entry, std
   return RPQ_OK;
 }
 
+void RPQ::PackList() {
+  if (!Updating() || writeFailed || listPacking.valid()) return;
+  const RPQBlockEntry* list = FindBlock(kListFileName);
+  if (list == nullptr) return;
+  try {
+    if (listPacker == nullptr) listPacker = std::make_unique<TLzo>(LzoWorkMemory::Own);
+    listPacking = std::async(std::launch::async, [packer = listPacker.get(), text = listBuffer.get(),
+                                                  length = list->fileSize]() -> const std::uint8_t* {
+      return packer->Compress(text, length);
+    });
+  } catch (const std::bad_alloc&) {
+  } catch (const std::system_error&) {
+  }
+}
+
+void RPQ::DropListPacking() {
+  if (listPacking.valid()) listPacking.get();
+}
+
 std::int32_t RPQ::Commit() {
   if (!IsOpen() || !Updating()) return RPQ_NO_UPDATE;
   if (writeFailed) return RPQ_WRITE_FAILED;
   RPQBlockEntry* list = FindBlock(kListFileName);
   if (list == nullptr) return RPQ_NO_UPDATE;
 
-  const std::uint8_t* packed = compressor.Compress(listBuffer.get(), list->fileSize);
+  // The text is compressed once: by PackList beside the last writes, or here.
+  TLzo& packer = listPacking.valid() ? *listPacker : compressor;
+  const std::uint8_t* packed =
+      listPacking.valid() ? listPacking.get() : compressor.Compress(listBuffer.get(), list->fileSize);
   if (packed == nullptr) return RPQ_COMPRESS_FAILED;
-  const std::uint32_t packedSize = compressor.CompressedSize();
+  const std::uint32_t packedSize = packer.CompressedSize();
   const std::uint32_t blockCount = RingCount(header->blockRingStart, header->blockRingNext, slotCount);
   if (std::uint64_t{list->fileOffset} + packedSize + std::uint64_t{blockCount} * kBlockEntrySize +
           std::uint64_t{slotCount} * kHashEntrySize >
@@ -323,6 +347,7 @@ bool RPQ::FitsBelowLimit(std::uint64_t dataEnd, std::uint32_t listLength, std::u
 }
 
 void RPQ::EndUpdate() {
+  DropListPacking();  // it reads the text
   listBuffer.reset();
   listCapacity = 0;
 }

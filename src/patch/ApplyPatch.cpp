@@ -213,6 +213,8 @@ public:
         if (result != StepsWritten::All) break;
       }
       if (result == StepsWritten::All) result = HandOver();
+      // Nothing more is added to the list: its compression overlaps the last batch's check.
+      if (result == StepsWritten::All) p_.archive.PackList();
     } catch (const std::bad_alloc&) {
       result = StepsWritten::OutOfMemory;
     }
