@@ -219,6 +219,33 @@ TEST_F(RPQUpdate, AddsAndReplacementsCommitToTheExpectedFile) {
   EXPECT_GE(HeaderOf(file).archiveSize, original.size());
 }
 
+// The list text compressed early is the text Commit writes: an addition after PackList is
+// in it, and the file is byte for byte the one Commit alone makes.
+TEST_F(RPQUpdate, PackedListIsTheFinalText) {
+  const Bytes first = Compressed(Pattern(300, 3)), second = Compressed(Pattern(500, 4));
+  const auto commit = [&](int packAfter) {  // -1: never; else after that many additions
+    Open();
+    if (packAfter == 0) rpq.PackList();
+    EXPECT_EQ(Offer(rpq, "added\\one.dat", first, 300, 1, 4, 1), RPQ_OK);
+    if (packAfter == 1) rpq.PackList();
+    EXPECT_EQ(Offer(rpq, "added\\two.dat", second, 500, 1, 4, 1), RPQ_OK);
+    if (packAfter == 2) rpq.PackList();
+    EXPECT_EQ(rpq.Commit(), RPQ_OK);
+    EXPECT_EQ(rpq.SetVersion(4, 1), RPQ_OK);
+    rpq.Close();
+    return ReadFile(path);
+  };
+  const Bytes alone = commit(-1);
+  for (const int packAfter : {0, 1, 2}) {
+    SCOPED_TRACE(packAfter);
+    EXPECT_TRUE(commit(packAfter) == alone);
+  }
+  std::string text = ListTextOf(DefaultPlan().members);
+  text.back() = '\r';
+  ASSERT_EQ(rpq.Open(path), RPQ_OK);
+  EXPECT_EQ(ReadMember(rpq, "(listfile)"), B(text + "added\\one.dat\radded\\two.dat" + std::string(1, '\0')));
+}
+
 TEST_F(RPQUpdate, InPlaceOnlyCommitRewritesListAndTablesWhereTheyWere) {
   Open();
   const Bytes same(rpq.FindBlock("member.dat")->storedSize - 10, 0x42);
