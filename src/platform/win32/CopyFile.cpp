@@ -208,10 +208,8 @@ struct Target {
 std::optional<Target> ChooseTarget(const std::string& linkOrFile, const BY_HANDLE_FILE_INFORMATION& source,
                                    bool failIfExists) {
   // Under Wine a name that is not there costs a read of its whole folder: a run's listing of
-  // the folder tells a new file's destination without one. A name with wildcards is left to
-  // the system, which refuses it.
-  const std::string newName = ExtractFileName(linkOrFile);
-  if (newName.find_first_of("*?<>\"") == std::string::npos && ListedAbsent(ExtractFilePath(linkOrFile), newName))
+  // the folder tells a new file's destination without one.
+  if (ListedAbsent(linkOrFile))
     return Target{source.dwFileAttributes, source.ftLastWriteTime, linkOrFile, WideText(linkOrFile), true};
   // Looked at first by name alone: a name with wildcards fails here, before a search sees it.
   std::string destination = linkOrFile;

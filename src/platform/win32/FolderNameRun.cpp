@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "platform/NtfsOrder.h"
+#include "platform/WinPath.h"
 #include "platform/win32/FolderNames.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/Windows.h"
@@ -93,7 +94,10 @@ FolderNameRun::~FolderNameRun() {
   if (--run.runs == 0) run.folders.clear();
 }
 
-bool ListedAbsent(const std::string& folder, std::string_view name) {
+bool ListedAbsent(const std::string& path) {
+  const std::string folder = ExtractFilePath(path);
+  const std::string name = ExtractFileName(path);
+  if (name.empty() || name.find_first_of("*?<>\"") != std::string::npos) return false;
   RunNames& run = Names();
   const std::lock_guard hold(run.lock);
   if (run.runs == 0) return false;

@@ -7,10 +7,10 @@
 
 namespace pellorin {
 
-// Whether the folder (a Windows path, ending in a separator) surely has no entry named name in
-// any letter case: a run keeps its names and they are up to date. False when no run keeps
-// names or the folder cannot be listed: then the caller asks the system.
-bool ListedAbsent(const std::string& folder, std::string_view name);
+// Whether the path surely names nothing: a run keeps the names of its folder, up to date, and
+// none is its name in any letter case. False when no run keeps names, the folder cannot be
+// listed, or the name has wildcards (which the system refuses): then the caller asks the system.
+bool ListedAbsent(const std::string& path);
 
 // Tell a run's names that this program made the entry name in folder, or removed it (renamed
 // it away); nothing when no run keeps names.
