@@ -97,8 +97,11 @@ public:
     if (!::SetFileInformationByHandle(file_.Get(), FileBasicInfo, &basic, sizeof basic) ||
         !::FlushFileBuffers(file_.Get()))
       return false;
-    if (FileEvents* events = ArmedFileEvents()) events->Synced(Key());
     return true;
+  }
+  // Its data reached the disk (SyncStaged, on the thread that asked for the sync).
+  void NoteSynced() const {
+    if (FileEvents* events = ArmedFileEvents()) events->Synced(Key());
   }
   // Renamed while still held, so that no other run's sweep takes it for a stale one.
   bool RenameTo(const std::wstring& destination, bool noReplace) {
@@ -261,14 +264,17 @@ private:
 // yet taken, so that the device sees several at once instead of one round trip after another.
 struct FlushShare {
   std::span<StagedCopy* const> copies;
+  std::vector<char> flushed = std::vector<char>(copies.size(), 0);
   std::atomic<std::size_t> next{0};
   std::atomic<bool> failed{false};
 };
 
 DWORD WINAPI FlushSome(LPVOID parameter) {
   auto& share = *static_cast<FlushShare*>(parameter);
-  for (std::size_t i = share.next++; i < share.copies.size() && !share.failed; i = share.next++)
-    if (!static_cast<HostStagedCopy*>(share.copies[i])->Flush()) share.failed = true;
+  for (std::size_t i = share.next++; i < share.copies.size() && !share.failed; i = share.next++) {
+    share.flushed[i] = static_cast<HostStagedCopy*>(share.copies[i])->Flush();
+    if (!share.flushed[i]) share.failed = true;
+  }
   return 0;
 }
 
@@ -295,19 +301,20 @@ std::unique_ptr<StagedCopy> StageCopy(const std::string& source, const std::stri
 }
 
 // Windows has no flush of one volume's files short of an administrator's volume handle: each
-// file is flushed on its own, several at a time. The fault injection sees them one by one, in
-// order, on this thread.
+// file is flushed on its own, several at a time. Each flush is told to the fault injection
+// once all are done, on this thread.
 bool SyncStaged(std::span<StagedCopy* const> copies) {
   FlushShare share{copies};
   std::vector<UniqueHandle> helpers;
-  if (ArmedFileEvents() == nullptr)
-    for (std::size_t i = 1; i < std::min(kFlushThreads, copies.size()); ++i) {
-      UniqueHandle helper(::CreateThread(nullptr, 0, FlushSome, &share, 0, nullptr));
-      if (!helper.Valid()) break;  // the threads already started, and this one, do the rest
-      helpers.push_back(std::move(helper));
-    }
+  for (std::size_t i = 1; i < std::min(kFlushThreads, copies.size()); ++i) {
+    UniqueHandle helper(::CreateThread(nullptr, 0, FlushSome, &share, 0, nullptr));
+    if (!helper.Valid()) break;  // the threads already started, and this one, do the rest
+    helpers.push_back(std::move(helper));
+  }
   FlushSome(&share);
   for (const UniqueHandle& helper : helpers) ::WaitForSingleObject(helper.Get(), INFINITE);
+  for (std::size_t i = 0; i < copies.size(); ++i)
+    if (share.flushed[i]) static_cast<HostStagedCopy*>(copies[i])->Temp().NoteSynced();
   return !share.failed;
 }
 
