@@ -213,8 +213,6 @@ public:
         if (result != StepsWritten::All) break;
       }
       if (result == StepsWritten::All) result = HandOver();
-      // Nothing more is added to the list: its compression overlaps the last batch's check.
-      if (result == StepsWritten::All) p_.archive.PackList();
     } catch (const std::bad_alloc&) {
       result = StepsWritten::OutOfMemory;
     }
@@ -319,6 +317,8 @@ StepsWritten WriteSteps(RunHost& host, PreparedPatch& p) {
   }
   if (const std::int32_t protectedOffers = p.archive.ProtectOffers(offers); protectedOffers != RPQ_OK)
     return protectedOffers == RPQ_NO_MEMORY ? StepsWritten::OutOfMemory : StepsWritten::WriteFailed;
+  // The list text's compression, the commit's largest cost, goes on beside the writes.
+  p.archive.ForeseeList(offers);
   return StepWriter(host, p).WriteAll();
 }
 
