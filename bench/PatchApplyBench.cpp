@@ -355,10 +355,11 @@ void PrintApply(const std::string& what, const ApplyCase& c, const ApplyFigures&
   std::printf("apply %s / floor (read the data files, write the journal's and the archive's bytes, one sync each, "
               "plus lzop -9 of the list text), medians of %zu alternating runs: %.3f (target <= 1.5)\n",
               what.c_str(), f.apply.size(), apply / floor);
-  std::printf("  package %.1f MiB in %u steps, %zu replacements (%zu in place), list text %u bytes; apply %.0f ms, "
-              "floor %.0f ms of which lzop -9 %.1f ms\n",
-              static_cast<double>(c.packageBytes) / kMiB, c.steps, c.replaced, c.inPlace.size(), c.listLength,
-              1000 * apply, 1000 * floor, 1000 * Median(f.lzop));
+  std::printf("  package %.1f MiB in %u steps, %zu replacements (%zu in place), journal %.1f MiB, list text %u bytes; "
+              "apply %.0f ms, floor %.0f ms of which lzop -9 %.1f ms\n",
+              static_cast<double>(c.packageBytes) / kMiB, c.steps, c.replaced, c.inPlace.size(),
+              static_cast<double>(c.journalBytes) / kMiB, c.listLength, 1000 * apply, 1000 * floor,
+              1000 * Median(f.lzop));
   std::printf("  the apply's parts, timed alone: list compression %.1f ms, load %.0f ms, check %.0f ms on its threads "
               "(%.1f%% of the apply; %.0f ms on one thread)\n",
               1000 * Median(f.listCompression), 1000 * Median(f.load), 1000 * check, 100 * check / apply,
@@ -416,7 +417,7 @@ int main(int argc, char** argv) {
   std::printf("apply 20,000 entries in 10,000 steps / 10,000 in 5,000 (medians of %d alternating runs): %.3f "
               "(target <= 2.3)\n",
               kStepRounds, StepChoiceRatio());
-  PrintApply("256 MiB in 4,096 members, 1,024 in place", bigCase, bigFigures);
+  PrintApply("256 MiB (unpacked) in 4,096 members, 1,024 in place", bigCase, bigFigures);
   PrintApply(std::to_string(size.members) + " members, " + std::to_string(size.replaced) + " replaced and " +
                  std::to_string(size.added) + " added in 3 steps" + (full ? "" : " (a twentieth; --full for all)"),
              scaleCase, scaleFigures);
