@@ -10,6 +10,7 @@
 // non-negative count for success) or null from lookups.
 #include <array>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <span>
@@ -144,6 +145,11 @@ public:
   // (nothing saved, the update stays open) or RPQ_WRITE_FAILED (the update is then rolled
   // back and dead).
   std::int32_t ProtectOffers(std::span<const Offer> offers);
+  // Before a run of UpdateFile calls: starts compressing, beside them, the list text as
+  // these offers, made in this order, will leave it (each new name added once), so that
+  // Commit finds it compressed or nearly so. Commit takes that work only when the text came
+  // out so, and compresses the text itself otherwise, or where no thread could be had.
+  void ForeseeList(std::span<const Offer> offers);
   // Writes the compressed list text, the block table and the hash table behind it, then the
   // header, and ends the update. 0, RPQ_NO_UPDATE, RPQ_COMPRESS_FAILED or RPQ_TOO_LARGE
   // (nothing written, the update stays open) or RPQ_WRITE_FAILED.
@@ -208,6 +214,9 @@ private:
   // and both tables.
   bool FitsBelowLimit(std::uint64_t dataEnd, std::uint32_t listLength, std::uint32_t blockCount) const;
   void EndUpdate();
+  // The list text of length bytes compressed (compressedSize its length): ForeseeList's when
+  // it foresaw this text, else compressed now; nullptr when that fails.
+  const std::uint8_t* PackedListText(std::uint32_t length, std::uint32_t& compressedSize);
 
   std::array<char, kNameBufferSize> archivePath{};
   std::vector<RPQHashEntry> hashTable;
@@ -220,6 +229,16 @@ private:
   TLzo compressor;
   std::unique_ptr<std::uint8_t[]> listBuffer;  // listCapacity + 16 bytes while an update is open
   std::uint32_t listCapacity = 0;
+  // ForeseeList's text and its compression, with a work area of its own (the shared one may
+  // be in use on this thread meanwhile); the result is the compressed bytes, or nullptr. The
+  // compression is waited for before the text and the packer go (the future is destroyed
+  // first).
+  struct ForeseenList {
+    std::vector<std::uint8_t> text;
+    TLzo packer{LzoWorkMemory::Own};
+    std::future<const std::uint8_t*> packed;
+  };
+  std::unique_ptr<ForeseenList> foreseenList;  // while an update is open
   std::uint32_t firstFreeSlot = 0;  // no free hash slot lies below it
   bool writeFailed = false;         // a write of this archive failed: no more writes, no success
   std::string journalPath;          // beside the open archive

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <string>
+#include <system_error>
+#include <unordered_set>
 
 #include "archive/HashChains.h"
 #include "archive/MemberName.h"
@@ -214,15 +217,64 @@ std::int32_t RPQ::AllocHashSlot(std::string_view name, RPQHashEntry*& entry, std
   return RPQ_OK;
 }
 
+void RPQ::ForeseeList(std::span<const Offer> offers) {
+  foreseenList.reset();
+  if (!Updating() || writeFailed) return;
+  const RPQBlockEntry* list = FindBlock(kListFileName);
+  if (list == nullptr || list->fileSize == 0) return;
+  try {
+    auto foreseen = std::make_unique<ForeseenList>();
+    std::vector<std::uint8_t>& text = foreseen->text;
+    text.assign(listBuffer.get(), listBuffer.get() + list->fileSize);
+    // As AddFile writes it: the final NUL becomes the separator before the new name.
+    std::unordered_set<std::string> added;
+    for (const Offer& offer : offers) {
+      if (!FitsNameBuffer(offer.name) || IsListFileName(offer.name)) continue;
+      const LoweredName lowered(offer.name);
+      if (Place(lowered.View(), offer.storedSize, offer.major, offer.minor).placement != Placement::Add ||
+          !added.emplace(lowered.View()).second)
+        continue;
+      text.back() = 0x0D;
+      text.insert(text.end(), lowered.View().begin(), lowered.View().end());
+      text.push_back(0x00);
+    }
+    ForeseenList* work = foreseen.get();
+    work->packed = std::async(std::launch::async, [work]() noexcept -> const std::uint8_t* {
+      try {
+        return work->packer.Compress(work->text.data(), static_cast<std::uint32_t>(work->text.size()));
+      } catch (const std::bad_alloc&) {
+        return nullptr;
+      }
+    });
+    foreseenList = std::move(foreseen);
+  } catch (const std::bad_alloc&) {  // Commit compresses the text itself
+  } catch (const std::system_error&) {
+  }
+}
+
+const std::uint8_t* RPQ::PackedListText(std::uint32_t length, std::uint32_t& compressedSize) {
+  if (foreseenList != nullptr && foreseenList->packed.valid()) {
+    const std::uint8_t* packed = foreseenList->packed.get();
+    const std::vector<std::uint8_t>& text = foreseenList->text;
+    if (packed != nullptr && text.size() == length && std::equal(text.begin(), text.end(), listBuffer.get())) {
+      compressedSize = foreseenList->packer.CompressedSize();
+      return packed;
+    }
+  }
+  const std::uint8_t* packed = compressor.Compress(listBuffer.get(), length);
+  compressedSize = compressor.CompressedSize();
+  return packed;
+}
+
 std::int32_t RPQ::Commit() {
   if (!IsOpen() || !Updating()) return RPQ_NO_UPDATE;
   if (writeFailed) return RPQ_WRITE_FAILED;
   RPQBlockEntry* list = FindBlock(kListFileName);
   if (list == nullptr) return RPQ_NO_UPDATE;
 
-  const std::uint8_t* packed = compressor.Compress(listBuffer.get(), list->fileSize);
+  std::uint32_t packedSize = 0;
+  const std::uint8_t* packed = PackedListText(list->fileSize, packedSize);
   if (packed == nullptr) return RPQ_COMPRESS_FAILED;
-  const std::uint32_t packedSize = compressor.CompressedSize();
   const std::uint32_t blockCount = RingCount(header->blockRingStart, header->blockRingNext, slotCount);
   if (std::uint64_t{list->fileOffset} + packedSize + std::uint64_t{blockCount} * kBlockEntrySize +
           std::uint64_t{slotCount} * kHashEntrySize >
@@ -323,6 +375,7 @@ bool RPQ::FitsBelowLimit(std::uint64_t dataEnd, std::uint32_t listLength, std::u
 }
 
 void RPQ::EndUpdate() {
+  foreseenList.reset();
   listBuffer.reset();
   listCapacity = 0;
 }

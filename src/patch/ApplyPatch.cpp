@@ -317,6 +317,8 @@ StepsWritten WriteSteps(RunHost& host, PreparedPatch& p) {
   }
   if (const std::int32_t protectedOffers = p.archive.ProtectOffers(offers); protectedOffers != RPQ_OK)
     return protectedOffers == RPQ_NO_MEMORY ? StepsWritten::OutOfMemory : StepsWritten::WriteFailed;
+  // The list text's compression, the commit's largest cost, goes on beside the writes.
+  p.archive.ForeseeList(offers);
   return StepWriter(host, p).WriteAll();
 }
 

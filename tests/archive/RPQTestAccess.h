@@ -19,6 +19,11 @@ struct RPQTestAccess {
     if (list == nullptr || !rpq.Updating()) return {};
     return std::string(reinterpret_cast<const char*>(rpq.listBuffer.get()), list->fileSize);
   }
+  // The list text ForeseeList foresaw, empty when none.
+  static std::string ForeseenListText(const RPQ& rpq) {
+    if (rpq.foreseenList == nullptr) return {};
+    return std::string(rpq.foreseenList->text.begin(), rpq.foreseenList->text.end());
+  }
 };
 
 }  // namespace pellorin

@@ -219,6 +219,53 @@ TEST_F(RPQUpdate, AddsAndReplacementsCommitToTheExpectedFile) {
   EXPECT_GE(HeaderOf(file).archiveSize, original.size());
 }
 
+// The list text compressed ahead is used only when it is the text Commit writes: whatever
+// the offers foretold, the file is byte for byte the one Commit alone makes, and offers that
+// foretell the additions (in any case, a new name offered twice, replacements between them)
+// foresee the very text.
+TEST_F(RPQUpdate, ForeseenListTextIsUsedOnlyWhenRight) {
+  const Bytes first = Compressed(Pattern(300, 3)), second = Compressed(Pattern(500, 4)), third = Compressed(Pattern(200, 5));
+  struct Case {
+    std::vector<std::string_view> names;  // offered at (4, 1)
+    bool foreseen;
+  };
+  const Case cases[] = {
+      {{"added\\one.dat", "member.dat", "Added\\Two.dat"}, true},
+      {{"ADDED\\ONE.DAT", "member.dat", "added\\one.dat", "added\\two.dat", "(listfile)"}, true},
+      {{"added\\one.dat"}, false},
+      {{"added\\one.dat", "added\\two.dat", "never.dat"}, false},
+      {{"added\\two.dat", "added\\one.dat"}, false},
+      {{}, false},
+  };
+  const auto commit = [&](const Case* c) {  // null: ForeseeList not called
+    Open();
+    if (c != nullptr) {
+      std::vector<RPQ::Offer> offers;
+      for (const std::string_view name : c->names) offers.push_back({name, 300, 4, 1});
+      rpq.ForeseeList(offers);
+    }
+    EXPECT_EQ(Offer(rpq, "added\\one.dat", first, 300, 1, 4, 1), RPQ_OK);
+    EXPECT_EQ(Offer(rpq, "member.dat", third, 200, 1, 4, 1), RPQ_OK);
+    EXPECT_EQ(Offer(rpq, "Added\\Two.dat", second, 500, 1, 4, 1), RPQ_OK);
+    if (c != nullptr) {
+      EXPECT_EQ(RPQTestAccess::ForeseenListText(rpq) == RPQTestAccess::ListText(rpq), c->foreseen);
+    }
+    EXPECT_EQ(rpq.Commit(), RPQ_OK);
+    EXPECT_EQ(rpq.SetVersion(4, 1), RPQ_OK);
+    rpq.Close();
+    return ReadFile(path);
+  };
+  const Bytes alone = commit(nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.names.size());
+    EXPECT_TRUE(commit(&c) == alone);
+  }
+  std::string text = ListTextOf(DefaultPlan().members);
+  text.back() = '\r';
+  ASSERT_EQ(rpq.Open(path), RPQ_OK);
+  EXPECT_EQ(ReadMember(rpq, "(listfile)"), B(text + "added\\one.dat\radded\\two.dat" + std::string(1, '\0')));
+}
+
 TEST_F(RPQUpdate, InPlaceOnlyCommitRewritesListAndTablesWhereTheyWere) {
   Open();
   const Bytes same(rpq.FindBlock("member.dat")->storedSize - 10, 0x42);
