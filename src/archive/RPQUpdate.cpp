@@ -31,6 +31,14 @@ std::uint32_t RingCount(std::uint32_t start, std::uint32_t next, std::uint32_t r
   return start <= next ? next - start : ringSize - start + next;
 }
 
+// Adds name to a list text of oldLength bytes whose room reaches past it by the name and one
+// byte: the text's final NUL becomes the separator before the name, and a NUL ends it again.
+void AppendListName(std::uint8_t* text, std::size_t oldLength, std::string_view name) {
+  text[oldLength - 1] = 0x0D;
+  std::copy(name.begin(), name.end(), text + oldLength);
+  text[oldLength + name.size()] = 0x00;
+}
+
 }  // namespace
 
 std::int32_t RPQ::BeginUpdate() {
@@ -153,9 +161,7 @@ std::int32_t RPQ::AddFile(std::string_view name, const std::uint8_t* data, std::
     std::copy_n(listBuffer.get(), oldLength, grown.get());
     listBuffer = std::move(grown);
   }
-  listBuffer[oldLength - 1] = 0x0D;
-  std::copy(lower.begin(), lower.end(), listBuffer.get() + oldLength);
-  listBuffer[newLen - 1] = 0x00;
+  AppendListName(listBuffer.get(), oldLength, lower);
   list->fileSize = newLen;
 
   const std::uint32_t ringIndex = header->blockRingNext;
@@ -226,7 +232,6 @@ void RPQ::ForeseeList(std::span<const Offer> offers) {
     auto foreseen = std::make_unique<ForeseenList>();
     std::vector<std::uint8_t>& text = foreseen->text;
     text.assign(listBuffer.get(), listBuffer.get() + list->fileSize);
-    // As AddFile writes it: the final NUL becomes the separator before the new name.
     std::unordered_set<std::string> added;
     for (const Offer& offer : offers) {
       if (!FitsNameBuffer(offer.name) || IsListFileName(offer.name)) continue;
@@ -234,9 +239,9 @@ void RPQ::ForeseeList(std::span<const Offer> offers) {
       if (Place(lowered.View(), offer.storedSize, offer.major, offer.minor).placement != Placement::Add ||
           !added.emplace(lowered.View()).second)
         continue;
-      text.back() = 0x0D;
-      text.insert(text.end(), lowered.View().begin(), lowered.View().end());
-      text.push_back(0x00);
+      const std::size_t oldLength = text.size();
+      text.resize(oldLength + lowered.View().size() + 1);
+      AppendListName(text.data(), oldLength, lowered.View());
     }
     ForeseenList* work = foreseen.get();
     work->packed = std::async(std::launch::async, [work]() noexcept -> const std::uint8_t* {
