@@ -119,6 +119,13 @@ public:
     std::uint32_t major = 0;
     std::uint32_t minor = 0;
   };
+  // Whether the archive has room for the members that these offers would add, whatever their
+  // versions: each name it does not hold takes an entry of the block ring and a free hash slot;
+  // names with equal hashes are one member, whatever their letter case, and a name that
+  // UpdateFile refuses adds nothing. Needs no update open. RPQ_OK, RPQ_NO_ROOM, RPQ_NO_BLOCK (a
+  // name with a hash entry but no block entry, at which the update would stop part way),
+  // RPQ_NOT_OPEN or RPQ_NO_MEMORY.
+  std::int32_t CheckRoom(std::span<const Offer> offers);
   // Before a run of UpdateFile calls (the members of a package): saves the old bytes that
   // these offers, made in this order, would overwrite in place to the journal, syncing it
   // once, so that their writes need no sync of their own. Each offer is placed as the archive
@@ -163,6 +170,9 @@ private:
                               std::uint32_t fileSize, std::uint32_t flags, std::uint32_t major, std::uint32_t minor);
   std::int32_t ReplaceAppend(std::string_view name, const std::uint8_t* data, std::uint32_t storedSize,
                              std::uint32_t fileSize, std::uint32_t flags, std::uint32_t major, std::uint32_t minor);
+  // The entries the block ring still takes. It never fills up: a ring whose next index is its
+  // start is read as empty, so one of its hashTableSize entries always stays free.
+  std::uint32_t FreeRingEntries() const;
   // Claims a hash slot for a new name (HashChains.h); the caller sets entry->blockIndex.
   std::int32_t AllocHashSlot(std::string_view name, RPQHashEntry*& entry, std::uint32_t& slot);
   // Recomputes blockCount from the ring indices and writes the ring's entries in use at
