@@ -7,7 +7,7 @@
 
 #include "PatchApplyInput.h"
 #include "SeedFiles.h"
-#include "patch/PackageWriter.h"
+#include "common/PatchIndexBytes.h"
 #include "support/Lzo.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "SeedFiles.h"
-#include "patch/PackageWriter.h"
+#include "common/PatchIndexBytes.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "PatchPackage.h"
-#include "archive/LittleEndian.h"
 #include "platform/WinPath.h"
 
 namespace pellorin {
@@ -20,22 +19,6 @@ void WriteBytes(const std::string& path, std::span<const std::uint8_t> bytes, st
 }
 
 }  // namespace
-
-RawPatchEntry RawEntry(const PatchEntry& head, std::string nameField) {
-  RawPatchEntry entry{head, std::move(nameField)};
-  entry.head.nameLength = static_cast<std::uint32_t>(entry.nameField.size());
-  return entry;
-}
-
-std::vector<std::uint8_t> EncodePatchIndex(std::uint32_t versionMajor, std::uint32_t versionMinor,
-                                           std::span<const RawPatchEntry> entries, std::uint32_t reserved,
-                                           std::uint32_t slotWord) {
-  std::vector<std::uint8_t> out =
-      EncodePatchIndexHead({versionMajor, versionMinor, reserved, static_cast<std::uint32_t>(entries.size())});
-  for (std::size_t i = 0; i < entries.size(); ++i) StoreLE32(out, kPatchIndexHeaderSize + 4 * i, slotWord);
-  for (const RawPatchEntry& entry : entries) AppendPatchEntry(entry.head, entry.nameField, out);
-  return out;
-}
 
 PackageEntry::PackageEntry(std::string_view name, std::span<const std::uint8_t> storedBytes, std::uint32_t flags,
                            std::uint32_t fileSize, std::uint32_t versionMajor, std::uint32_t versionMinor)

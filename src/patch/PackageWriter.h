@@ -23,21 +23,6 @@ struct PackageEntry {
   std::span<const std::uint8_t> stored;
 };
 
-// A patch index record with every field as it is to be written, so that tests can also
-// write records that a reader must refuse.
-struct RawPatchEntry {
-  PatchEntry head;        // written as it stands, nameLength too (not its name or position)
-  std::string nameField;  // written as it stands: normally the name and a zero byte
-};
-// A record whose nameLength is the length of its name field.
-RawPatchEntry RawEntry(const PatchEntry& head, std::string nameField);
-
-// The bytes of a patch index file: header (reserved written as given), one slot word per
-// entry (each holding slotWord), then the records.
-std::vector<std::uint8_t> EncodePatchIndex(std::uint32_t versionMajor, std::uint32_t versionMinor,
-                                           std::span<const RawPatchEntry> entries, std::uint32_t reserved = 0,
-                                           std::uint32_t slotWord = 0);
-
 // Streams a package into a folder (a Windows-style or host path ending in a separator that
 // exists): each Add appends the stored bytes to its step's data file at once, so that a
 // large package never has to be held in memory; Finish writes the index. Throws

@@ -20,11 +20,11 @@
 #include "archive/RPQVerify.h"
 #include "common/Compressed.h"
 #include "common/FileAttributes.h"
+#include "common/PatchIndexBytes.h"
+#include "common/RecordingHost.h"
 #include "common/TempDir.h"
 #include "patch/Messages.h"
-#include "patch/PackageWriter.h"
 #include "patch/PatchPackage.h"
-#include "patch/RecordingHost.h"
 #include "platform/FileStream.h"
 #include "platform/FindFile.h"
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/PatchIndexBytes.h"
 #include "common/TempDir.h"
 #include "patch/PackageWriter.h"
 #include "platform/FileStream.h"

@@ -10,6 +10,7 @@
 
 #include "archive/JournalFormat.h"
 #include "common/ChildRun.h"
+#include "common/PatchIndexBytes.h"
 #include "patch/ApplyPatchScene.h"
 
 namespace pellorin::test {
