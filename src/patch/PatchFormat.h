@@ -24,6 +24,7 @@ struct PatchIndexHeader {
   std::uint32_t versionMinor = 0;
   std::uint32_t reserved = 0;
   std::uint32_t entryCount = 0;
+  bool operator==(const PatchIndexHeader&) const = default;
 };
 
 // One record of a patch index: the fields of its head, then its name. In an entry of a loaded
@@ -41,6 +42,7 @@ struct PatchEntry {
   std::size_t position = 0;
   // The stored bytes are one LZO1X stream, as the archive's block flags say it.
   bool IsCompressed() const { return (flags & kBlockCompressed) != 0; }
+  bool operator==(const PatchEntry&) const = default;
 };
 
 PatchIndexHeader DecodePatchIndexHeader(std::span<const std::uint8_t, kPatchIndexHeaderSize> bytes);

@@ -22,24 +22,13 @@ TEST(PatchFormat, HeaderAndEntryHeadFieldsSitAtTheirOffsets) {
   std::array<std::uint8_t, kPatchIndexHeaderSize> hb{};
   EncodePatchIndexHeader(header, hb);
   ExpectFieldsAtTheirOffsets(hb);
-  const PatchIndexHeader decoded = DecodePatchIndexHeader(hb);
-  EXPECT_EQ(decoded.versionMajor, header.versionMajor);
-  EXPECT_EQ(decoded.versionMinor, header.versionMinor);
-  EXPECT_EQ(decoded.reserved, header.reserved);
-  EXPECT_EQ(decoded.entryCount, header.entryCount);
+  EXPECT_EQ(DecodePatchIndexHeader(hb), header);
 
   const PatchEntry entry{0x11121314, 0x21222324, 0x31323334, 0x41424344, 0x51525354, 0x61626364, 0x71727374};
   std::array<std::uint8_t, kPatchEntryHeadSize> eb{};
   EncodePatchEntryHead(entry, eb);
   ExpectFieldsAtTheirOffsets(eb);
-  const PatchEntry back = DecodePatchEntryHead(eb);
-  EXPECT_EQ(back.versionMajor, entry.versionMajor);
-  EXPECT_EQ(back.versionMinor, entry.versionMinor);
-  EXPECT_EQ(back.flags, entry.flags);
-  EXPECT_EQ(back.dataOffset, entry.dataOffset);
-  EXPECT_EQ(back.storedSize, entry.storedSize);
-  EXPECT_EQ(back.fileSize, entry.fileSize);
-  EXPECT_EQ(back.nameLength, entry.nameLength);
+  EXPECT_EQ(DecodePatchEntryHead(eb), entry);
 }
 
 TEST(PatchFormat, AnIndexHeadHasASlotWordPerEntryAndARecordItsNameFieldBehindItsHead) {
