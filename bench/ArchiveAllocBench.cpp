@@ -10,16 +10,9 @@
 #include "archive/ArchiveBuilder.h"
 #include "archive/NameHash.h"
 #include "archive/RPQ.h"
+#include "common/RPQTestAccess.h"
 
 namespace pellorin {
-
-// The one door to RPQ's private steps, as in the tests.
-struct RPQTestAccess {
-  static std::int32_t AllocHashSlot(RPQ& rpq, std::string_view name, RPQHashEntry*& entry, std::uint32_t& slot) {
-    return rpq.AllocHashSlot(name, entry, slot);
-  }
-};
-
 namespace {
 
 constexpr std::uint32_t kSlots = 1u << 17;

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/RecordingHost.h"
 #include "patch/KitWalk.h"
-#include "patch/RecordingHost.h"
 #include "platform/CopyFile.h"
 
 namespace fs = std::filesystem;

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "AlternatingTimer.h"
 #include "ArchiveBenchSupport.h"
 #include "BenchProcess.h"
-#include "AlternatingTimer.h"
 #include "ScaleScenario.h"
+#include "common/RecordingHost.h"
 #include "patch/KitWalk.h"
-#include "patch/RecordingHost.h"
 
 namespace fs = std::filesystem;
 

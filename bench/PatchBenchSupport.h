@@ -13,9 +13,9 @@
 #include "archive/ArchiveBuilder.h"
 #include "ScaleScenario.h"
 #include "archive/RPQFormat.h"
+#include "common/RecordingHost.h"
 #include "patch/ApplyPatch.h"
 #include "patch/PackageWriter.h"
-#include "patch/RecordingHost.h"
 #include "support/Lzo.h"
 
 namespace pellorin::bench {

@@ -17,10 +17,10 @@
 #include "archive/MemberDataCheck.h"
 #include "archive/RPQ.h"
 #include "archive/RPQVerify.h"
+#include "common/RecordingHost.h"
 #include "patch/ApplyPatch.h"
 #include "patch/Messages.h"
 #include "patch/PatchPackage.h"
-#include "patch/RecordingHost.h"
 
 namespace {
 

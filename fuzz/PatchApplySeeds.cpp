@@ -7,7 +7,7 @@
 
 #include "PatchApplyInput.h"
 #include "SeedFiles.h"
-#include "patch/PackageWriter.h"
+#include "common/PatchIndexBytes.h"
 #include "support/Lzo.h"
 
 namespace {
@@ -46,15 +46,14 @@ struct Pool {
 };
 
 RawPatchEntry Entry(const std::string& name, std::uint32_t major, std::uint32_t minor, const Stored& stored) {
-  RawPatchEntry entry;
-  entry.versionMajor = major;
-  entry.versionMinor = minor;
-  entry.flags = stored.flags;
-  entry.dataOffset = stored.offset;
-  entry.storedSize = stored.size;
-  entry.fileSize = stored.fileSize;
-  entry.nameField = name + '\0';
-  return entry;
+  pellorin::PatchEntry head;
+  head.versionMajor = major;
+  head.versionMinor = minor;
+  head.flags = stored.flags;
+  head.dataOffset = stored.offset;
+  head.storedSize = stored.size;
+  head.fileSize = stored.fileSize;
+  return pellorin::RawEntry(head, name + '\0');
 }
 
 }  // namespace

@@ -4,20 +4,19 @@
 #include <vector>
 
 #include "SeedFiles.h"
-#include "patch/PackageWriter.h"
+#include "common/PatchIndexBytes.h"
 
 namespace {
 
 pellorin::RawPatchEntry Entry(std::uint32_t minor, std::string nameField, std::uint32_t offset, std::uint32_t size) {
-  pellorin::RawPatchEntry entry;
-  entry.versionMajor = 1;
-  entry.versionMinor = minor;
-  entry.flags = 1;
-  entry.dataOffset = offset;
-  entry.storedSize = size;
-  entry.fileSize = size * 2;
-  entry.nameField = std::move(nameField);
-  return entry;
+  pellorin::PatchEntry head;
+  head.versionMajor = 1;
+  head.versionMinor = minor;
+  head.flags = 1;
+  head.dataOffset = offset;
+  head.storedSize = size;
+  head.fileSize = size * 2;
+  return pellorin::RawEntry(head, std::move(nameField));
 }
 
 }  // namespace

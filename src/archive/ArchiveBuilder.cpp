@@ -10,7 +10,7 @@
 #include "archive/MemberName.h"
 #include "archive/NameHash.h"
 #include "archive/NewArchiveFile.h"
-#include "archive/RPQ.h"
+#include "archive/RPQResults.h"
 #include "support/Lzo.h"
 
 namespace pellorin {

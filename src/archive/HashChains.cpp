@@ -1,6 +1,6 @@
 #include "archive/HashChains.h"
 
-#include "archive/RPQ.h"
+#include "archive/RPQResults.h"
 
 namespace pellorin {
 namespace {

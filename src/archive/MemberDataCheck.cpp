@@ -10,8 +10,6 @@
 namespace pellorin {
 namespace {
 
-constexpr std::size_t kMaxProblems = 32;
-
 std::string N(std::uint64_t value) { return std::to_string(value); }
 
 class ReadOnlyFile {
@@ -83,7 +81,7 @@ std::string CompressedBytesCheck::Problem(std::span<const std::uint8_t> stored, 
 }
 
 std::vector<std::string> CheckMemberData(const std::string& path, const LoadedArchive& tables) {
-  std::vector<std::string> problems;
+  ProblemLines problems;
   const RPQHeader& h = tables.header;
   ReadOnlyFile file(path);
   if (!file.Valid()) return {"cannot open " + path};
@@ -93,7 +91,7 @@ std::vector<std::string> CheckMemberData(const std::string& path, const LoadedAr
   const std::int32_t listSlot = FindSlot(tables.hashTable, HashNameAll(crypt, kListFileName));
   CompressedBytesCheck check;
   GrowingBuffer stored;
-  for (std::uint32_t i = 0; i < h.blockCount && problems.size() < kMaxProblems; ++i) {
+  for (std::uint32_t i = 0; i < h.blockCount && !problems.Full(); ++i) {
     const auto index = static_cast<std::uint32_t>((std::uint64_t{h.blockRingStart} + i) % h.hashTableSize);
     const RPQBlockEntry& b = tables.blockRing[index];
     const bool isList =
@@ -102,15 +100,15 @@ std::vector<std::string> CheckMemberData(const std::string& path, const LoadedAr
     if (!b.IsCompressed() && !isList) continue;
     const Decoded decoded = Decode(file.Handle(), check, stored, index, b);
     if (!decoded.problem.empty()) {
-      problems.push_back(decoded.problem);
+      problems.Add([&] { return decoded.problem; });
       continue;
     }
     const std::uint32_t length = b.IsCompressed() ? b.fileSize : b.storedSize;
     if (isList && (length == 0 || decoded.plain[length - 1] != 0)) {
-      problems.push_back("the list text (block " + N(index) + ") does not end in its NUL");
+      problems.Add([&] { return "the list text (block " + N(index) + ") does not end in its NUL"; });
     }
   }
-  return problems;
+  return problems.Take();
 }
 
 }  // namespace pellorin

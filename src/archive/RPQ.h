@@ -6,7 +6,7 @@
 // after it are one transaction, kept safe by a rollback journal beside the archive
 // (JournalFormat.h): cut short anywhere, the archive opens again as it was before the update.
 //
-// The library raises nothing and logs nothing: results are the codes below (0 or a
+// The library raises nothing and logs nothing: results are the codes of RPQResults.h (0 or a
 // non-negative count for success) or null from lookups.
 #include <array>
 #include <cstdint>
@@ -20,29 +20,12 @@
 
 #include "archive/NameHash.h"
 #include "archive/RPQFormat.h"
+#include "archive/RPQResults.h"
 #include "archive/RollbackJournal.h"
 #include "support/FileAccess.h"
 #include "support/Lzo.h"
 
 namespace pellorin {
-
-inline constexpr std::int32_t RPQ_OK = 0;                // done (also: member left alone, not older)
-inline constexpr std::int32_t RPQ_OPEN_FAILED = -1;      // cannot be opened or is not a valid archive
-inline constexpr std::int32_t RPQ_NAME_TAKEN = -2;       // the name already has a hash entry
-inline constexpr std::int32_t RPQ_NO_ROOM = -3;          // the block ring would fill up, or no hash slot is free
-inline constexpr std::int32_t RPQ_NO_UPDATE = -4;        // the archive has no "(listfile)", or no update is open
-inline constexpr std::int32_t RPQ_NO_BLOCK = -5;         // the name has a hash entry but no block entry
-inline constexpr std::int32_t RPQ_READ_FAILED = -6;      // member data short, or not decompressing to exactly fileSize
-inline constexpr std::int32_t RPQ_WRITE_FAILED = -7;     // a seek or write of the update failed or fell short; the update is rolled back and dead
-inline constexpr std::int32_t RPQ_NAME_REFUSED = -8;     // a name of 260 bytes or more, or "(listfile)" in any letter case
-inline constexpr std::int32_t RPQ_TOO_LARGE = -9;        // would carry the file to 2 GiB, or a size beyond the result's range
-inline constexpr std::int32_t RPQ_COMPRESS_FAILED = -10; // compressing the list text yielded nothing; the update stays open
-inline constexpr std::int32_t RPQ_NOT_UPDATABLE = -11;   // the archive cannot carry an update (invariant 7, RPQVerify.h)
-inline constexpr std::int32_t RPQ_UPDATE_OPEN = -12;     // an update is open: BeginUpdate again, or SetVersion before Commit
-inline constexpr std::int32_t RPQ_NOT_OPEN = -13;        // no archive is open
-inline constexpr std::int32_t RPQ_IN_USE = -14;          // another update holds the archive, or changed it since Open
-inline constexpr std::int32_t RPQ_BEING_READ = -15;      // readers hold the archive (Reading holds only): no update starts
-inline constexpr std::int32_t RPQ_NO_MEMORY = -16;       // a buffer the call needs cannot be had; nothing was written
 
 class RPQ {
 public:
@@ -137,6 +120,13 @@ public:
     std::uint32_t major = 0;
     std::uint32_t minor = 0;
   };
+  // Whether the archive has room for the members that these offers would add, whatever their
+  // versions: each name it does not hold takes an entry of the block ring and a free hash slot;
+  // names with equal hashes are one member, whatever their letter case, and a name that
+  // UpdateFile refuses adds nothing. Needs no update open. RPQ_OK, RPQ_NO_ROOM, RPQ_NO_BLOCK (a
+  // name with a hash entry but no block entry, at which the update would stop part way),
+  // RPQ_NOT_OPEN or RPQ_NO_MEMORY.
+  std::int32_t CheckRoom(std::span<const Offer> offers);
   // Before a run of UpdateFile calls (the members of a package): saves the old bytes that
   // these offers, made in this order, would overwrite in place to the journal, syncing it
   // once, so that their writes need no sync of their own. Each offer is placed as the archive
@@ -186,6 +176,9 @@ private:
                               std::uint32_t fileSize, std::uint32_t flags, std::uint32_t major, std::uint32_t minor);
   std::int32_t ReplaceAppend(std::string_view name, const std::uint8_t* data, std::uint32_t storedSize,
                              std::uint32_t fileSize, std::uint32_t flags, std::uint32_t major, std::uint32_t minor);
+  // The entries the block ring still takes. It never fills up: a ring whose next index is its
+  // start is read as empty, so one of its hashTableSize entries always stays free.
+  std::uint32_t FreeRingEntries() const;
   // Claims a hash slot for a new name (HashChains.h); the caller sets entry->blockIndex.
   std::int32_t AllocHashSlot(std::string_view name, RPQHashEntry*& entry, std::uint32_t& slot);
   // Recomputes blockCount from the ring indices and writes the ring's entries in use at

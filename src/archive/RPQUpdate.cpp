@@ -135,7 +135,7 @@ std::int32_t RPQ::AddFile(std::string_view name, const std::uint8_t* data, std::
   const std::string_view lower = lowered.View();
   RPQBlockEntry* list = FindBlock(kListFileName);
   if (list == nullptr) return RPQ_NO_UPDATE;
-  if (header->blockCount >= slotCount - 1) return RPQ_NO_ROOM;
+  if (FreeRingEntries() == 0) return RPQ_NO_ROOM;
 
   // BeginUpdate made sure the text has its NUL and fits listCapacity.
   const std::uint32_t oldLength = list->fileSize;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "archive/HashChains.h"
 #include "archive/NameHash.h"
@@ -11,27 +12,7 @@
 namespace pellorin {
 namespace {
 
-constexpr std::size_t kMaxProblems = 32;
 constexpr std::uint64_t kTwoGiB = std::uint64_t{1} << 31;
-
-// Collects problem lines, keeping the first few dozen. A line is made only while there is
-// room for it, so that a table broken in every slot costs no text past the cap.
-class Problems {
-public:
-  template <typename Line>
-  void Add(Line line) {
-    if (lines_.size() < kMaxProblems) lines_.push_back(line());
-  }
-  void Append(std::vector<std::string> more) {
-    for (std::string& line : more)
-      if (lines_.size() < kMaxProblems) lines_.push_back(std::move(line));
-  }
-  bool Empty() const { return lines_.empty(); }
-  std::vector<std::string> Take() { return std::move(lines_); }
-
-private:
-  std::vector<std::string> lines_;
-};
 
 std::string N(std::uint64_t value) { return std::to_string(value); }
 
@@ -42,7 +23,7 @@ std::uint32_t HomeOf(std::uint32_t hashA, std::uint32_t tableSize) { return hash
 }  // namespace
 
 std::vector<std::string> CheckHeader(const RPQHeader& h, std::uint64_t fileLength) {
-  Problems problems;
+  ProblemLines problems;
   if (fileLength >= kTwoGiB)
     problems.Add([&] { return "6: the file is 2 GiB or longer (" + N(fileLength) + " bytes)"; });
   if (!PowerOfTwo(h.hashTableSize)) {
@@ -77,7 +58,7 @@ namespace {
 // The member extents of 6.
 std::vector<std::string> CheckBlockExtents(const RPQHeader& h, std::uint64_t fileLength,
                                            std::span<const RPQBlockEntry> blockRing) {
-  Problems problems;
+  ProblemLines problems;
   const std::uint32_t size = h.hashTableSize;
   for (std::uint32_t i = 0; i < h.blockCount; ++i) {
     const std::uint32_t index = static_cast<std::uint32_t>((std::uint64_t{h.blockRingStart} + i) % size);
@@ -93,7 +74,7 @@ std::vector<std::string> CheckBlockExtents(const RPQHeader& h, std::uint64_t fil
 
 // Invariants 4 and 5.
 std::vector<std::string> CheckHashTable(const RPQHeader& h, std::span<const RPQHashEntry> hashTable) {
-  Problems problems;
+  ProblemLines problems;
   const std::uint32_t size = h.hashTableSize;
   // Entries first, so that the chain walk below may follow every link it meets.
   bool linksSound = true;
@@ -158,7 +139,7 @@ std::vector<std::string> CheckHashTable(const RPQHeader& h, std::span<const RPQH
 
 std::vector<std::string> CheckUpdatable(const RPQHeader& h, std::span<const RPQHashEntry> hashTable,
                                         std::span<const RPQBlockEntry> blockRing, std::uint32_t listIndex) {
-  Problems problems;
+  ProblemLines problems;
   std::vector<bool> named(blockRing.size(), false);
   for (const RPQHashEntry& e : hashTable) {
     if (e.IsFree()) continue;

@@ -17,11 +17,13 @@
 //     update would write into the header, or the header over them), and no block entry is
 //     named by two hash entries (replacing one name would change the other, the list file's
 //     entry included)
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive/RPQFormat.h"
@@ -29,6 +31,29 @@
 namespace pellorin {
 
 enum class ArchiveUse { Reading, Updating };
+
+// Every check reports the first few dozen problems and no more.
+inline constexpr std::size_t kMaxProblems = 32;
+
+// Collects problem lines, keeping the first kMaxProblems. A line is made only while there is
+// room for it, so that a table broken in every slot costs no text past the cap.
+class ProblemLines {
+public:
+  template <typename Line>
+  void Add(Line line) {
+    if (!Full()) lines_.push_back(line());
+  }
+  void Append(std::vector<std::string> more) {
+    for (std::string& line : more)
+      if (!Full()) lines_.push_back(std::move(line));
+  }
+  bool Full() const { return lines_.size() >= kMaxProblems; }
+  bool Empty() const { return lines_.empty(); }
+  std::vector<std::string> Take() { return std::move(lines_); }
+
+private:
+  std::vector<std::string> lines_;
+};
 
 // Invariants 1, 2, 3 and the table extents of 6. The tables cannot be loaded unless this is
 // empty; LoadArchive then checks 4, 5 and the member extents of 6.

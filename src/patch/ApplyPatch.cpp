@@ -308,13 +308,7 @@ private:
 // The package's replacements in place are saved in one sync of the journal, not one each;
 // then every entry is written (StepWriter).
 StepsWritten WriteSteps(RunHost& host, PreparedPatch& p) {
-  std::vector<RPQ::Offer> offers;
-  for (const PatchStep& step : p.plan->Steps()) {
-    for (std::uint32_t i : step.entries) {
-      const PatchEntry& entry = p.index->Entries()[i];
-      offers.push_back({entry.name, entry.storedSize, entry.versionMajor, entry.versionMinor});
-    }
-  }
+  const std::vector<RPQ::Offer> offers = OffersOf(*p.index, *p.plan);
   if (const std::int32_t protectedOffers = p.archive.ProtectOffers(offers); protectedOffers != RPQ_OK)
     return protectedOffers == RPQ_NO_MEMORY ? StepsWritten::OutOfMemory : StepsWritten::WriteFailed;
   // The list text's compression, the commit's largest cost, goes on beside the writes.

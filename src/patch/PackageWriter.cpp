@@ -5,17 +5,11 @@
 #include <utility>
 
 #include "PatchPackage.h"
-#include "archive/LittleEndian.h"
 #include "platform/WinPath.h"
 
 namespace pellorin {
 
 namespace {
-
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  out.resize(out.size() + 4);
-  StoreLE32(out, out.size() - 4, value);
-}
 
 void WriteBytes(const std::string& path, std::span<const std::uint8_t> bytes, std::ios::openmode mode) {
   std::ofstream out(ToHostPath(path), std::ios::binary | mode);
@@ -26,58 +20,44 @@ void WriteBytes(const std::string& path, std::span<const std::uint8_t> bytes, st
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodePatchIndex(std::uint32_t versionMajor, std::uint32_t versionMinor,
-                                           std::span<const RawPatchEntry> entries, std::uint32_t reserved,
-                                           std::uint32_t slotWord) {
-  std::vector<std::uint8_t> out;
-  PutU32(out, versionMajor);
-  PutU32(out, versionMinor);
-  PutU32(out, reserved);
-  PutU32(out, static_cast<std::uint32_t>(entries.size()));
-  for (std::size_t i = 0; i < entries.size(); ++i) PutU32(out, slotWord);
-  for (const RawPatchEntry& entry : entries) {
-    PutU32(out, entry.versionMajor);
-    PutU32(out, entry.versionMinor);
-    PutU32(out, entry.flags);
-    PutU32(out, entry.dataOffset);
-    PutU32(out, entry.storedSize);
-    PutU32(out, entry.fileSize);
-    PutU32(out, entry.nameLength.value_or(static_cast<std::uint32_t>(entry.nameField.size())));
-    out.insert(out.end(), entry.nameField.begin(), entry.nameField.end());
-  }
-  return out;
+PackageEntry::PackageEntry(std::string_view name, std::span<const std::uint8_t> storedBytes, std::uint32_t flags,
+                           std::uint32_t fileSize, std::uint32_t versionMajor, std::uint32_t versionMinor)
+    : stored(storedBytes) {
+  record.versionMajor = versionMajor;
+  record.versionMinor = versionMinor;
+  record.flags = flags;
+  record.fileSize = fileSize;
+  record.name = name;
 }
 
 PackageWriter::PackageWriter(std::string folder, std::uint32_t versionMajor, std::uint32_t versionMinor)
     : folder_(std::move(folder)), versionMajor_(versionMajor), versionMinor_(versionMinor) {}
 
 void PackageWriter::Add(const PackageEntry& entry) {
-  auto [step, fresh] = stepSizes_.try_emplace(entry.versionMinor, 0);
+  const std::uint32_t minor = entry.record.versionMinor;
+  auto [step, fresh] = stepSizes_.try_emplace(minor, 0);
   const std::uint64_t offset = step->second;
   if (offset + entry.stored.size() > UINT32_MAX) {
-    throw std::runtime_error("Patch data file of step " + std::to_string(entry.versionMinor) + " would pass 4 GiB");
+    throw std::runtime_error("Patch data file of step " + std::to_string(minor) + " would pass 4 GiB");
   }
-  WriteBytes(folder_ + PatchDataFileName(entry.versionMinor), entry.stored,
-             fresh ? std::ios::trunc : std::ios::app);
+  WriteBytes(folder_ + PatchDataFileName(minor), entry.stored, fresh ? std::ios::trunc : std::ios::app);
   step->second = offset + entry.stored.size();
 
-  RawPatchEntry record;
-  record.versionMajor = entry.versionMajor;
-  record.versionMinor = entry.versionMinor;
-  record.flags = entry.flags;
+  PatchEntry record = entry.record;
   record.dataOffset = static_cast<std::uint32_t>(offset);
   record.storedSize = static_cast<std::uint32_t>(entry.stored.size());
-  record.fileSize = entry.fileSize;
-  record.nameField = std::string(entry.name) + '\0';
-  records_.push_back(std::move(record));
+  record.nameLength = static_cast<std::uint32_t>(record.name.size() + 1);
+  AppendPatchEntry(record, std::string(record.name) + '\0', records_);
+  ++entryCount_;
 }
 
 void PackageWriter::Finish(std::string_view indexName) {
   if (stepSizes_.try_emplace(versionMinor_, 0).second) {
     WriteBytes(folder_ + PatchDataFileName(versionMinor_), {}, std::ios::trunc);
   }
-  WriteBytes(folder_ + std::string(indexName), EncodePatchIndex(versionMajor_, versionMinor_, records_),
-             std::ios::trunc);
+  std::vector<std::uint8_t> index = EncodePatchIndexHead({versionMajor_, versionMinor_, 0, entryCount_});
+  index.insert(index.end(), records_.begin(), records_.end());
+  WriteBytes(folder_ + std::string(indexName), index, std::ios::trunc);
 }
 
 void WritePatchPackage(const std::string& folder, std::string_view indexName, std::uint32_t versionMajor,

@@ -3,43 +3,25 @@
 // itself only reads them.
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "patch/PatchFormat.h"
+
 namespace pellorin {
 
-// One entry as it goes into a package: the data file of its step (versionMinor) takes the
-// stored bytes.
+// A member as it goes into a package: its record, whose dataOffset, storedSize and nameLength
+// the writer fills in, and its stored bytes, which the data file of its step
+// (record.versionMinor) takes.
 struct PackageEntry {
-  std::string_view name;
+  PackageEntry() = default;
+  PackageEntry(std::string_view name, std::span<const std::uint8_t> storedBytes, std::uint32_t flags,
+               std::uint32_t fileSize, std::uint32_t versionMajor, std::uint32_t versionMinor);
+  PatchEntry record;
   std::span<const std::uint8_t> stored;
-  std::uint32_t flags = 0;
-  std::uint32_t fileSize = 0;
-  std::uint32_t versionMajor = 0;
-  std::uint32_t versionMinor = 0;
 };
-
-// A patch index record with every field as it is to be written, so that tests can also
-// write records that a reader must refuse.
-struct RawPatchEntry {
-  std::uint32_t versionMajor = 0;
-  std::uint32_t versionMinor = 0;
-  std::uint32_t flags = 0;
-  std::uint32_t dataOffset = 0;
-  std::uint32_t storedSize = 0;
-  std::uint32_t fileSize = 0;
-  std::optional<std::uint32_t> nameLength;  // the length of nameField when not given
-  std::string nameField;                    // written as it stands: normally the name and a zero byte
-};
-
-// The bytes of a patch index file: header (reserved written as given), one slot word per
-// entry (each holding slotWord), then the records.
-std::vector<std::uint8_t> EncodePatchIndex(std::uint32_t versionMajor, std::uint32_t versionMinor,
-                                           std::span<const RawPatchEntry> entries, std::uint32_t reserved = 0,
-                                           std::uint32_t slotWord = 0);
 
 // Streams a package into a folder (a Windows-style or host path ending in a separator that
 // exists): each Add appends the stored bytes to its step's data file at once, so that a
@@ -60,7 +42,8 @@ private:
   std::string folder_;
   std::uint32_t versionMajor_;
   std::uint32_t versionMinor_;
-  std::vector<RawPatchEntry> records_;
+  std::uint32_t entryCount_ = 0;
+  std::vector<std::uint8_t> records_;  // the index's records, encoded as they were added
   std::map<std::uint32_t, std::uint64_t> stepSizes_;  // bytes written so far per step
 };
 

@@ -1,14 +1,11 @@
 #include "PatchCheck.h"
 
-#include <algorithm>
+#include <new>
 #include <optional>
-#include <tuple>
 #include <utility>
-#include <vector>
 
 #include "EntryCheck.h"
 #include "archive/MemberName.h"
-#include "archive/RPQ.h"
 #include "platform/FileStream.h"
 
 namespace pellorin {
@@ -43,33 +40,32 @@ std::optional<PackageFault> FaultOfSteps(const PatchIndex& index, const PatchPla
 }
 
 // Each offered name the archive knows must lead to its block entry, which a replacement
-// needs. Each member the package adds needs a block entry in the ring (which never fills up)
-// and a free hash slot; names with equal hashes are one member, whatever their letter case.
+// needs; the members the package adds must have room (RPQ::CheckRoom).
 PatchCheck CheckArchiveTables(RPQ& archive, const PatchIndex& index, const PatchPlan& plan) {
-  std::vector<NameHashes> added;
-  for (const PatchStep& step : plan.Steps()) {
-    for (std::uint32_t i : step.entries) {
-      const std::string_view name = index.Entries()[i].name;
-      if (archive.FindHashEntry(name) != nullptr) {
-        if (archive.FindBlock(name) == nullptr) return PatchCheck::ArchiveDamaged;
-        continue;
-      }
-      added.push_back({archive.HashName(name, 0), archive.HashName(name, 1), archive.HashName(name, 2)});
-    }
+  switch (archive.CheckRoom(OffersOf(index, plan))) {
+    case RPQ_OK:
+      return PatchCheck::Ready;
+    case RPQ_NO_ROOM:
+      return PatchCheck::NoRoom;
+    case RPQ_NO_MEMORY:
+      throw std::bad_alloc();
+    default:
+      return PatchCheck::ArchiveDamaged;
   }
-  auto key = [](const NameHashes& h) { return std::tie(h.a, h.b, h.c); };
-  std::sort(added.begin(), added.end(), [&](const NameHashes& l, const NameHashes& r) { return key(l) < key(r); });
-  const auto newMembers = static_cast<std::uint64_t>(std::unique(added.begin(), added.end()) - added.begin());
-
-  const RPQHeader& header = *archive.Header();
-  const std::uint64_t freeBlocks = std::uint64_t{header.hashTableSize} - 1 - header.blockCount;
-  const auto freeSlots = static_cast<std::uint64_t>(
-      std::count_if(archive.HashTable().begin(), archive.HashTable().end(),
-                    [](const RPQHashEntry& entry) { return entry.IsFree(); }));
-  return newMembers <= freeBlocks && newMembers <= freeSlots ? PatchCheck::Ready : PatchCheck::NoRoom;
 }
 
 }  // namespace
+
+std::vector<RPQ::Offer> OffersOf(const PatchIndex& index, const PatchPlan& plan) {
+  std::vector<RPQ::Offer> offers;
+  for (const PatchStep& step : plan.Steps()) {
+    for (std::uint32_t i : step.entries) {
+      const PatchEntry& entry = index.Entries()[i];
+      offers.push_back({entry.name, entry.storedSize, entry.versionMajor, entry.versionMinor});
+    }
+  }
+  return offers;
+}
 
 EntryProblem CheckEntryInDataFile(const PatchEntry& entry, std::uint64_t dataSize) {
   // What the index shows by itself first: the index, not the data file, is then at fault.

@@ -3,13 +3,13 @@
 // that fails here leaves the archive untouched.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "PatchPackage.h"
 #include "PatchSteps.h"
+#include "archive/RPQ.h"
 
 namespace pellorin {
-
-class RPQ;
 
 enum class PatchCheck {
   Ready,
@@ -34,6 +34,10 @@ enum class EntryProblem {
   NameRefused,    // longer than the archive takes, or the list file's own name
 };
 EntryProblem CheckEntryInDataFile(const PatchEntry& entry, std::uint64_t dataSize);
+
+// What an application offers the archive: the entries of the visited steps, in the order it
+// writes them.
+std::vector<RPQ::Offer> OffersOf(const PatchIndex& index, const PatchPlan& plan);
 
 // Checks the steps of plan (entries of index) against their data files in patchDir and
 // against the open archive's tables. On PackageDamaged, fault names the file at fault: a data

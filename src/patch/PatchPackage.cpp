@@ -6,7 +6,6 @@
 #include <new>
 #include <stdexcept>
 
-#include "archive/LittleEndian.h"
 #include "platform/FileStream.h"
 
 namespace pellorin {
@@ -18,7 +17,7 @@ constexpr unsigned kShareAll = fmOpenRead | fmShareDenyNone;
 constexpr unsigned kShareReading = fmOpenRead | fmShareDenyWrite;
 
 PatchIndexHeader HeaderAt(std::span<const std::uint8_t> bytes) {
-  return {LoadLE32(bytes, 0), LoadLE32(bytes, 4), LoadLE32(bytes, 8), LoadLE32(bytes, 12)};
+  return DecodePatchIndexHeader(bytes.first<kPatchIndexHeaderSize>());
 }
 
 }  // namespace
@@ -59,15 +58,8 @@ std::optional<PatchIndex> PatchIndex::Load(const std::string& path) {
   for (std::uint32_t i = 0; i < index.header_.entryCount; ++i) {
     if (position + kPatchEntryHeadSize > size) return std::nullopt;
     const auto at = static_cast<std::size_t>(position);
-    PatchEntry entry;
+    PatchEntry entry = DecodePatchEntryHead(bytes.subspan(at).first<kPatchEntryHeadSize>());
     entry.position = at;
-    entry.versionMajor = LoadLE32(bytes, at);
-    entry.versionMinor = LoadLE32(bytes, at + 4);
-    entry.flags = LoadLE32(bytes, at + 8);
-    entry.dataOffset = LoadLE32(bytes, at + 12);
-    entry.storedSize = LoadLE32(bytes, at + 16);
-    entry.fileSize = LoadLE32(bytes, at + 20);
-    entry.nameLength = LoadLE32(bytes, at + 24);
     const std::uint64_t nameStart = position + kPatchEntryHeadSize;
     if (entry.nameLength > size - nameStart) return std::nullopt;
     const auto* name = bytes.data() + nameStart;

@@ -14,35 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "archive/RPQFormat.h"
+#include "patch/PatchFormat.h"
 
 namespace pellorin {
-
-inline constexpr std::size_t kPatchIndexHeaderSize = 16;
-inline constexpr std::size_t kPatchEntryHeadSize = 28;
-
-struct PatchIndexHeader {
-  std::uint32_t versionMajor = 0;
-  std::uint32_t versionMinor = 0;
-  std::uint32_t reserved = 0;
-  std::uint32_t entryCount = 0;
-};
-
-// One entry of a loaded patch index. name points into the index's buffer and holds the
-// bytes of the name field before its first zero byte.
-struct PatchEntry {
-  std::size_t position = 0;  // offset of the record in the index file
-  std::uint32_t versionMajor = 0;
-  std::uint32_t versionMinor = 0;
-  std::uint32_t flags = 0;
-  std::uint32_t dataOffset = 0;
-  std::uint32_t storedSize = 0;
-  std::uint32_t fileSize = 0;
-  std::uint32_t nameLength = 0;
-  std::string_view name;
-  // The stored bytes are one LZO1X stream, as the archive's block flags say it.
-  bool IsCompressed() const { return (flags & kBlockCompressed) != 0; }
-};
 
 // The file of a package found missing or damaged: its patch index, or a step's data file
 // ("00000002.pb"), as the bare name in the patch folder. Faults that the index shows by itself

@@ -201,12 +201,7 @@ protected:
   // The kit's patch folder itemspatch: a package at (1, 2) that adds b.txt.
   void WriteItemsPackage() const {
     MakeDirs(kit_ / "itemspatch");
-    PackageEntry entry;
-    entry.name = "b.txt";
-    entry.stored = kAdded;
-    entry.fileSize = static_cast<std::uint32_t>(kAdded.size());
-    entry.versionMajor = 1;
-    entry.versionMinor = 2;
+    const PackageEntry entry("b.txt", kAdded, 0, static_cast<std::uint32_t>(kAdded.size()), 1, 2);
     WritePatchPackage(kit_ / "itemspatch/", "items.rpq", 1, 2, std::span(&entry, 1));
   }
 

@@ -5,8 +5,8 @@
 
 #include "ArchiveTestUtil.h"
 #include "ExpectedArchive.h"
-#include "RPQTestAccess.h"
 #include "archive/RPQVerify.h"
+#include "common/RPQTestAccess.h"
 
 namespace pellorin {
 namespace {

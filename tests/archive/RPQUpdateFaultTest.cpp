@@ -5,9 +5,9 @@
 #include <fstream>
 
 #include "ArchiveTestUtil.h"
-#include "RPQTestAccess.h"
 #include "UpdateFaultPlan.h"
 #include "archive/RPQVerify.h"
+#include "common/RPQTestAccess.h"
 
 namespace pellorin {
 namespace {

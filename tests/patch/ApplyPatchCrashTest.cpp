@@ -14,11 +14,11 @@
 #include "archive/ReadAt.h"
 #include "common/ChildRun.h"
 #include "common/Compressed.h"
+#include "common/RecordingHost.h"
 #include "common/TempDir.h"
 #include "patch/ApplyPatch.h"
 #include "patch/Messages.h"
 #include "patch/PackageWriter.h"
-#include "patch/RecordingHost.h"
 #include "support/FaultInjection.h"
 #include "support/FileAccess.h"
 

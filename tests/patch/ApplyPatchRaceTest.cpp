@@ -12,12 +12,12 @@
 #include "archive/RPQ.h"
 #include "common/ChildRun.h"
 #include "common/Compressed.h"
+#include "common/RecordingHost.h"
 #include "common/StallingEvents.h"
 #include "common/TempDir.h"
 #include "patch/ApplyPatch.h"
 #include "patch/Messages.h"
 #include "patch/PackageWriter.h"
-#include "patch/RecordingHost.h"
 
 namespace pellorin {
 namespace {

@@ -9,11 +9,11 @@
 #include "archive/ArchiveBuilder.h"
 #include "archive/RPQ.h"
 #include "common/Compressed.h"
+#include "common/RecordingHost.h"
 #include "common/TempDir.h"
 #include "patch/ApplyPatch.h"
 #include "patch/Messages.h"
 #include "patch/PackageWriter.h"
-#include "patch/RecordingHost.h"
 
 namespace pellorin::test {
 

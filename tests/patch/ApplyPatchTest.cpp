@@ -20,11 +20,11 @@
 #include "archive/RPQVerify.h"
 #include "common/Compressed.h"
 #include "common/FileAttributes.h"
+#include "common/PatchIndexBytes.h"
+#include "common/RecordingHost.h"
 #include "common/TempDir.h"
 #include "patch/Messages.h"
-#include "patch/PackageWriter.h"
 #include "patch/PatchPackage.h"
-#include "patch/RecordingHost.h"
 #include "platform/FileStream.h"
 #include "platform/FindFile.h"
 
@@ -259,14 +259,13 @@ TEST(ApplyPatchTest, RunNeedsExactlyTheDataFilesOfTheVisitedSteps) {
 TEST(ApplyPatchTest, RefusedPackageOrArchiveIsLeftByteForByteUnchanged) {
   const Item good{"a.txt", "alpha", 1, 3};
   auto raw = [](std::string nameField, std::uint32_t minor, std::uint32_t offset, std::uint32_t size) {
-    RawPatchEntry entry;
-    entry.versionMajor = 1;
-    entry.versionMinor = minor;
-    entry.dataOffset = offset;
-    entry.storedSize = size;
-    entry.fileSize = size;  // stored as it is: only the case's own fault is in the entry
-    entry.nameField = std::move(nameField);
-    return entry;
+    PatchEntry head;
+    head.versionMajor = 1;
+    head.versionMinor = minor;
+    head.dataOffset = offset;
+    head.storedSize = size;
+    head.fileSize = size;  // stored as it is: only the case's own fault is in the entry
+    return RawEntry(head, std::move(nameField));
   };
   auto rawIndex = [&](Scene& scene, const std::vector<RawPatchEntry>& entries) {
     test::WriteFile(scene.patchDir() + "items.rpq", EncodePatchIndex(1, 5, entries));

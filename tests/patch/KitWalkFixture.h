@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "archive/RPQ.h"
+#include "common/RecordingHost.h"
 #include "common/TempDir.h"
-#include "patch/RecordingHost.h"
 #include "platform/WinPath.h"
 
 namespace pellorin::test {

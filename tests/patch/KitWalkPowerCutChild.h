@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "common/ChildRun.h"
+#include "common/RecordingHost.h"
 #include "patch/KitWalk.h"
-#include "patch/RecordingHost.h"
 #include "support/FaultInjection.h"
 
 namespace pellorin::test {

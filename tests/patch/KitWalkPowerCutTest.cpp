@@ -14,10 +14,10 @@
 #include "KitWalkPowerCutChild.h"
 #include "archive/ArchiveBuilder.h"
 #include "common/ChildRun.h"
+#include "common/RecordingHost.h"
 #include "common/TempDir.h"
 #include "patch/KitWalk.h"
 #include "patch/PackageWriter.h"
-#include "patch/RecordingHost.h"
 #include "platform/CopyTempName.h"
 #include "support/FaultInjection.h"
 

@@ -12,10 +12,10 @@
 #include "archive/ArchiveBuilder.h"
 #include "archive/RPQ.h"
 #include "common/FileAttributes.h"
+#include "common/RecordingHost.h"
 #include "common/TempDir.h"
 #include "patch/Messages.h"
 #include "patch/PackageWriter.h"
-#include "patch/RecordingHost.h"
 #include "platform/FindFile.h"
 #include "platform/WinPath.h"
 

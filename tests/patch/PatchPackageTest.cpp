@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/PatchIndexBytes.h"
 #include "common/TempDir.h"
 #include "patch/PackageWriter.h"
 #include "platform/FileStream.h"
@@ -19,13 +20,12 @@ using test::TempDir;
 
 RawPatchEntry Raw(std::uint32_t minor, std::string nameField, std::uint32_t dataOffset = 0,
                   std::uint32_t storedSize = 0) {
-  RawPatchEntry entry;
-  entry.versionMajor = 1;
-  entry.versionMinor = minor;
-  entry.dataOffset = dataOffset;
-  entry.storedSize = storedSize;
-  entry.nameField = std::move(nameField);
-  return entry;
+  PatchEntry head;
+  head.versionMajor = 1;
+  head.versionMinor = minor;
+  head.dataOffset = dataOffset;
+  head.storedSize = storedSize;
+  return RawEntry(head, std::move(nameField));
 }
 
 void PutU32At(Bytes& bytes, std::size_t offset, std::uint32_t value) {
@@ -75,9 +75,9 @@ TEST_F(PatchPackageTest, FilesThatCannotBeOpenedRaiseTheStreamErrorNamingTheFile
 TEST_F(PatchPackageTest, EntriesAreLocatedByWalkingTheRecords) {
   std::vector<RawPatchEntry> entries{Raw(3, std::string("Data\\One.bin\0", 13), 5, 10),
                                      Raw(5, std::string("two\0trailing", 12), 0, 4), Raw(5, std::string(1, '\0'))};
-  entries[0].versionMajor = 2;
-  entries[0].flags = 0x80000001;
-  entries[0].fileSize = 99;
+  entries[0].head.versionMajor = 2;
+  entries[0].head.flags = 0x80000001;
+  entries[0].head.fileSize = 99;
   const auto index = PatchIndex::Load(Write(EncodePatchIndex(1, 5, entries, 7, 0xFFFFFFFF)));
   ASSERT_TRUE(index);
   EXPECT_EQ(index->VersionMajor(), 1u);
@@ -126,7 +126,7 @@ TEST_F(PatchPackageTest, EmptyIndexOfSixteenBytesIsValid) {
 TEST_F(PatchPackageTest, IndexBreakingABoundIsRefused) {
   auto index = [](std::string nameField, std::optional<std::uint32_t> nameLength = std::nullopt) {
     std::vector<RawPatchEntry> entries{Raw(1, std::move(nameField))};
-    entries[0].nameLength = nameLength;
+    if (nameLength) entries[0].head.nameLength = *nameLength;
     return EncodePatchIndex(1, 1, entries);
   };
   const Bytes good = index(std::string("name\0", 5));  // 16 + 4 + 28 + 5 = 53 bytes

@@ -16,9 +16,9 @@
 #include "archive/RPQ.h"
 #include "common/ChildRun.h"
 #include "common/Compressed.h"
+#include "common/RecordingHost.h"
 #include "patch/ApplyPatch.h"
 #include "patch/PackageWriter.h"
-#include "patch/RecordingHost.h"
 #include "support/FaultInjection.h"
 #include "support/FileLifecycle.h"
 

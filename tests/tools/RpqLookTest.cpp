@@ -13,9 +13,9 @@
 #include "RunRpq.h"
 #include "archive/JournalFormat.h"
 #include "common/FileAttributes.h"
+#include "common/RecordingHost.h"
 #include "common/StallingEvents.h"
 #include "patch/ApplyPatch.h"
-#include "patch/RecordingHost.h"
 
 namespace pellorin::test {
 namespace {

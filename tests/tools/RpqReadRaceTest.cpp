@@ -18,11 +18,11 @@
 #include "archive/ArchiveBuilder.h"
 #include "common/ChildRun.h"
 #include "common/Compressed.h"
+#include "common/RecordingHost.h"
 #include "common/StallingEvents.h"
 #include "patch/ApplyPatch.h"
 #include "patch/Messages.h"
 #include "patch/PackageWriter.h"
-#include "patch/RecordingHost.h"
 
 namespace pellorin::test {
 namespace {

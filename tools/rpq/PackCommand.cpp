@@ -124,8 +124,9 @@ void PreparePackageFolder(const PackOptions& options) {
 
 PackedEntry Written(PackageWriter& writer, const PackageEntry& entry) {
   writer.Add(entry);
-  const std::uint32_t plain = (entry.flags & kBlockCompressed) != 0 ? entry.fileSize : static_cast<std::uint32_t>(entry.stored.size());
-  return {std::string(entry.name), entry.versionMajor, entry.versionMinor,
+  const PatchEntry& record = entry.record;
+  const std::uint32_t plain = record.IsCompressed() ? record.fileSize : static_cast<std::uint32_t>(entry.stored.size());
+  return {std::string(record.name), record.versionMajor, record.versionMinor,
           static_cast<std::uint32_t>(entry.stored.size()), plain, std::nullopt};
 }
 
@@ -175,13 +176,8 @@ PackSummary PackFolders(const PackOptions& options) {
   PackInOrder(sizes, options.jobs, work, [&](std::size_t i, PackedMember&& packed) {
     stopIfInterrupted();
     progress.Advance(packed.plainSize);
-    PackageEntry entry;
-    entry.name = members[i].second->name;
-    entry.stored = packed.stored;
-    entry.flags = kBlockCompressed;
-    entry.fileSize = packed.plainSize;
-    entry.versionMajor = summary.version.major;
-    entry.versionMinor = members[i].first;
+    const PackageEntry entry(members[i].second->name, packed.stored, kBlockCompressed, packed.plainSize,
+                             summary.version.major, members[i].first);
     summary.entries.push_back(Written(writer, entry));
   });
   stopIfInterrupted();
@@ -231,18 +227,13 @@ void CheckReplacementsNewer(const PackOptions& options, const ArchiveChange& cha
 PackedEntry PackChanged(PackageWriter& writer, MemberReader& reader, TLzo& compressor, const ChangedMember& member,
                         std::uint32_t step, const std::string& newPath) {
   const MemberData data = reader.Read(member.block, Quoted(member.name));
-  PackageEntry entry;
-  entry.name = member.name;
-  entry.stored = data.stored;
-  entry.flags = member.block.flags;
-  entry.fileSize = static_cast<std::uint32_t>(data.content.size());
-  entry.versionMajor = member.block.versionMajor;
-  entry.versionMinor = step;
+  PackageEntry entry(member.name, data.stored, member.block.flags, static_cast<std::uint32_t>(data.content.size()),
+                     member.block.versionMajor, step);
   if (!member.block.IsCompressed()) {
-    const std::uint8_t* packed = compressor.Compress(data.content.data(), entry.fileSize);
+    const std::uint8_t* packed = compressor.Compress(data.content.data(), entry.record.fileSize);
     if (packed == nullptr) throw Failure(newPath, "member " + Quoted(member.name) + " cannot be compressed");
     entry.stored = {packed, compressor.CompressedSize()};
-    entry.flags |= kBlockCompressed;
+    entry.record.flags |= kBlockCompressed;
   }
   PackedEntry packed = Written(writer, entry);
   packed.replaces = member.old.has_value();

@@ -10,6 +10,7 @@
 
 #include "archive/JournalFormat.h"
 #include "common/ChildRun.h"
+#include "common/PatchIndexBytes.h"
 #include "patch/ApplyPatchScene.h"
 
 namespace pellorin::test {
@@ -66,9 +67,9 @@ TEST(ApplyPatchTest, MemberLargerThanTheAddressSpaceIsRefusedAsMemoryAndTheArchi
     Scene scene;
     scene.WriteArchive(1, 1, {Member("old.txt", "o", 1, 1)});
     const std::vector<RawPatchEntry> entries{
-        {1, 5, 1, 0, static_cast<std::uint32_t>(small.size()), 5, std::nullopt, std::string("a.txt", 6)},
-        {1, 5, c.flags, static_cast<std::uint32_t>(small.size()), c.storedSize, kHugeSize, std::nullopt,
-         std::string("huge.bin", 9)},
+        RawEntry({1, 5, 1, 0, static_cast<std::uint32_t>(small.size()), 5}, std::string("a.txt", 6)),
+        RawEntry({1, 5, c.flags, static_cast<std::uint32_t>(small.size()), c.storedSize, kHugeSize},
+                 std::string("huge.bin", 9)),
     };
     WriteFile(scene.patchDir() + "items.rpq", EncodePatchIndex(1, 5, entries));
     const std::string data = scene.patchDir() + "00000005.pb";

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "common/RecordingHost.h"
 #include "common/TempDir.h"
 #include "patch/KitWalkPowerCutChild.h"
-#include "patch/RecordingHost.h"
 #include "support/FaultInjection.h"
 
 namespace pellorin {

@@ -1,4 +1,4 @@
-#include "patch/RecordingHost.h"
+#include "common/RecordingHost.h"
 
 namespace pellorin {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "RunHost.h"
+#include "patch/RunHost.h"
 
 namespace pellorin {
 

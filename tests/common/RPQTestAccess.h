@@ -1,5 +1,5 @@
 #pragma once
-// The tests' door to the private steps and fields of RPQ.
+// The door of the tests and benchmarks to the private steps and fields of RPQ.
 #include "archive/RPQ.h"
 
 namespace pellorin {
