@@ -20,6 +20,30 @@ flags=(
   -DFEATURE_tabletevent=OFF -DFEATURE_opengl=ON
   -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_freetype=OFF
   -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_libpng=OFF -DFEATURE_system_jpeg=OFF
+  # Small: every function and datum in its own section, so that the program's link keeps only
+  # what it reaches; -Os throughout (the patching code is the program's own, not Qt's).
+  -DFEATURE_optimize_size=ON
+  "-DCMAKE_C_FLAGS=-ffunction-sections -fdata-sections"
+  "-DCMAKE_CXX_FLAGS=-ffunction-sections -fdata-sections"
+  # The program reads PNG and BMP (built into QtGui) and draws with GDI and DirectWrite; static
+  # plugins and the readers Qt links whether used or not stay out. The DirectWrite font database
+# (an option the program never takes) is built only with Direct2D, and goes with it.
+  -DFEATURE_direct2d=OFF -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF
+  -DFEATURE_imageformat_ppm=OFF -DFEATURE_imageformat_xbm=OFF -DFEATURE_movie=OFF
+  -DFEATURE_directwrite3=OFF -DFEATURE_freetype=OFF -DFEATURE_mimetype_database=OFF
+  -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF -DFEATURE_textodfwriter=OFF
+  -DFEATURE_pdf=OFF -DFEATURE_sessionmanager=OFF -DFEATURE_systemtrayicon=OFF
+  # Widgets the three windows and their message boxes never show (the input dialog stays: the
+  # Windows style's private header includes it whatever the features).
+  -DFEATURE_calendarwidget=OFF -DFEATURE_datetimeedit=OFF -DFEATURE_dial=OFF -DFEATURE_lcdnumber=OFF
+  -DFEATURE_mdiarea=OFF -DFEATURE_dockwidget=OFF -DFEATURE_splashscreen=OFF -DFEATURE_toolbox=OFF
+  -DFEATURE_wizard=OFF -DFEATURE_keysequenceedit=OFF -DFEATURE_columnview=OFF
+  -DFEATURE_tablewidget=OFF -DFEATURE_listwidget=OFF -DFEATURE_treewidget=OFF
+  -DFEATURE_fontcombobox=OFF -DFEATURE_fontdialog=OFF -DFEATURE_colordialog=OFF
+  -DFEATURE_errormessage=OFF -DFEATURE_progressdialog=OFF
+  -DFEATURE_filedialog=OFF -DFEATURE_commandlinkbutton=OFF -DFEATURE_syntaxhighlighter=OFF
+  -DFEATURE_textbrowser=OFF -DFEATURE_undoview=OFF -DFEATURE_undogroup=OFF -DFEATURE_undostack=OFF
+  -DFEATURE_undocommand=OFF
 )
 version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
 key=$(printf '%s\n' "$version" "${flags[@]}" | cat - "$toolchain" | sha256sum | cut -c1-12)
