@@ -12,7 +12,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   liblzo2-dev libcli11-dev
-  qt6-base-dev qt6-translations-l10n fonts-arphic-uming
+  qt6-base-dev libxcb1-dev qt6-translations-l10n fonts-arphic-uming
   fonts-dejavu-core xvfb xdotool x11-utils openbox attr
   # The compression benchmark's yardstick.
   lzop

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "app/KeyboardFocus.h"
 #include "app/MessageBoxes.h"
 #include "patch/Messages.h"
 #include "patch/RunHost.h"
@@ -23,7 +24,7 @@ void ComeToFront(QWidget& window) {
   front->raise();
   // Even when the toolkit still takes the window for the active one: the focus may have gone
   // to the later start's box and not come back.
-  if (QWindow* handle = front->windowHandle()) handle->requestActivate();
+  if (QWindow* handle = front->windowHandle()) GiveKeyboardNow(*handle);
 }
 
 }  // namespace

@@ -8,7 +8,8 @@ namespace pellorin {
 // file copy (platform/CopyFile) adds each name it creates. A folder that changes otherwise
 // (its modification time or identity moves on) is read again at its next lookup. The names are
 // dropped when the last one goes. One per run, on the thread that makes the run's copies. On
-// Windows, where the file system matches letter case itself, it keeps nothing.
+// Windows, where the file system matches letter case itself, only the file copy uses them: a
+// destination missing from its folder's names is new without a lookup of a name not there.
 class FolderNameRun {
 public:
   FolderNameRun();

@@ -11,6 +11,7 @@
 #include "common/FileAttributes.h"
 #include "common/TempDir.h"
 #include "platform/FindFile.h"
+#include "platform/FolderNameRun.h"
 
 namespace pellorin {
 namespace {
@@ -65,6 +66,29 @@ TEST_F(CopyFileTest, RefusedCopiesLeaveEverythingAsItWas) {
   EXPECT_EQ(ReadText(game + "readonly.txt"), "old");
   EXPECT_EQ(ReadText(kit + "items.txt"), kCopiedText);
   EXPECT_EQ(FolderNames(kit), (std::vector<std::string>{"folder", "items.txt"}));
+}
+
+// While a run keeps its folders' names, a copy still sees each destination as it is: one that
+// the run itself made, and one that another program put there after the folder was read.
+TEST_F(CopyFileTest, UnderARunsFolderNamesDestinationsAreSeenAsTheyAre) {
+  const FolderNameRun run;
+  ASSERT_TRUE(CopyFileA(kit + "items.txt", game + "made.txt", false));
+  EXPECT_FALSE(CopyFileA(kit + "items.txt", game + "MADE.TXT", true));
+  // Another program's change, shown in the folder's time once its clock has stepped on.
+  const std::string folder = dir / "game";
+  const auto madeAt = std::filesystem::last_write_time(folder);
+  WriteFile(game + "Theirs.txt", "old");
+  test::SetReadOnly(game + "Theirs.txt");
+  while (std::filesystem::last_write_time(folder) == madeAt) {
+    WriteFile(game + "scratch", "");
+    std::filesystem::remove(game + "scratch");
+  }
+  EXPECT_FALSE(CopyFileA(kit + "items.txt", game + "theirs.txt", false));
+  WriteFile(game + "Plain.txt", "old");
+  ASSERT_TRUE(CopyFileA(kit + "items.txt", game + "PLAIN.TXT", false));
+  EXPECT_EQ(FolderNames(game), (std::vector<std::string>{"Plain.txt", "Theirs.txt", "made.txt"}));
+  EXPECT_EQ(ReadText(game + "Theirs.txt"), "old");
+  EXPECT_EQ(ReadText(game + "Plain.txt"), kCopiedText);
 }
 
 TEST_F(CopyFileTest, StoredReadOnlyOrHiddenAttributesRefuseTheCopy) {

@@ -8,7 +8,7 @@
 #include "Commands.h"
 #include "Errors.h"
 #include "Json.h"
-#include "KitInspection.h"
+#include "KitReview.h"
 #include "KitReport.h"
 
 namespace pellorin::rpq {
@@ -36,14 +36,14 @@ std::string_view KindText(MemberChange::Kind kind) {
   return {};
 }
 
-void PrintFolder(const PatchFolderInspection& f) {
+void PrintFolder(const PatchFolderReview& f) {
   std::cout << "patch folder " << Quoted(f.folder) << ": ";
   if (f.index.empty()) std::cout << "no patch index";
   else std::cout << "index " << Quoted(f.index) << ", target " << (f.target.empty() ? "unknown" : f.target);
   if (f.major) std::cout << ", package " << FormatVersionPair({*f.major, *f.minor});
   std::cout << (f.Sound() ? ": sound" : ": NOT SOUND") << '\n';
   for (const std::string& problem : f.problems) std::cout << "  problem: " << problem << '\n';
-  for (const StepInspection& s : f.steps) {
+  for (const StepReview& s : f.steps) {
     std::cout << "  step " << s.minor << ": " << s.dataFile << ", "
               << (s.dataSize ? std::to_string(*s.dataSize) + " bytes" : std::string("missing")) << ", " << s.members
               << " member(s)" << (s.problems.empty() ? ": sound" : "") << '\n';
@@ -65,10 +65,10 @@ void PrintChanges(const ArchiveChanges& c) {
   for (const std::string& problem : c.problems) std::cout << "  problem: " << problem << '\n';
 }
 
-void PrintText(const KitInspection& k) {
+void PrintText(const KitReview& k) {
   std::cout << "kit " << Quoted(k.kit) << '\n';
   if (!k.holdsProgram) std::cout << "problem: " << kNoProgram << '\n';
-  for (const PatchFolderInspection& f : k.patchFolders) PrintFolder(f);
+  for (const PatchFolderReview& f : k.patchFolders) PrintFolder(f);
   for (const PassedOverEntry& e : k.passedOver)
     std::cout << (e.mistake ? "problem: passed over " : "passed over ") << Quoted(e.path) << ": " << e.reason << '\n';
   if (k.run) {
@@ -80,11 +80,11 @@ void PrintText(const KitInspection& k) {
             << "; nothing was written\n";
 }
 
-void PrintJson(const KitInspection& k) {
+void PrintJson(const KitReview& k) {
   JsonWriter json(std::cout);
   json.BeginObject().NameField("kit", k.kit).Field("sound", k.Sound()).Field("program", k.holdsProgram);
   json.Key("patchFolders").BeginArray();
-  for (const PatchFolderInspection& f : k.patchFolders) {
+  for (const PatchFolderReview& f : k.patchFolders) {
     json.BeginObject().NameField("folder", f.folder).NameField("index", f.index).Key("target");
     if (f.target.empty()) json.Null();
     else json.String(f.target);
@@ -94,7 +94,7 @@ void PrintJson(const KitInspection& k) {
     json.Field("sound", f.Sound()).Key("problems").BeginArray();
     for (const std::string& problem : f.problems) json.String(problem);
     json.EndArray().Key("steps").BeginArray();
-    for (const StepInspection& s : f.steps) {
+    for (const StepReview& s : f.steps) {
       json.BeginObject().Field("minor", s.minor).Field("dataFile", s.dataFile).Key("dataSize");
       if (s.dataSize) json.Number(*s.dataSize);
       else json.Null();
@@ -130,10 +130,10 @@ void PrintJson(const KitInspection& k) {
 }
 
 int RunKitCheck(const KitCheckOptions& options) {
-  const KitInspection inspection = InspectKit(options.kit, options.install);
-  if (options.json) PrintJson(inspection);
-  else PrintText(inspection);
-  if (inspection.Sound()) return kExitOk;
+  const KitReview review = ReviewKit(options.kit, options.install);
+  if (options.json) PrintJson(review);
+  else PrintText(review);
+  if (review.Sound()) return kExitOk;
   std::cerr << "rpq: " << Quoted(options.kit) << ": the kit is not ready to ship (see the problems above)\n";
   return kExitFailure;
 }

@@ -9,10 +9,13 @@
 #include <cstdlib>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <memory>
 #include <optional>
 #include <random>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/CopyTempName.h"
@@ -29,10 +32,19 @@ namespace pellorin {
 namespace {
 
 constexpr std::size_t kChunk = 256 * 1024;
+// How many syncs of staged copies are under way at once.
+constexpr std::size_t kSyncThreads = 8;
 
 bool RemoveName(const std::string& path) {
   if (FileEvents* events = ArmedFileEvents()) events->BeforeRemove(path);
   return unlink(path.c_str()) == 0;
+}
+
+// The suffixes of temporary names: seeded once in each thread, not for each name, as a seed
+// from the system costs more than the rest of the name; a clash is retried with the next.
+std::uint64_t NextTempSuffix() {
+  thread_local std::mt19937_64 random(std::random_device{}());
+  return random();
 }
 
 // A temporary file beside the destination, removed unless it was renamed into place. It is
@@ -41,10 +53,8 @@ bool RemoveName(const std::string& path) {
 class TempFile {
 public:
   TempFile(const std::string& folder, const std::string& name, mode_t mode) : folder_(folder) {
-    std::random_device seed;
-    std::mt19937_64 random(seed());
     for (int attempt = 0; attempt < 16 && !fd_.Valid(); ++attempt) {
-      path_ = folder + CopyTempName(name, random());
+      path_ = folder + CopyTempName(name, NextTempSuffix());
       fd_ = UniqueFd(open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
       if (!fd_.Valid() && errno != EEXIST) break;
     }
@@ -68,12 +78,7 @@ public:
 
   bool Valid() const { return fd_.Valid(); }
   int Fd() const { return fd_.Get(); }
-  bool Sync() {
-    if (fdatasync(fd_.Get()) != 0) return false;
-    NoteSynced();
-    return true;
-  }
-  // Its data reached the disk by a sync of the whole file system.
+  // Its data reached the disk (SyncStaged).
   void NoteSynced() const {
     if (FileEvents* events = ArmedFileEvents()) events->Synced(fd_.Get());
   }
@@ -254,11 +259,29 @@ std::unique_ptr<StagedCopy> StageCopy(const std::string& source, const std::stri
 bool SyncStaged(std::span<StagedCopy* const> copies) {
   if (copies.empty()) return true;
   auto tempOf = [](StagedCopy* copy) -> TempFile& { return static_cast<HostStagedCopy*>(copy)->Temp(); };
-  if (copies.size() == 1) return tempOf(copies[0]).Sync();
-  // One round trip for all of them: the file system takes every file's data to the disk.
-  if (syncfs(tempOf(copies[0]).Fd()) != 0) return false;
-  for (StagedCopy* copy : copies) tempOf(copy).NoteSynced();
-  return true;
+  // Each file's own data, not the file system's: a sync of the whole of it would wait for every
+  // other program's unwritten data too. The syncs go out together from a few threads, so that
+  // the file system commits them in few journal commits rather than one after another.
+  std::vector<char> synced(copies.size(), 0);
+  std::atomic<std::size_t> next{0};
+  auto syncSome = [&] {
+    for (std::size_t i = next++; i < copies.size(); i = next++) synced[i] = fdatasync(tempOf(copies[i]).Fd()) == 0;
+  };
+  std::vector<std::thread> helpers;
+  const std::size_t helperCount = std::min(kSyncThreads, copies.size()) - 1;
+  try {
+    for (std::size_t i = 0; i < helperCount; ++i) helpers.emplace_back(syncSome);
+  } catch (const std::system_error&) {
+    // No more threads to be had: those started and this one share the rest.
+  }
+  syncSome();
+  for (std::thread& helper : helpers) helper.join();
+  bool all = true;
+  for (std::size_t i = 0; i < copies.size(); ++i) {
+    if (synced[i]) tempOf(copies[i]).NoteSynced();
+    all = all && synced[i];
+  }
+  return all;
 }
 
 void RemoveStaleCopyTemps(const std::string& folder) {

@@ -60,18 +60,32 @@ std::string ToHostPath(std::string_view path) {
     base = "/";
   }
 
+  // The longest leading part that exists as spelled is taken whole, found from the end: a
+  // path that exists costs one lookup, a new file in an existing folder two. Only the parts
+  // after it are matched without regard to case, as each one's folder lists them.
+  const std::vector<std::string_view> parts = SplitParts(rest);
+  std::vector<std::string> prefixes;
+  prefixes.reserve(parts.size());
+  for (std::string_view part : parts) prefixes.push_back(Join(prefixes.empty() ? base : prefixes.back(), part));
+  std::size_t exact = parts.size();
+  while (exact > 0 && !Exists(prefixes[exact - 1])) --exact;
+  if (exact > 0) base = prefixes[exact - 1];
+
   bool resolving = true;
-  for (std::string_view part : SplitParts(rest)) {
-    std::string exact = Join(base, part);
-    if (resolving && !Exists(exact)) {
-      std::string match = CaseMatchIn(base, part);
+  for (std::size_t i = exact; i < parts.size(); ++i) {
+    if (resolving && i > exact && Exists(Join(base, parts[i]))) {
+      base = Join(base, parts[i]);
+      continue;
+    }
+    if (resolving) {
+      std::string match = CaseMatchIn(base, parts[i]);
       if (!match.empty()) {
         base = Join(base, match);
         continue;
       }
       resolving = false;
     }
-    base = std::move(exact);
+    base = Join(base, parts[i]);
   }
   if (EndsInSeparator(path) && !base.empty() && base.back() != '/') base += '/';
   return base;

@@ -4,6 +4,7 @@
 #include "platform/CopyFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "platform/WindowsName.h"
 #include "platform/win32/FullPath.h"
 #include "platform/win32/FileInfo.h"
+#include "platform/win32/FolderNames.h"
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/Windows.h"
@@ -47,11 +49,13 @@ void DeleteThrough(HANDLE file) {
 // copy into the same folder by another run can tell it from one that a power cut left behind.
 class TempFile {
 public:
-  TempFile(const std::string& folder, const std::string& name) {
+  TempFile(const std::string& folder, const std::string& name) : folder_(folder) {
     std::random_device seed;
     std::mt19937_64 random(seed());
+    // Made at once with a name that must be new: a name taken (almost never) costs one try more.
     for (int attempt = 0; attempt < 16 && !file_.Valid(); ++attempt) {
-      path_ = WideText(folder + CopyTempName(name, random()));
+      name_ = CopyTempName(name, random());
+      path_ = WideText(folder + name_);
       file_ = UniqueHandle(::CreateFileW(path_.c_str(), GENERIC_WRITE | DELETE | FILE_WRITE_ATTRIBUTES, 0, nullptr,
                                          CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
       if (!file_.Valid() && ::GetLastError() != ERROR_FILE_EXISTS) break;
@@ -60,6 +64,7 @@ public:
       path_.clear();
       return;
     }
+    NoteNameCreated(folder_, name_);
     if (FileEvents* events = ArmedFileEvents()) {
       eventPath_ = EventPath(path_);
       events->Created(eventPath_);
@@ -67,8 +72,10 @@ public:
     }
   }
   ~TempFile() {
-    if (!path_.empty()) Remove();
+    const bool removing = !path_.empty();
+    if (removing) Remove();
     Close();
+    if (removing) NoteNameRemoved(folder_, name_);
   }
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
@@ -90,8 +97,11 @@ public:
     if (!::SetFileInformationByHandle(file_.Get(), FileBasicInfo, &basic, sizeof basic) ||
         !::FlushFileBuffers(file_.Get()))
       return false;
-    if (FileEvents* events = ArmedFileEvents()) events->Synced(Key());
     return true;
+  }
+  // Its data reached the disk (SyncStaged, on the thread that asked for the sync).
+  void NoteSynced() const {
+    if (FileEvents* events = ArmedFileEvents()) events->Synced(Key());
   }
   // Renamed while still held, so that no other run's sweep takes it for a stale one.
   bool RenameTo(const std::wstring& destination, bool noReplace) {
@@ -109,6 +119,8 @@ public:
     if (!::SetFileInformationByHandle(file_.Get(), FileRenameInfo, info, static_cast<DWORD>(buffer.size())))
       return false;
     path_.clear();
+    NoteNameRemoved(folder_, name_);
+    NoteNameCreated(folder_, ExtractFileName(Utf8Text(destination)));  // the same folder
     return true;
   }
   bool Close() {
@@ -117,6 +129,8 @@ public:
   }
 
 private:
+  std::string folder_;
+  std::string name_;
   std::wstring path_;
   std::string eventPath_;
   UniqueHandle file_;
@@ -165,13 +179,10 @@ std::optional<std::string> ListedName(const std::wstring& path) {
   return Utf8Text(data.cFileName);
 }
 
-// The path a link leads to (the final path the system gives, without its "\\?\" head), or
-// the destination itself when it is no link; nothing when the link leads nowhere.
-std::optional<std::string> FollowedLink(const std::string& destination) {
-  const std::wstring path = WideText(destination);
-  const DWORD listed = ::GetFileAttributesW(path.c_str());
-  if (listed == INVALID_FILE_ATTRIBUTES || (listed & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return destination;
-  const UniqueHandle file(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+// The path a link leads to (the final path the system gives, without its "\\?\" head);
+// nothing when the link leads nowhere.
+std::optional<std::string> FollowedLink(const std::wstring& link) {
+  const UniqueHandle file(::CreateFileW(link.c_str(), FILE_READ_ATTRIBUTES,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                         FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!file.Valid()) return std::nullopt;
@@ -192,20 +203,32 @@ struct Target {
   FILETIME lastWrite;
   std::string destination;
   std::wstring path;
+  // Found missing: renamed without replacing, so that a file another program put there since
+  // (unseen by a run's folder names that its clock's step hid) refuses the copy, untouched.
+  bool isNew;
 };
 
 std::optional<Target> ChooseTarget(const std::string& linkOrFile, const BY_HANDLE_FILE_INFORMATION& source,
                                    bool failIfExists) {
-  const std::optional<std::string> followed = FollowedLink(linkOrFile);
-  if (!followed) return std::nullopt;
-  const std::string& destination = *followed;
-  const std::wstring path = WideText(destination);
+  // Under Wine a name that is not there costs a read of its whole folder: a run's listing of
+  // the folder tells a new file's destination without one.
+  if (ListedAbsent(linkOrFile))
+    return Target{source.dwFileAttributes, source.ftLastWriteTime, linkOrFile, WideText(linkOrFile), true};
   // Looked at first by name alone: a name with wildcards fails here, before a search sees it.
-  const DWORD listed = ::GetFileAttributesW(path.c_str());
+  std::string destination = linkOrFile;
+  std::wstring path = WideText(destination);
+  DWORD listed = ::GetFileAttributesW(path.c_str());
+  if (listed != INVALID_FILE_ATTRIBUTES && (listed & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    std::optional<std::string> followed = FollowedLink(path);
+    if (!followed) return std::nullopt;
+    destination = std::move(*followed);
+    path = WideText(destination);
+    listed = ::GetFileAttributesW(path.c_str());
+  }
   if (listed == INVALID_FILE_ATTRIBUTES) {
     // Anything else than a missing name (a missing folder, no access ...) refuses the copy.
     if (::GetLastError() != ERROR_FILE_NOT_FOUND) return std::nullopt;
-    return Target{source.dwFileAttributes, source.ftLastWriteTime, destination, path};
+    return Target{source.dwFileAttributes, source.ftLastWriteTime, destination, path, true};
   }
   if (failIfExists) return std::nullopt;
   const std::optional<BY_HANDLE_FILE_INFORMATION> existing = RegularFileInfo(path);
@@ -215,7 +238,7 @@ std::optional<Target> ChooseTarget(const std::string& linkOrFile, const BY_HANDL
   const std::optional<std::string> name = ListedName(path);
   if (!name) return std::nullopt;
   return Target{existing->dwFileAttributes, source.ftLastWriteTime, destination,
-                WideText(ExtractFilePath(destination) + *name)};
+                WideText(ExtractFilePath(destination) + *name), false};
 }
 
 // A copy whose bytes are in its temporary file, still held, waiting for its flush and rename.
@@ -228,7 +251,7 @@ public:
 
   TempFile& Temp() { return temp_; }
   bool Flush() { return temp_.Finish(target_.attributes, target_.lastWrite); }
-  bool Place() override { return temp_.RenameTo(target_.path, failIfExists_) && temp_.Close(); }
+  bool Place() override { return temp_.RenameTo(target_.path, failIfExists_ || target_.isNew) && temp_.Close(); }
   const std::string& PlacedPath() const override { return target_.destination; }
 
 private:
@@ -236,6 +259,26 @@ private:
   Target target_;
   bool failIfExists_;
 };
+
+// The flushes of one batch, shared out among a few threads: each takes the next copy not
+// yet taken, so that the device sees several at once instead of one round trip after another.
+struct FlushShare {
+  std::span<StagedCopy* const> copies;
+  std::vector<char> flushed = std::vector<char>(copies.size(), 0);
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+};
+
+DWORD WINAPI FlushSome(LPVOID parameter) {
+  auto& share = *static_cast<FlushShare*>(parameter);
+  for (std::size_t i = share.next++; i < share.copies.size() && !share.failed; i = share.next++) {
+    share.flushed[i] = static_cast<HostStagedCopy*>(share.copies[i])->Flush();
+    if (!share.flushed[i]) share.failed = true;
+  }
+  return 0;
+}
+
+constexpr std::size_t kFlushThreads = 4;
 
 }  // namespace
 
@@ -257,12 +300,22 @@ std::unique_ptr<StagedCopy> StageCopy(const std::string& source, const std::stri
   return staged;
 }
 
-// Windows has no flush of one volume's files short of an administrator's volume handle:
-// each file is flushed on its own.
+// Windows has no flush of one volume's files short of an administrator's volume handle: each
+// file is flushed on its own, several at a time. Each flush is told to the fault injection
+// once all are done, on this thread.
 bool SyncStaged(std::span<StagedCopy* const> copies) {
-  for (StagedCopy* copy : copies)
-    if (!static_cast<HostStagedCopy*>(copy)->Flush()) return false;
-  return true;
+  FlushShare share{copies};
+  std::vector<UniqueHandle> helpers;
+  for (std::size_t i = 1; i < std::min(kFlushThreads, copies.size()); ++i) {
+    UniqueHandle helper(::CreateThread(nullptr, 0, FlushSome, &share, 0, nullptr));
+    if (!helper.Valid()) break;  // the threads already started, and this one, do the rest
+    helpers.push_back(std::move(helper));
+  }
+  FlushSome(&share);
+  for (const UniqueHandle& helper : helpers) ::WaitForSingleObject(helper.Get(), INFINITE);
+  for (std::size_t i = 0; i < copies.size(); ++i)
+    if (share.flushed[i]) static_cast<HostStagedCopy*>(copies[i])->Temp().NoteSynced();
+  return !share.failed;
 }
 
 void RemoveStaleCopyTemps(const std::string& folder) {

@@ -1,4 +1,4 @@
-#include "KitInspection.h"
+#include "KitReview.h"
 
 #include <algorithm>
 #include <iostream>
@@ -60,9 +60,9 @@ std::string EntryProblemText(const PatchEntry& entry, EntryProblem problem) {
 
 // One step's data file against its entries, as the application checks it before and while it
 // writes: sizes and bounds, then every compressed entry's stored bytes.
-StepInspection InspectStep(const std::string& patchDir, const PatchIndex& index, const PackageStep& step,
+StepReview ReviewStep(const std::string& patchDir, const PatchIndex& index, const PackageStep& step,
                            CompressedBytesCheck& check) {
-  StepInspection s;
+  StepReview s;
   s.minor = step.minor;
   s.dataFile = PatchDataFileName(step.minor);
   s.members = step.entries.size();
@@ -102,9 +102,9 @@ StepInspection InspectStep(const std::string& patchDir, const PatchIndex& index,
   return s;
 }
 
-PatchFolderInspection InspectPatchFolder(const std::string& kitDir, const std::string& folder,
+PatchFolderReview ReviewPatchFolder(const std::string& kitDir, const std::string& folder,
                                          std::vector<PassedOverEntry>& passedOver) {
-  PatchFolderInspection f;
+  PatchFolderReview f;
   f.folder = folder;
   const std::string patchDir = kitDir + folder + SeparatorOf(kitDir);
   const std::optional<std::string> index = FindPatchIndex(patchDir);
@@ -137,7 +137,7 @@ PatchFolderInspection InspectPatchFolder(const std::string& kitDir, const std::s
   std::vector<std::string> used{*index, ExtractFileName(indexPath)};
   CompressedBytesCheck check;
   for (const PackageStep& step : StepsOfPackage(*loaded)) {
-    f.steps.push_back(InspectStep(patchDir, *loaded, step, check));
+    f.steps.push_back(ReviewStep(patchDir, *loaded, step, check));
     used.push_back(f.steps.back().dataFile);
   }
   for (const FoundEntry& entry : EntriesOf(patchDir)) {
@@ -157,7 +157,7 @@ bool EndsInPatchAnyCase(std::string_view name) {
   return name.size() >= kSuffix.size() && EqualNoCase(name.substr(name.size() - kSuffix.size()), kSuffix);
 }
 
-void InspectPlainFolder(const std::string& kitDir, const std::string& folder, std::vector<PassedOverEntry>& passedOver) {
+void ReviewPlainFolder(const std::string& kitDir, const std::string& folder, std::vector<PassedOverEntry>& passedOver) {
   const std::string inKit = kitDir + folder + SeparatorOf(kitDir);
   if (EndsInPatchAnyCase(folder) || FindPatchIndex(inKit)) {
     passedOver.push_back({inKit,
@@ -217,13 +217,13 @@ ArchiveChanges ChangesOf(const std::string& kitDir, const PatchOutcome& outcome)
 
 }  // namespace
 
-bool PatchFolderInspection::Sound() const {
-  return problems.empty() && std::all_of(steps.begin(), steps.end(), [](const StepInspection& s) { return s.problems.empty(); });
+bool PatchFolderReview::Sound() const {
+  return problems.empty() && std::all_of(steps.begin(), steps.end(), [](const StepReview& s) { return s.problems.empty(); });
 }
 
-bool KitInspection::Sound() const {
+bool KitReview::Sound() const {
   const bool foldersSound = std::all_of(patchFolders.begin(), patchFolders.end(),
-                                        [](const PatchFolderInspection& f) { return f.Sound(); });
+                                        [](const PatchFolderReview& f) { return f.Sound(); });
   const bool noMistake =
       std::none_of(passedOver.begin(), passedOver.end(), [](const PassedOverEntry& e) { return e.mistake; });
   bool runSucceeds = true;
@@ -238,8 +238,8 @@ bool KitInspection::Sound() const {
   return holdsProgram && foldersSound && noMistake && runSucceeds;
 }
 
-KitInspection InspectKit(const std::string& kit, const std::string& install) {
-  KitInspection k;
+KitReview ReviewKit(const std::string& kit, const std::string& install) {
+  KitReview k;
   k.kit = kit;
   if (install.empty()) CheckKitFolder(kit);
   else CheckKitAndInstall(kit, install, false);
@@ -256,10 +256,10 @@ KitInspection InspectKit(const std::string& kit, const std::string& install) {
         k.passedOver.push_back({kitDir + entry.name, "a backslash in its name: the copy fails", true});
         break;
       case KitEntryKind::PatchFolder:
-        k.patchFolders.push_back(InspectPatchFolder(kitDir, entry.name, k.passedOver));
+        k.patchFolders.push_back(ReviewPatchFolder(kitDir, entry.name, k.passedOver));
         break;
       case KitEntryKind::PlainFolder:
-        InspectPlainFolder(kitDir, entry.name, k.passedOver);
+        ReviewPlainFolder(kitDir, entry.name, k.passedOver);
         break;
       case KitEntryKind::Dots:
       case KitEntryKind::LooseFile:

@@ -12,7 +12,7 @@
 
 namespace pellorin::rpq {
 
-struct StepInspection {
+struct StepReview {
   std::uint32_t minor = 0;
   std::string dataFile;
   std::optional<std::uint64_t> dataSize;  // nothing when the file cannot be opened
@@ -20,12 +20,12 @@ struct StepInspection {
   std::vector<std::string> problems;
 };
 
-struct PatchFolderInspection {
+struct PatchFolderReview {
   std::string folder;
   std::string index;   // the index file found; "" when none
   std::string target;  // the archive below the installation folder; "" when the table lacks it
   std::optional<std::uint32_t> major, minor;  // the package's pair, once the index is read
-  std::vector<StepInspection> steps;
+  std::vector<StepReview> steps;
   std::vector<std::string> problems;  // the folder's own, beside its steps'
   bool Sound() const;
 };
@@ -52,10 +52,10 @@ struct ArchiveChanges {
   std::vector<std::string> problems;  // entries the archive would refuse
 };
 
-struct KitInspection {
+struct KitReview {
   std::string kit;
   bool holdsProgram = false;
-  std::vector<PatchFolderInspection> patchFolders;
+  std::vector<PatchFolderReview> patchFolders;
   std::vector<PassedOverEntry> passedOver;
   // Given an installation: the preview of the run, and each archive's members.
   std::optional<KitRun> run;
@@ -65,6 +65,6 @@ struct KitInspection {
 
 // Reads the kit (and, when install is not empty, foresees the run there); throws Failure when
 // the kit or the installation is not what it should be (InstallCheck.h).
-KitInspection InspectKit(const std::string& kit, const std::string& install);
+KitReview ReviewKit(const std::string& kit, const std::string& install);
 
 }  // namespace pellorin::rpq

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# How much slower rpq.exe under Wine copies a kit's new files than the Linux build does: the
+# same kit of N new small files is applied by each side in turn (alternating, ROUNDS times), and
+# the ratio of their best times is printed for each N. Run by hand after a windows-i686 build:
+#   scripts/bench-wine-copy.sh [N ...]     (default: 5000 20000)
+# Environment: LINUX_RPQ, WINDOWS_RPQ (the default and windows-i686 builds' rpq), ROUNDS (2),
+# WORK (a scratch folder), PELLORIN_WINEARCH (win32, the 32-bit prefix).
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+linux=${LINUX_RPQ:-$here/build/default/tools/rpq/rpq}
+windows=${WINDOWS_RPQ:-$here/build/windows-i686/tools/rpq/rpq.exe}
+rounds=${ROUNDS:-2}
+work=${WORK:-$here/build/bench-wine-copy}
+counts=("$@")
+[ ${#counts[@]} -gt 0 ] || counts=(5000 20000)
+export PELLORIN_WINEARCH=${PELLORIN_WINEARCH:-win32}
+export PELLORIN_WINEPREFIX=${PELLORIN_WINEPREFIX:-$here/build/windows-i686/wineprefix}
+export PELLORIN_WINE_ROOT=${PELLORIN_WINE_ROOT:-$(sed -n 's/^PELLORIN_WINE_ROOT:PATH=//p' "$here/build/windows-i686/CMakeCache.txt")}
+wine_run=$here/scripts/wine/run.sh
+for program in "$linux" "$windows"; do
+  [ -x "$program" ] || { echo "no program at $program: build the default and windows-i686 presets" >&2; exit 1; }
+done
+
+win() { local path; path=$(realpath -m "$1"); printf 'Z:%s' "${path//\//\\}"; }
+now() { date +%s.%N; }
+
+# A kit whose one plain folder has a counterpart in the installation, with N files it lacks.
+make_kit() {
+  local count=$1
+  rm -rf "$work" && mkdir -p "$work/kit/sollowen" "$work/game/sollowen"
+  printf 'low\n' >"$work/game/sollowen/config.ini"
+  (cd "$work/kit/sollowen" && for ((i = 0; i < count; ++i)); do printf 'file %d\n' "$i" >"new-$i.txt"; done)
+}
+
+# Seconds one side takes to apply the kit to a fresh copy of the installation.
+apply() {
+  local side=$1 start end
+  rm -rf "$work/applied" && cp -r "$work/game" "$work/applied"
+  start=$(now)
+  if [ "$side" = linux ]; then
+    "$linux" apply-kit "$work/kit" "$work/applied" >/dev/null 2>"$work/errors" ||
+      { echo "rpq failed:" >&2; head -n 5 "$work/errors" >&2; exit 1; }
+  else
+    "$wine_run" "$windows" apply-kit "$(win "$work/kit")" "$(win "$work/applied")" >/dev/null 2>"$work/errors" ||
+      { echo "rpq.exe failed:" >&2; head -n 5 "$work/errors" >&2; exit 1; }
+  fi
+  end=$(now)
+  local copied
+  copied=$(find "$work/applied/sollowen" -name 'new-*.txt' | wc -l)
+  [ "$copied" -eq "$count" ] || { echo "$side copied $copied of $count files" >&2; exit 1; }
+  echo "$end - $start" | bc
+}
+
+min() { if [ -z "$1" ] || [ "$(echo "$2 < $1" | bc)" = 1 ]; then echo "$2"; else echo "$1"; fi; }
+
+"$wine_run" "$windows" --help >/dev/null 2>&1 || true  # the prefix and its server, made before any timing
+for count in "${counts[@]}"; do
+  make_kit "$count"
+  best_linux= best_windows=
+  for ((round = 0; round < rounds; ++round)); do
+    took=$(apply linux) || exit 1
+    best_linux=$(min "$best_linux" "$took")
+    took=$(apply windows) || exit 1
+    best_windows=$(min "$best_windows" "$took")
+  done
+  printf '%6d new files: linux %7.2f s, rpq.exe under Wine (%s) %7.2f s, ratio %.1fx, %.0f files/s under Wine\n' \
+    "$count" "$best_linux" "$PELLORIN_WINEARCH" "$best_windows" "$(echo "$best_windows / $best_linux" | bc -l)" \
+    "$(echo "$count / $best_windows" | bc -l)"
+done
+rm -rf "$work"
