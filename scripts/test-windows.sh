@@ -27,6 +27,7 @@ jobs=$(nproc)
 cmake --preset windows-i686 -DPELLORIN_LINUX_RPQ="$linux_rpq" >/dev/null
 cmake --build --preset windows-i686 -j "$jobs"
 scripts/program-size.sh
+scripts/program-start.sh
 ctest --preset windows-i686 -j "$jobs" --repeat until-pass:2
 ctest --preset windows-i686-wow64 -j "$jobs" --repeat until-pass:2
 
