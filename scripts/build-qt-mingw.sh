@@ -12,10 +12,11 @@ toolchain=$(realpath "${1:-cmake/mingw-x86_64.cmake}")
 . scripts/windows-cache.sh
 
 # Small: every function and datum in its own section, so that the program's link keeps only
-# what it reaches. The 32-bit build unwinds by tables (DWARF), and Qt builds its Gui, Widgets
-# and platform code without exceptions: tables there only serve exceptions that Qt does not let
-# through, so they go (Core, built with exceptions, keeps its own). The 64-bit build's tables
-# are the system's unwinding (SEH) and stay.
+# what it reaches. The 32-bit build unwinds by tables (DWARF), a sixth of the program, and Qt
+# builds its Gui, Widgets and platform code without exceptions: tables there would only carry an
+# exception out of an event handler through Qt's frames, which Qt does not support and the
+# program never asks for (its handlers catch what a run raises), so they go. Core, built with
+# exceptions, keeps its own; the 64-bit build's tables are the system's unwinding (SEH) and stay.
 compile_flags="-ffunction-sections -fdata-sections"
 # Regular expressions cannot be left out (the configuration insists on PCRE2), but the few that
 # Qt's types carry need no compiler of expressions to machine code.
