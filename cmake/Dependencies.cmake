@@ -41,12 +41,23 @@ add_library(pellorin::lzo2 ALIAS pellorin_lzo2)
 
 if(PELLORIN_BUILD_APP)
   # Qt for MinGW, static, built once per machine into the cache (scripts/build-qt-mingw.sh);
-  # its moc and rcc are the host's.
+  # its moc and rcc are the host's. The script is asked at every configuration, so that a build
+  # tree follows a change of Qt's flags; a prefix given by hand, one without the script's mark,
+  # is taken as it is.
   set(PELLORIN_QT_PREFIX "" CACHE PATH "The static Qt for MinGW (scripts/build-qt-mingw.sh)")
-  if(NOT PELLORIN_QT_PREFIX)
+  if(NOT PELLORIN_QT_PREFIX OR EXISTS ${PELLORIN_QT_PREFIX}/.pellorin-built)
     execute_process(COMMAND scripts/build-qt-mingw.sh ${CMAKE_TOOLCHAIN_FILE} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
                     OUTPUT_VARIABLE qt_prefix OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-    set(PELLORIN_QT_PREFIX ${qt_prefix} CACHE PATH "The static Qt for MinGW (scripts/build-qt-mingw.sh)" FORCE)
+    if(NOT qt_prefix STREQUAL PELLORIN_QT_PREFIX)
+      # Qt's packages are looked up again, in the new prefix.
+      get_property(cached_variables DIRECTORY PROPERTY CACHE_VARIABLES)
+      foreach(variable IN LISTS cached_variables)
+        if(variable MATCHES "^Qt6.*_DIR$")
+          unset(${variable} CACHE)
+        endif()
+      endforeach()
+      set(PELLORIN_QT_PREFIX ${qt_prefix} CACHE PATH "The static Qt for MinGW (scripts/build-qt-mingw.sh)" FORCE)
+    endif()
   endif()
   list(APPEND CMAKE_FIND_ROOT_PATH ${PELLORIN_QT_PREFIX})
   list(APPEND CMAKE_PREFIX_PATH ${PELLORIN_QT_PREFIX})

@@ -26,6 +26,8 @@ jobs=$(nproc)
 # ends before it printed anything, which the verdict check rightly counts as a failure.
 cmake --preset windows-i686 -DPELLORIN_LINUX_RPQ="$linux_rpq" >/dev/null
 cmake --build --preset windows-i686 -j "$jobs"
+scripts/program-size.sh
+scripts/program-start.sh
 ctest --preset windows-i686 -j "$jobs" --repeat until-pass:2
 ctest --preset windows-i686-wow64 -j "$jobs" --repeat until-pass:2
 

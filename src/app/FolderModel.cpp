@@ -1,7 +1,6 @@
 #include "app/FolderModel.h"
 
 #include <QDir>
-#include <QRegularExpression>
 
 #include "platform/Drives.h"
 #include "platform/WinPath.h"
@@ -76,7 +75,6 @@ void FolderModel::Forget(const QModelIndex& index) {
 }
 
 QModelIndex FolderModel::IndexOf(const QString& path) {
-  static const QRegularExpression separators(QStringLiteral("[\\\\/]"));
   for (int top = 0; top < rowCount(); ++top) {
     // The root without its separator ("C:", or "" for "/"), then a separator or nothing.
     const QString stem = PathOf(index(top, 0)).chopped(1);
@@ -85,7 +83,9 @@ QModelIndex FolderModel::IndexOf(const QString& path) {
                        (rest.isEmpty() || rest.front() == QLatin1Char('\\') || rest.front() == QLatin1Char('/'));
     if (!below) continue;
     QModelIndex found = index(top, 0);
-    for (const QString& part : rest.split(separators, Qt::SkipEmptyParts)) {
+    const QStringList parts =
+        QString(rest).replace(QLatin1Char('/'), QLatin1Char('\\')).split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
       fetchMore(found);
       const QModelIndex parent = found;
       found = QModelIndex();
