@@ -17,7 +17,7 @@
 #include "platform/FileEvents.h"
 #include "platform/WinPath.h"
 #include "platform/WindowsName.h"
-#include "platform/win32/ExactCasePath.h"
+#include "platform/win32/ExactCaseFolder.h"
 #include "platform/win32/FullPath.h"
 #include "platform/win32/FileInfo.h"
 #include "platform/win32/FolderNames.h"
@@ -188,9 +188,7 @@ std::optional<std::string> ListedName(const std::wstring& path) {
 // The path a link leads to (the final path the system gives, without its "\\?\" head);
 // nothing when the link leads nowhere.
 std::optional<std::string> FollowedLink(const std::wstring& link) {
-  const UniqueHandle file(::CreateFileW(link.c_str(), FILE_READ_ATTRIBUTES,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  const UniqueHandle file = OpenForAttributes(link);
   if (!file.Valid()) return std::nullopt;
   std::wstring resolved(32768, L'\0');
   const DWORD length = ::GetFinalPathNameByHandleW(file.Get(), resolved.data(), static_cast<DWORD>(resolved.size()),
@@ -237,9 +235,7 @@ std::optional<Target> ChooseTarget(const std::string& linkOrFile, HANDLE sourceF
     return Target{source.attributes, source.lastWrite, destination, path, true};
   }
   if (failIfExists) return std::nullopt;
-  const UniqueHandle existingFile(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  const UniqueHandle existingFile = OpenForAttributes(path);
   if (!existingFile.Valid()) return std::nullopt;
   const std::optional<FileFacts> existing = RegularFileInfo(existingFile.Get());
   if (!existing || SameFile(existingFile.Get(), sourceFile)) return std::nullopt;

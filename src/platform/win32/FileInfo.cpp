@@ -20,12 +20,16 @@ std::optional<FileFacts> RegularFileInfo(HANDLE file) {
                    static_cast<std::uint64_t>(standard.EndOfFile.QuadPart)};
 }
 
-std::optional<FileFacts> RegularFileInfo(const std::wstring& path) {
+UniqueHandle OpenForAttributes(const std::wstring& path) {
   // Attributes only, which no sharing mode guards; backup semantics, so that a folder opens too
-  // and is told apart here rather than by an error.
-  const UniqueHandle file(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  // and is told apart by its facts rather than by an error.
+  return UniqueHandle(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+std::optional<FileFacts> RegularFileInfo(const std::wstring& path) {
+  const UniqueHandle file = OpenForAttributes(path);
   if (!file.Valid()) return std::nullopt;
   return RegularFileInfo(file.Get());
 }

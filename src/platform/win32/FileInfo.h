@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/win32/UniqueHandle.h"
 #include "platform/win32/Windows.h"
 
 namespace pellorin {
@@ -21,8 +22,11 @@ struct FileFacts {
 // The facts of an open handle; nothing when it is no regular file.
 std::optional<FileFacts> RegularFileInfo(HANDLE file);
 
-// The same for the file the path leads to (links followed). The file is opened for its
-// attributes alone, so that no other opener's sharing mode stands in the way.
+// The file the path leads to (links followed), opened for its attributes alone, so that no
+// other opener's sharing mode stands in the way; a folder opens too.
+UniqueHandle OpenForAttributes(const std::wstring& path);
+
+// The facts of the file the path leads to, so opened.
 std::optional<FileFacts> RegularFileInfo(const std::wstring& path);
 
 // True when both handles are open on the same file; false also when either cannot tell.

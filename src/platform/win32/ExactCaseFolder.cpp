@@ -1,4 +1,4 @@
-#include "platform/win32/ExactCasePath.h"
+#include "platform/win32/ExactCaseFolder.h"
 
 #include "platform/win32/WideText.h"
 #include "platform/win32/Windows.h"
