@@ -17,6 +17,7 @@
 #include "platform/FileEvents.h"
 #include "platform/WinPath.h"
 #include "platform/WindowsName.h"
+#include "platform/win32/ExactCaseFolder.h"
 #include "platform/win32/FullPath.h"
 #include "platform/win32/FileInfo.h"
 #include "platform/win32/FolderNames.h"
@@ -52,11 +53,14 @@ public:
   TempFile(const std::string& folder, const std::string& name) : folder_(folder) {
     std::random_device seed;
     std::mt19937_64 random(seed());
+    // A random name has no twin in another letter case: Wine may look it up in its exact one.
+    const std::wstring exactFolder = ExactCaseFolder(folder);
     // Made at once with a name that must be new: a name taken (almost never) costs one try more.
     for (int attempt = 0; attempt < 16 && !file_.Valid(); ++attempt) {
       name_ = CopyTempName(name, random());
       path_ = WideText(folder + name_);
-      file_ = UniqueHandle(::CreateFileW(path_.c_str(), GENERIC_WRITE | DELETE | FILE_WRITE_ATTRIBUTES, 0, nullptr,
+      const std::wstring opened = exactFolder.empty() ? path_ : exactFolder + WideText(name_);
+      file_ = UniqueHandle(::CreateFileW(opened.c_str(), GENERIC_WRITE | DELETE | FILE_WRITE_ATTRIBUTES, 0, nullptr,
                                          CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
       if (!file_.Valid() && ::GetLastError() != ERROR_FILE_EXISTS) break;
     }
@@ -103,19 +107,21 @@ public:
   void NoteSynced() const {
     if (FileEvents* events = ArmedFileEvents()) events->Synced(Key());
   }
-  // Renamed while still held, so that no other run's sweep takes it for a stale one.
-  bool RenameTo(const std::wstring& destination, bool noReplace) {
+  // Renamed while still held, so that no other run's sweep takes it for a stale one; to the
+  // destination's path, or to exactPath, its spelling in exact letter case, when there is one.
+  bool RenameTo(const std::wstring& destination, bool noReplace, const std::wstring& exactPath) {
     const std::wstring full = FullPath(destination);
     if (full.empty()) return false;
     if (FileEvents* events = ArmedFileEvents()) events->BeforeRename(eventPath_, Utf8Text(full));
+    const std::wstring& to = exactPath.empty() ? full : exactPath;
     // The new name follows the record; the record's own one character is the terminator's room.
-    const std::size_t nameBytes = full.size() * sizeof(wchar_t);
+    const std::size_t nameBytes = to.size() * sizeof(wchar_t);
     std::vector<std::uint8_t> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
     auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
     info->ReplaceIfExists = noReplace ? FALSE : TRUE;
     info->RootDirectory = nullptr;
     info->FileNameLength = static_cast<DWORD>(nameBytes);
-    std::memcpy(buffer.data() + offsetof(FILE_RENAME_INFO, FileName), full.data(), nameBytes);
+    std::memcpy(buffer.data() + offsetof(FILE_RENAME_INFO, FileName), to.data(), nameBytes);
     if (!::SetFileInformationByHandle(file_.Get(), FileRenameInfo, info, static_cast<DWORD>(buffer.size())))
       return false;
     path_.clear();
@@ -182,9 +188,7 @@ std::optional<std::string> ListedName(const std::wstring& path) {
 // The path a link leads to (the final path the system gives, without its "\\?\" head);
 // nothing when the link leads nowhere.
 std::optional<std::string> FollowedLink(const std::wstring& link) {
-  const UniqueHandle file(::CreateFileW(link.c_str(), FILE_READ_ATTRIBUTES,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  const UniqueHandle file = OpenForAttributes(link);
   if (!file.Valid()) return std::nullopt;
   std::wstring resolved(32768, L'\0');
   const DWORD length = ::GetFinalPathNameByHandleW(file.Get(), resolved.data(), static_cast<DWORD>(resolved.size()),
@@ -208,12 +212,12 @@ struct Target {
   bool isNew;
 };
 
-std::optional<Target> ChooseTarget(const std::string& linkOrFile, const BY_HANDLE_FILE_INFORMATION& source,
+std::optional<Target> ChooseTarget(const std::string& linkOrFile, HANDLE sourceFile, const FileFacts& source,
                                    bool failIfExists) {
   // Under Wine a name that is not there costs a read of its whole folder: a run's listing of
   // the folder tells a new file's destination without one.
   if (ListedAbsent(linkOrFile))
-    return Target{source.dwFileAttributes, source.ftLastWriteTime, linkOrFile, WideText(linkOrFile), true};
+    return Target{source.attributes, source.lastWrite, linkOrFile, WideText(linkOrFile), true};
   // Looked at first by name alone: a name with wildcards fails here, before a search sees it.
   std::string destination = linkOrFile;
   std::wstring path = WideText(destination);
@@ -228,16 +232,18 @@ std::optional<Target> ChooseTarget(const std::string& linkOrFile, const BY_HANDL
   if (listed == INVALID_FILE_ATTRIBUTES) {
     // Anything else than a missing name (a missing folder, no access ...) refuses the copy.
     if (::GetLastError() != ERROR_FILE_NOT_FOUND) return std::nullopt;
-    return Target{source.dwFileAttributes, source.ftLastWriteTime, destination, path, true};
+    return Target{source.attributes, source.lastWrite, destination, path, true};
   }
   if (failIfExists) return std::nullopt;
-  const std::optional<BY_HANDLE_FILE_INFORMATION> existing = RegularFileInfo(path);
-  if (!existing || SameFile(*existing, source)) return std::nullopt;
-  if (((listed | existing->dwFileAttributes) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN)) != 0)
+  const UniqueHandle existingFile = OpenForAttributes(path);
+  if (!existingFile.Valid()) return std::nullopt;
+  const std::optional<FileFacts> existing = RegularFileInfo(existingFile.Get());
+  if (!existing || SameFile(existingFile.Get(), sourceFile)) return std::nullopt;
+  if (((listed | existing->attributes) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN)) != 0)
     return std::nullopt;
   const std::optional<std::string> name = ListedName(path);
   if (!name) return std::nullopt;
-  return Target{existing->dwFileAttributes, source.ftLastWriteTime, destination,
+  return Target{existing->attributes, source.lastWrite, destination,
                 WideText(ExtractFilePath(destination) + *name), false};
 }
 
@@ -251,10 +257,20 @@ public:
 
   TempFile& Temp() { return temp_; }
   bool Flush() { return temp_.Finish(target_.attributes, target_.lastWrite); }
-  bool Place() override { return temp_.RenameTo(target_.path, failIfExists_ || target_.isNew) && temp_.Close(); }
+  bool Place() override {
+    return temp_.RenameTo(target_.path, failIfExists_ || target_.isNew, ExactNewPath()) && temp_.Close();
+  }
   const std::string& PlacedPath() const override { return target_.destination; }
 
 private:
+  // A new file's path in exact letter case, while the run's names still show its name missing
+  // in every case (asked again now, as the batch's flushes took their time); else empty.
+  std::wstring ExactNewPath() const {
+    if (!target_.isNew || !ListedAbsent(target_.destination)) return {};
+    const std::wstring folder = ExactCaseFolder(ExtractFilePath(target_.destination));
+    return folder.empty() ? folder : folder + WideText(ExtractFileName(target_.destination));
+  }
+
   TempFile temp_;
   Target target_;
   bool failIfExists_;
@@ -288,15 +304,14 @@ std::unique_ptr<StagedCopy> StageCopy(const std::string& source, const std::stri
   const UniqueHandle from(::CreateFileW(WideText(source).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!from.Valid()) return nullptr;
-  const std::optional<BY_HANDLE_FILE_INFORMATION> sourceInfo = RegularFileInfo(from.Get());
+  const std::optional<FileFacts> sourceInfo = RegularFileInfo(from.Get());
   if (!sourceInfo) return nullptr;
-  std::optional<Target> target = ChooseTarget(destination, *sourceInfo, failIfExists);
+  std::optional<Target> target = ChooseTarget(destination, from.Get(), *sourceInfo, failIfExists);
   if (!target) return nullptr;
 
   auto staged = std::make_unique<HostStagedCopy>(std::move(*target), failIfExists);
   if (!staged->Temp().Valid()) return nullptr;
-  const std::uint64_t size = (std::uint64_t{sourceInfo->nFileSizeHigh} << 32) | sourceInfo->nFileSizeLow;
-  if (!CopyBytes(from.Get(), staged->Temp(), size)) return nullptr;
+  if (!CopyBytes(from.Get(), staged->Temp(), sourceInfo->size)) return nullptr;
   return staged;
 }
 

@@ -48,9 +48,9 @@ TFileStream::TFileStream(const std::string& path, unsigned mode) : path_(path), 
   file = UniqueHandle(::CreateFileW(WideText(path).c_str(), GENERIC_READ, *share, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file.Valid()) ThrowOpenError(path, SystemReason(::GetLastError()));
-  const std::optional<BY_HANDLE_FILE_INFORMATION> info = RegularFileInfo(file.Get());
+  const std::optional<FileFacts> info = RegularFileInfo(file.Get());
   if (!info) ThrowOpenError(path, "Not a regular file");
-  size_ = (std::uint64_t{info->nFileSizeHigh} << 32) | info->nFileSizeLow;
+  size_ = info->size;
 }
 
 TFileStream::~TFileStream() = default;

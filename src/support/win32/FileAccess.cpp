@@ -26,10 +26,10 @@ FileHandle FileOpenRW(const char* path, std::uint32_t mode, std::uint32_t flagsA
   const HANDLE file = ::CreateFileW(wide.c_str(), kAccess[access], *share | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                     flagsAndAttributes, nullptr);
   if (file == win32::kInvalidHandle) return INVALID_HANDLE_VALUE;
-  const std::optional<BY_HANDLE_FILE_INFORMATION> info = RegularFileInfo(file);
+  const std::optional<FileFacts> info = RegularFileInfo(file);
   // Write access to a read-only file is refused here too: a system that keeps the attribute
   // as permission bits (Wine) lets an administrator through, as the bits do not stop root.
-  const bool readOnly = info && access != 0 && (info->dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+  const bool readOnly = info && access != 0 && (info->attributes & FILE_ATTRIBUTE_READONLY) != 0;
   if (!info || readOnly) {
     ::CloseHandle(file);
     if (readOnly) ::SetLastError(ERROR_ACCESS_DENIED);
