@@ -10,6 +10,7 @@
 //    time(n/4), target: at most 4.6): 16,000 and 4,000 with --full, 4,000 and 1,000 by default.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -151,29 +152,51 @@ void PrintAgainstCopy(const FolderKit& kit, std::uint32_t count, const char* var
               count, variant, over.a / over.b, over.a, over.b);
 }
 
+// Whether the folder's file system has room for this much and 1 GiB besides, for whoever
+// else shares it.
+bool HasRoomFor(const std::string& folder, std::uint64_t bytes) {
+  struct statvfs disk {};
+  if (statvfs(folder.c_str(), &disk) != 0) return false;
+  return std::uint64_t{disk.f_bavail} * disk.f_frsize >= bytes + (std::uint64_t{1} << 30);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each row as soon as it is measured
   const bool full = TakeFullFlag(argc, argv);
   const std::uint32_t mixed = full ? 20000 : 2000;
   const std::size_t foreignBytes = (full ? 384u : 96u) << 20;
   const std::uint32_t many = full ? 16000 : 4000;
   BenchDir dir;
-  const FolderKit loose(dir / "loose", mixed);
-  std::printf("kit: %u files, %.0f MiB; installation folder %s\n", mixed, static_cast<double>(loose.bytes) / (1 << 20),
-              loose.game.c_str());
-  PrintAgainstCopy(loose, mixed, "");
-  {
-    const ForeignWriter writer(dir / "foreign.bin", foreignBytes);
-    const std::string variant = ", " + std::to_string(foreignBytes >> 20) + " MiB of another program's unsynced data beside";
-    PrintAgainstCopy(loose, mixed, variant.c_str());
+  // The kit, its copy and the other program's file (each copy's temporary files are few).
+  const std::uint64_t needed = 2 * std::uint64_t{mixed} * (34 << 10) + foreignBytes;
+  if (!HasRoomFor(dir / "", needed)) {
+    std::fprintf(stderr, "KitWalkScaleBench: the temporary folder's disk needs %.1f GiB free and 1 GiB besides\n",
+                 static_cast<double>(needed) / (1 << 30));
+    return 1;
   }
-  fs::remove_all(dir / "loose");
+  // Caught, so that the folders are removed and the writer stopped on the way out (a full disk, say).
+  try {
+    const FolderKit loose(dir / "loose", mixed);
+    std::printf("kit: %u files, %.0f MiB; installation folder %s\n", mixed, static_cast<double>(loose.bytes) / (1 << 20),
+                loose.game.c_str());
+    PrintAgainstCopy(loose, mixed, "");
+    {
+      const ForeignWriter writer(dir / "foreign.bin", foreignBytes);
+      const std::string variant = ", " + std::to_string(foreignBytes >> 20) + " MiB of another program's unsynced data beside";
+      PrintAgainstCopy(loose, mixed, variant.c_str());
+    }
+    fs::remove_all(dir / "loose");
 
-  const FolderKit small(dir / "small", many, 4096);
-  const FolderKit quarter(dir / "quarter", many / 4, 4096);
-  const Alternated linear = AlternateMedians(kRounds, [&] { return small.WalkNew(); }, [&] { return quarter.WalkNew(); });
-  std::printf("kit walk, %u new 4 KiB files / %u: %.2f (target <= 4.6); %.2f s against %.2f s\n", many, many / 4,
-              linear.a / linear.b, linear.a, linear.b);
+    const FolderKit small(dir / "small", many, 4096);
+    const FolderKit quarter(dir / "quarter", many / 4, 4096);
+    const Alternated linear = AlternateMedians(kRounds, [&] { return small.WalkNew(); }, [&] { return quarter.WalkNew(); });
+    std::printf("kit walk, %u new 4 KiB files / %u: %.2f (target <= 4.6); %.2f s against %.2f s\n", many, many / 4,
+                linear.a / linear.b, linear.a, linear.b);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "KitWalkScaleBench: %s\n", error.what());
+    return 1;
+  }
   return 0;
 }
