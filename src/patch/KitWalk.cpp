@@ -64,7 +64,7 @@ public:
         Refuse(Destination(host_, name), report_);
         return;
       case KitEntryKind::LooseFile:
-        Copy(host_.KitDir() + name, Destination(host_, name));
+        Copy(host_.KitDir() + name, Destination(host_, name), entry.Size);
         return;
       case KitEntryKind::PatchFolder:
         PatchFolder(name);
@@ -90,16 +90,18 @@ public:
       std::string destination = destinationFolder + entry.Name;
       const PlainFolderEntryKind kind = ClassifyPlainFolderEntry(entry.Name, entry.Attr);
       if (kind == PlainFolderEntryKind::UnsafeName) Refuse(destination, report_);
-      else if (kind == PlainFolderEntryKind::File) Copy(kitFolder + entry.Name, destination);
+      else if (kind == PlainFolderEntryKind::File) Copy(kitFolder + entry.Name, destination, entry.Size);
     } while (FindNext(entry) == 0);
     FindClose(entry);
   }
 
 private:
-  void Copy(const std::string& source, const std::string& destination) {
-    const bool replacing = PathAttributes(destination).has_value();
+  // sourceSize: the source's, as its folder's search gave it.
+  void Copy(const std::string& source, const std::string& destination, std::uint64_t sourceSize) {
+    const std::optional<std::uint32_t> there = PathAttributes(destination);
+    const bool replacing = there.has_value();
     if (mode_ == KitWalkMode::Preview) {
-      if (const std::optional<CopyFailure> obstacle = CopyObstacle(source, destination))
+      if (const std::optional<CopyFailure> obstacle = obstacles_.Of(destination, there, sourceSize))
         report_.failedCopies.push_back({destination, *obstacle});
       else
         report_.copied.push_back({destination, replacing});
@@ -127,6 +129,7 @@ private:
   KitWalkMode mode_;
   KitWalkReport& report_;
   CopyBatch copies_;
+  CopyObstacles obstacles_;  // a preview's
 };
 
 struct CauseTexts {

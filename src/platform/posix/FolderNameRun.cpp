@@ -152,12 +152,26 @@ void NoteNameCreated(const std::string& folder, std::string_view name) {
   });
 }
 
+namespace {
+
+bool RemoveName(CaseClasses& names, std::string_view name) {
+  const auto found = names.find(AsciiUpperCase(name));
+  // The spelling of a twin that stays is not kept: only a name alone in its class goes.
+  if (found == names.end() || found->second.second != 1 || found->second.first != name) return false;
+  names.erase(found);
+  return true;
+}
+
+}  // namespace
+
 void NoteNameRemoved(const std::string& folder, std::string_view name) {
-  ChangeKnownNames(folder, [name](CaseClasses& names) {
-    const auto found = names.find(AsciiUpperCase(name));
-    // The spelling of a twin that stays is not kept: only a name alone in its class goes.
-    if (found == names.end() || found->second.second != 1 || found->second.first != name) return false;
-    names.erase(found);
+  ChangeKnownNames(folder, [name](CaseClasses& names) { return RemoveName(names, name); });
+}
+
+void NoteNameRenamed(const std::string& folder, std::string_view from, std::string_view to, bool replaced) {
+  ChangeKnownNames(folder, [from, to, replaced](CaseClasses& names) {
+    if (!RemoveName(names, from)) return false;
+    if (!replaced) AddName(names, to);
     return true;
   });
 }

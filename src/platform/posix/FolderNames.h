@@ -15,5 +15,8 @@ std::string CaseMatchIn(const std::string& folder, std::string_view part);
 void NoteNameCreated(const std::string& folder, std::string_view name);
 // Tells them that this program removed the entry name (or renamed it away) in folder.
 void NoteNameRemoved(const std::string& folder, std::string_view name);
+// Tells them that this program renamed the entry from to the name to in folder, which was new
+// there unless replaced is true: one look at the folder for both changes.
+void NoteNameRenamed(const std::string& folder, std::string_view from, std::string_view to, bool replaced);
 
 }  // namespace pellorin
