@@ -98,21 +98,20 @@ public:
 private:
   // sourceSize: the source's, as its folder's search gave it.
   void Copy(const std::string& source, const std::string& destination, std::uint64_t sourceSize) {
-    const std::optional<std::uint32_t> there = PathAttributes(destination);
-    const bool replacing = there.has_value();
     if (mode_ == KitWalkMode::Preview) {
+      const std::optional<std::uint32_t> there = PathAttributes(destination);
       if (const std::optional<CopyFailure> obstacle = obstacles_.Of(destination, there, sourceSize))
         report_.failedCopies.push_back({destination, *obstacle});
       else
-        report_.copied.push_back({destination, replacing});
+        report_.copied.push_back({destination, there.has_value()});
       return;
     }
     host_.CopyProgress(report_.copied.size() + report_.failedCopies.size() + copies_.Pending() + 1);
     host_.SetProgressText(destination);
     KitWalkReport& report = report_;
-    copies_.Copy(source, destination, false, [&report, source, destination, replacing](bool copied) {
+    copies_.Copy(source, destination, false, [&report, source, destination](bool copied, bool replaced) {
       if (copied)
-        report.copied.push_back({destination, replacing});
+        report.copied.push_back({destination, replaced});
       else
         report.failedCopies.push_back({destination, CopyObstacle(source, destination).value_or(CopyFailure::Other)});
     });

@@ -120,7 +120,8 @@ TEST(CopyObstacle, AFileLargerThanTheRoomLeftIsAFullDisk) {
   EXPECT_EQ(CopyObstacle(huge, dir / "game/huge.bin"), CopyFailure::DiskFull);
   EXPECT_EQ(CopyObstacle(huge, dir / "missing/huge.bin"), CopyFailure::MissingFolder);
   CopyObstacles preview;
-  EXPECT_EQ(preview.Of(dir / "game/huge.bin", std::nullopt, *room + 1), CopyFailure::DiskFull);
+  // (The room is looked at again: others on the disk change it by less than a GiB meanwhile.)
+  EXPECT_EQ(preview.Of(dir / "game/huge.bin", std::nullopt, *room + (std::uint64_t{1} << 30)), CopyFailure::DiskFull);
   EXPECT_EQ(preview.Of(dir / "game/small.bin", std::nullopt, 1), std::nullopt);
 }
 

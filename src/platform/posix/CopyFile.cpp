@@ -253,6 +253,7 @@ public:
     return temp_.Close();
   }
 
+  bool Replacing() const override { return replacing_; }
   const std::string& PlacedPath() const override { return target_; }
 
 private:

@@ -252,6 +252,7 @@ public:
   TempFile& Temp() { return temp_; }
   bool Flush() { return temp_.Finish(target_.attributes, target_.lastWrite); }
   bool Place() override { return temp_.RenameTo(target_.path, failIfExists_ || target_.isNew) && temp_.Close(); }
+  bool Replacing() const override { return !target_.isNew; }
   const std::string& PlacedPath() const override { return target_.destination; }
 
 private:
