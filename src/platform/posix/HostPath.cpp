@@ -94,7 +94,10 @@ std::string MapToHost(std::string_view path, HostPathLookup* lookup) {
       continue;
     }
     if (resolving) {
-      std::string match = CaseMatchIn(base, parts[i]);
+      // The folder's own lookup, made just now, stands for the stat that its names are checked by
+      // (not a link's: that is not the folder's).
+      const bool folderLooked = last.path == base && last.error == 0 && S_ISDIR(last.st.st_mode);
+      std::string match = CaseMatchIn(base, parts[i], folderLooked ? &last.st : nullptr);
       if (!match.empty()) {
         base = Join(base, match);
         continue;
