@@ -32,24 +32,7 @@ bool KeepsNoUserAttributes(dev_t device) {
   return std::find(known.devices.begin(), known.devices.end(), device) != known.devices.end();
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::uint32_t StoredAttributes(const std::string& hostPath, dev_t device) {
-  char buffer[64];
-  ssize_t got = StoredAttributesValue(hostPath, device, buffer, sizeof buffer);
-  if (got <= 0) return 0;  // no such attribute, or a file system without them
-  return ParseDosAttrib(std::string_view(buffer, static_cast<std::size_t>(got)));
-}
-
-}  // namespace
-
-namespace {
-
+// The value that read gets, unless the device is known to keep none.
 template <typename Read>
 ssize_t StoredValue(dev_t device, const Read& read) {
   if (KeepsNoUserAttributes(device)) {
@@ -64,6 +47,20 @@ ssize_t StoredValue(dev_t device, const Read& read) {
     errno = ENOTSUP;
   }
   return got;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::uint32_t StoredAttributes(const std::string& hostPath, dev_t device) {
+  char buffer[64];
+  ssize_t got = StoredAttributesValue(hostPath, device, buffer, sizeof buffer);
+  if (got <= 0) return 0;  // no such attribute, or a file system without them
+  return ParseDosAttrib(std::string_view(buffer, static_cast<std::size_t>(got)));
 }
 
 }  // namespace

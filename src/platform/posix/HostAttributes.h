@@ -22,9 +22,9 @@ std::optional<std::uint32_t> HostAttributes(const std::string& hostPath);
 // The same for an entry whose own stat (lstat) is known: a link is followed from it.
 std::uint32_t HostAttributesFrom(const std::string& hostPath, const struct stat& own);
 
-// The stored Windows attributes' value (user.DOSATTRIB) of the file at hostPath, on the device
-// st_dev, into value: its length, or -1 with errno (ENODATA: none; ENOTSUP: the file system
-// keeps none, which is then remembered for the device and not asked again).
+// The stored Windows attributes' value (user.DOSATTRIB) of the file at hostPath, which lies on
+// device (its st_dev), into value: its length, or -1 with errno (ENODATA: none; ENOTSUP: the
+// file system keeps none, which is then remembered for the device and not asked again).
 ssize_t StoredAttributesValue(const std::string& hostPath, dev_t device, char* value, std::size_t size);
 // The same of the file open as fd.
 ssize_t StoredAttributesValue(int fd, dev_t device, char* value, std::size_t size);
