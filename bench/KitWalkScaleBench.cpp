@@ -1,5 +1,6 @@
 // The kit walk putting many files into one folder of an installation five folders deep, on the
-// disk of the system's temporary folder; each side's median over alternating runs:
+// disk of the system's temporary folder; each side's median over alternating runs (5, or 3
+// beside the writer below):
 //  - rpq apply-kit with files of 4 to 64 KiB, new ones against cp -r of the kit's folder and
 //    one sync -f, and overwriting them against cp -r over the same files and one sync -f
 //    (target: at most 1.5 each): 20,000 files with --full, 2,000 by default; then the same
@@ -34,6 +35,9 @@ namespace {
 using namespace pellorin::bench;
 
 constexpr int kRounds = 5;
+// Beside the writer, where the yardstick's sync of the whole file system takes the writer's data
+// to the disk too and so costs several times as much, fewer: the run stays within minutes.
+constexpr int kRoundsBesideWriter = 3;
 
 // File i of a kit: 4 KiB to 64 KiB, spread evenly (a mean near 34 KiB), or fileSize when given.
 std::size_t KitFileSize(std::uint32_t i, std::size_t fileSize) {
@@ -134,9 +138,9 @@ private:
 
 // New files and overwriting them, each against its yardstick; the overwriting sides find the
 // files that the new ones left, and leave them for each other.
-void PrintAgainstCopy(const FolderKit& kit, std::uint32_t count, const char* variant) {
+void PrintAgainstCopy(const FolderKit& kit, std::uint32_t count, int rounds, const char* variant) {
   const Alternated fresh = AlternateMedians(
-      kRounds,
+      rounds,
       [&] {
         kit.Clear();
         return kit.Apply();
@@ -145,7 +149,7 @@ void PrintAgainstCopy(const FolderKit& kit, std::uint32_t count, const char* var
         kit.Clear();
         return kit.CopyAndSync();
       });
-  const Alternated over = AlternateMedians(kRounds, [&] { return kit.Apply(); }, [&] { return kit.CopyAndSync(); });
+  const Alternated over = AlternateMedians(rounds, [&] { return kit.Apply(); }, [&] { return kit.CopyAndSync(); });
   std::printf("rpq apply-kit, %u new files of 4-64 KiB%s / cp -r and one sync -f: %.2f (target <= 1.5); %.2f s against %.2f s\n",
               count, variant, fresh.a / fresh.b, fresh.a, fresh.b);
   std::printf("rpq apply-kit, overwriting %u files of 4-64 KiB%s / cp -r over them and one sync -f: %.2f (target <= 1.5); %.2f s against %.2f s\n",
@@ -181,11 +185,11 @@ int main(int argc, char** argv) {
     const FolderKit loose(dir / "loose", mixed);
     std::printf("kit: %u files, %.0f MiB; installation folder %s\n", mixed, static_cast<double>(loose.bytes) / (1 << 20),
                 loose.game.c_str());
-    PrintAgainstCopy(loose, mixed, "");
+    PrintAgainstCopy(loose, mixed, kRounds, "");
     {
       const ForeignWriter writer(dir / "foreign.bin", foreignBytes);
       const std::string variant = ", " + std::to_string(foreignBytes >> 20) + " MiB of another program's unsynced data beside";
-      PrintAgainstCopy(loose, mixed, variant.c_str());
+      PrintAgainstCopy(loose, mixed, kRoundsBesideWriter, variant.c_str());
     }
     fs::remove_all(dir / "loose");
 
