@@ -1,6 +1,6 @@
 #pragma once
-// Benchmarks that run programs: a child started with its arguments (standard output to a
-// file when asked), its wall time and its peak resident memory.
+// Benchmarks that run programs: a child started with its arguments (standard output, and
+// standard error, to a file when asked), its wall time and its peak resident memory.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -20,7 +20,9 @@ struct ChildRun {
 };
 
 // Runs the program (found on PATH when it has no "/") to its end; throws when it fails.
-inline ChildRun RunChild(const std::vector<std::string>& args, const std::string& standardOutput = "/dev/null") {
+// Standard error stays the benchmark's when standardError is empty.
+inline ChildRun RunChild(const std::vector<std::string>& args, const std::string& standardOutput = "/dev/null",
+                         const std::string& standardError = "") {
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
@@ -30,6 +32,10 @@ inline ChildRun RunChild(const std::vector<std::string>& args, const std::string
   if (child == 0) {
     const int out = open(standardOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || dup2(out, 1) < 0) _exit(127);
+    if (!standardError.empty()) {
+      const int err = open(standardError.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (err < 0 || dup2(err, 2) < 0) _exit(127);
+    }
     execvp(argv[0], argv.data());
     _exit(127);
   }

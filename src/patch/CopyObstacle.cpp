@@ -1,5 +1,7 @@
 #include "CopyObstacle.h"
 
+#include <utility>
+
 #include "platform/DiskSpace.h"
 #include "platform/FileInUse.h"
 #include "platform/FileStream.h"
@@ -30,15 +32,19 @@ CopyFailure NoFolder(const std::string& folder) {
   return inPlace && (*inPlace & faDirectory) == 0 ? CopyFailure::FolderIsAFile : CopyFailure::MissingFolder;
 }
 
-}  // namespace
-
-std::optional<CopyFailure> CopyObstacle(const std::string& source, const std::string& destination) {
-  if (IsReservedDeviceName(ExtractFileName(destination))) return CopyFailure::ReservedName;
-  const std::string folder = ExtractFilePath(destination);
+// What stands in the way of every copy into the folder: its absence, a file in its place, or
+// that it takes no new files.
+std::optional<CopyFailure> FolderObstacle(const std::string& folder) {
   const std::optional<std::uint32_t> folderAttr = PathAttributes(folder);
   if (!folderAttr || (*folderAttr & faDirectory) == 0) return NoFolder(folder);
   if (!FolderWritable(folder)) return CopyFailure::FolderReadOnly;
-  const std::optional<std::uint32_t> attr = PathAttributes(destination);
+  return std::nullopt;
+}
+
+// What stands in the way of one copy into a folder that takes it: what is there already (attr),
+// or too little room for the source's size.
+std::optional<CopyFailure> FileObstacle(const std::string& destination, std::optional<std::uint32_t> attr,
+                                        std::optional<std::uint64_t> room, std::optional<std::uint64_t> size) {
   if (attr && (*attr & faDirectory) != 0) return CopyFailure::IsAFolder;
   if (attr && (*attr & faDevice) != 0) return CopyFailure::NotAFile;
   if (attr && (*attr & (faReadOnly | faHidden)) != 0) return CopyFailure::ReadOnlyOrHidden;
@@ -46,10 +52,31 @@ std::optional<CopyFailure> CopyObstacle(const std::string& source, const std::st
     return OtherRunHoldsRunLock() ? CopyFailure::InUseByOurRun : CopyFailure::InUse;
   // The new bytes are written whole before they replace the old file, so they need room of
   // their own.
-  const std::optional<std::uint64_t> room = FreeDiskSpace(folder);
-  const std::optional<std::uint64_t> size = FileSize(source);
   if (room && size && *room < *size) return CopyFailure::DiskFull;
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<CopyFailure> CopyObstacle(const std::string& source, const std::string& destination) {
+  if (IsReservedDeviceName(ExtractFileName(destination))) return CopyFailure::ReservedName;
+  const std::string folder = ExtractFilePath(destination);
+  if (const std::optional<CopyFailure> obstacle = FolderObstacle(folder)) return obstacle;
+  return FileObstacle(destination, PathAttributes(destination), FreeDiskSpace(folder), FileSize(source));
+}
+
+std::optional<CopyFailure> CopyObstacles::Of(const std::string& destination, std::optional<std::uint32_t> attr,
+                                             std::uint64_t sourceSize) {
+  if (IsReservedDeviceName(ExtractFileName(destination))) return CopyFailure::ReservedName;
+  std::string folder = ExtractFilePath(destination);
+  if (!looked_ || folder != folder_) {
+    looked_ = true;
+    folderObstacle_ = FolderObstacle(folder);
+    room_ = folderObstacle_ ? std::nullopt : FreeDiskSpace(folder);
+    folder_ = std::move(folder);
+  }
+  if (folderObstacle_) return folderObstacle_;
+  return FileObstacle(destination, attr, room_, sourceSize);
 }
 
 }  // namespace pellorin

@@ -2,6 +2,7 @@
 // Why a copy into the installation fails, as far as the installation shows it: for the
 // failed-copies box, which gives advice per cause, and for a dry run, which foresees the
 // failures that can be seen before copying.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -26,5 +27,21 @@ enum class CopyFailure {
 // its place, a folder that takes no new files, a folder or a special file where the file
 // goes, a read-only or hidden file there, one held open, too little room; nothing when none is.
 std::optional<CopyFailure> CopyObstacle(const std::string& source, const std::string& destination);
+
+// The same for the copies of a walk that writes nothing (a preview), told what it knows already:
+// each destination's attributes (PathAttributes) and its source's size. What a folder shows
+// (whether it is there and takes new files, its room) is looked at once for the copies into
+// it that come one after the other, since nothing of this program changes it meanwhile.
+class CopyObstacles {
+public:
+  std::optional<CopyFailure> Of(const std::string& destination, std::optional<std::uint32_t> attr,
+                                std::uint64_t sourceSize);
+
+private:
+  bool looked_ = false;
+  std::string folder_;
+  std::optional<CopyFailure> folderObstacle_;
+  std::optional<std::uint64_t> room_;
+};
 
 }  // namespace pellorin

@@ -64,7 +64,7 @@ public:
         Refuse(Destination(host_, name), report_);
         return;
       case KitEntryKind::LooseFile:
-        Copy(host_.KitDir() + name, Destination(host_, name));
+        Copy(host_.KitDir() + name, Destination(host_, name), entry.Size);
         return;
       case KitEntryKind::PatchFolder:
         PatchFolder(name);
@@ -90,27 +90,28 @@ public:
       std::string destination = destinationFolder + entry.Name;
       const PlainFolderEntryKind kind = ClassifyPlainFolderEntry(entry.Name, entry.Attr);
       if (kind == PlainFolderEntryKind::UnsafeName) Refuse(destination, report_);
-      else if (kind == PlainFolderEntryKind::File) Copy(kitFolder + entry.Name, destination);
+      else if (kind == PlainFolderEntryKind::File) Copy(kitFolder + entry.Name, destination, entry.Size);
     } while (FindNext(entry) == 0);
     FindClose(entry);
   }
 
 private:
-  void Copy(const std::string& source, const std::string& destination) {
-    const bool replacing = PathAttributes(destination).has_value();
+  // sourceSize: the source's, as its folder's search gave it.
+  void Copy(const std::string& source, const std::string& destination, std::uint64_t sourceSize) {
     if (mode_ == KitWalkMode::Preview) {
-      if (const std::optional<CopyFailure> obstacle = CopyObstacle(source, destination))
+      const std::optional<std::uint32_t> there = PathAttributes(destination);
+      if (const std::optional<CopyFailure> obstacle = obstacles_.Of(destination, there, sourceSize))
         report_.failedCopies.push_back({destination, *obstacle});
       else
-        report_.copied.push_back({destination, replacing});
+        report_.copied.push_back({destination, there.has_value()});
       return;
     }
     host_.CopyProgress(report_.copied.size() + report_.failedCopies.size() + copies_.Pending() + 1);
     host_.SetProgressText(destination);
     KitWalkReport& report = report_;
-    copies_.Copy(source, destination, false, [&report, source, destination, replacing](bool copied) {
+    copies_.Copy(source, destination, false, [&report, source, destination](bool copied, bool replaced) {
       if (copied)
-        report.copied.push_back({destination, replacing});
+        report.copied.push_back({destination, replaced});
       else
         report.failedCopies.push_back({destination, CopyObstacle(source, destination).value_or(CopyFailure::Other)});
     });
@@ -127,6 +128,7 @@ private:
   KitWalkMode mode_;
   KitWalkReport& report_;
   CopyBatch copies_;
+  CopyObstacles obstacles_;  // a preview's
 };
 
 struct CauseTexts {

@@ -18,7 +18,7 @@ bool CopyBatch::MustPlaceBefore(const std::string& upperName) const {
 void CopyBatch::Copy(const std::string& source, const std::string& destination, bool failIfExists, Done done) {
   std::string upperName = AsciiUpperCase(ExtractFileName(destination));
   if (MustPlaceBefore(upperName)) PlaceStaged();
-  outcomes_.push_back({std::string(), std::move(done), false});
+  outcomes_.push_back({std::string(), std::move(done), false, false});
   std::unique_ptr<StagedCopy> staged = StageCopy(source, destination, failIfExists);
   if (!staged) return;  // told as failed by the Commit
   // One batch is the copies renamed in one folder (a link's target's, where the destination is
@@ -27,6 +27,7 @@ void CopyBatch::Copy(const std::string& source, const std::string& destination, 
   if (!staged_.empty() && folder != folder_) PlaceStaged();
   folder_ = folder;
   outcomes_.back().placedPath = staged->PlacedPath();
+  outcomes_.back().replacing = staged->Replacing();
   upperNames_.insert(std::move(upperName));
   staged_.push_back({std::move(staged), outcomes_.size() - 1});
 }
@@ -57,7 +58,7 @@ void CopyBatch::Commit() {
       if (first) folder->second = SyncFolderOf(outcome.placedPath);
       copied = folder->second;
     }
-    outcome.done(copied);
+    outcome.done(copied, outcome.replacing);
   }
 }
 

@@ -18,9 +18,9 @@ namespace pellorin {
 
 class CopyBatch {
 public:
-  // Learns whether one copy was made, its folder synced after it; called in the order the
-  // copies were asked for.
-  using Done = std::function<void(bool copied)>;
+  // Learns whether one copy was made, its folder synced after it, and whether it replaced a
+  // file (one was there when it was staged); called in the order the copies were asked for.
+  using Done = std::function<void(bool copied, bool replaced)>;
 
   // At most this many copies wait for the disk at once, each holding its temporary file open.
   static constexpr std::size_t kMaxPending = 128;
@@ -51,6 +51,7 @@ private:
   struct Outcome {
     std::string placedPath;  // the host path a staged copy renames over; "" when none was staged
     Done done;
+    bool replacing = false;
     bool placed = false;  // renamed into place
   };
   struct StagedOne {

@@ -41,6 +41,8 @@ public:
   // Renames the temporary file over the destination (once SyncStaged has taken it to the disk)
   // and reports whether it did.
   virtual bool Place() = 0;
+  // Whether a file was at the destination when the copy was staged: the one it replaces.
+  virtual bool Replacing() const = 0;
   // The host path that Place renames over: the destination's, or the file a destination that
   // is a symbolic link leads to, whose folder then takes the rename.
   virtual const std::string& PlacedPath() const = 0;

@@ -17,6 +17,7 @@
 #include "platform/DiskSpace.h"
 #include "platform/FindFile.h"
 #include "platform/OneRun.h"
+#include "platform/PathAttributes.h"
 #include "support/FileAccess.h"
 
 namespace pellorin {
@@ -63,9 +64,13 @@ TEST(CopyObstacle, TellsTheCauseThatTheInstallationShows) {
   // Another open that shares nothing (access: read; sharing: none).
   const FileHandle holder = FileOpenRW((dir / "game/locked.txt").c_str(), 0x10, FILE_ATTRIBUTE_NORMAL);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  // A preview's, told the destination's attributes and the source's size: one for the whole
+  // table, its folder changing from case to case.
+  CopyObstacles preview;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.destination);
     EXPECT_EQ(CopyObstacle(source, c.destination), c.cause);
+    EXPECT_EQ(preview.Of(c.destination, PathAttributes(c.destination), 3), c.cause);
   }
   FileCloseHandle(holder);
   EXPECT_EQ(CopyObstacle(source, dir / "game/locked.txt"), std::nullopt);
@@ -114,6 +119,10 @@ TEST(CopyObstacle, AFileLargerThanTheRoomLeftIsAFullDisk) {
   if (error) GTEST_SKIP() << "no sparse file of that size here: " << error.message();
   EXPECT_EQ(CopyObstacle(huge, dir / "game/huge.bin"), CopyFailure::DiskFull);
   EXPECT_EQ(CopyObstacle(huge, dir / "missing/huge.bin"), CopyFailure::MissingFolder);
+  CopyObstacles preview;
+  // (The room is looked at again: others on the disk change it by less than a GiB meanwhile.)
+  EXPECT_EQ(preview.Of(dir / "game/huge.bin", std::nullopt, *room + (std::uint64_t{1} << 30)), CopyFailure::DiskFull);
+  EXPECT_EQ(preview.Of(dir / "game/small.bin", std::nullopt, 1), std::nullopt);
 }
 
 }  // namespace

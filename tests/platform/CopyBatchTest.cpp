@@ -24,7 +24,9 @@ using test::WriteFile;
 struct Outcomes {
   std::vector<std::string> seen;
   CopyBatch::Done For(const std::string& name) {
-    return [this, name](bool copied) { seen.push_back(name + (copied ? " copied" : " failed")); };
+    return [this, name](bool copied, bool replaced) {
+      seen.push_back(name + (!copied ? " failed" : replaced ? " replaced" : " copied"));
+    };
   }
 };
 
@@ -50,7 +52,7 @@ TEST_F(CopyBatchTest, CopiesWaitForTheCommitWhichReportsAllInOrder) {
   EXPECT_EQ(TempFilesIn(game), 3u);
 
   batch.Commit();
-  EXPECT_EQ(outcomes.seen, (std::vector<std::string>{"a copied", "b copied", "c failed", "d copied"}));
+  EXPECT_EQ(outcomes.seen, (std::vector<std::string>{"a copied", "b replaced", "c failed", "d copied"}));
   EXPECT_EQ(batch.Pending(), 0u);
   EXPECT_EQ(ReadText(game + "b.txt"), kCopiedText);
   EXPECT_EQ(FolderNames(game), (std::vector<std::string>{"a.txt", "b.txt", "d.txt"}));
@@ -64,10 +66,12 @@ TEST_F(CopyBatchTest, PlacesFirstForAnotherFolderATwinNameOrAFullBatch) {
     const char* what;
     std::string second;
     std::optional<std::string> secondSource;
+    std::vector<std::string> seen;
   };
   const Case cases[] = {
-      {"another folder", game + "sub/a.txt", std::nullopt},
-      {"the same name in another letter case", game + "A.TXT", kit + "other.txt"},
+      {"another folder", game + "sub/a.txt", std::nullopt, {"first copied", "second copied"}},
+      // The first replaces what the case before made; the twin replaces the first's file.
+      {"the same name in another letter case", game + "A.TXT", kit + "other.txt", {"first replaced", "second replaced"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -79,7 +83,7 @@ TEST_F(CopyBatchTest, PlacesFirstForAnotherFolderATwinNameOrAFullBatch) {
     EXPECT_EQ(TempFilesIn(game) + TempFilesIn(game + "sub"), 1u);
     EXPECT_TRUE(outcomes.seen.empty());
     batch.Commit();
-    EXPECT_EQ(outcomes.seen, (std::vector<std::string>{"first copied", "second copied"}));
+    EXPECT_EQ(outcomes.seen, c.seen);
   }
   // The twin went over the file the first copy made, as one copy after the other does.
   EXPECT_EQ(FolderNames(game), (std::vector<std::string>{"a.txt", "sub"}));

@@ -26,7 +26,8 @@ ProgressDisplay::~ProgressDisplay() { EndBar(); }
 
 void ProgressDisplay::Show(std::string_view text, std::size_t done, std::size_t total) {
   if (!terminal_) {
-    out_ << text << '\n' << std::flush;
+    // One write for the line: the stream may be unbuffered, and a run shows one per file.
+    out_ << (std::string(text) + '\n') << std::flush;
     return;
   }
   out_ << kClearLine;

@@ -24,6 +24,7 @@
 #include "platform/posix/FileLock.h"
 #include "platform/posix/FolderNames.h"
 #include "platform/posix/HostAttributes.h"
+#include "platform/posix/HostPathLookup.h"
 #include "platform/posix/UniqueFd.h"
 #include "platform/WinPath.h"
 #include "platform/WindowsName.h"
@@ -32,8 +33,11 @@ namespace pellorin {
 namespace {
 
 constexpr std::size_t kChunk = 256 * 1024;
-// How many syncs of staged copies are under way at once.
-constexpr std::size_t kSyncThreads = 8;
+// How many syncs of staged copies are under way at once. A sync that joins a journal commit
+// under way shares its flush of the disk's cache; one that comes after it flushes on its own.
+// So more at once means fewer flushes (for 2,000 new files on ext4: one thread 2,001, 8 threads
+// about 1,070, 32 about 450), which is what a real disk pays for; a thread costs far less.
+constexpr std::size_t kSyncThreads = 32;
 
 bool RemoveName(const std::string& path) {
   if (FileEvents* events = ArmedFileEvents()) events->BeforeRemove(path);
@@ -86,12 +90,13 @@ public:
     if (FileEvents* events = ArmedFileEvents(); events != nullptr && fd_.Valid()) events->Closed(fd_.Get());
     return fd_.Close();
   }
-  bool RenameTo(const std::string& destination, bool noReplace) {
+  // Renames it over destination, in its folder, which was there unless replacing is false.
+  bool RenameTo(const std::string& destination, bool noReplace, bool replacing) {
     if (FileEvents* events = ArmedFileEvents()) events->BeforeRename(path_, destination);
     int result = noReplace ? renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE)
                            : rename(path_.c_str(), destination.c_str());
     if (result != 0) return false;
-    NoteNameRemoved(folder_, ExtractFileName(path_));
+    NoteNameRenamed(folder_, ExtractFileName(path_), ExtractFileName(destination), replacing);
     path_.clear();
     return true;
   }
@@ -128,12 +133,19 @@ bool WriteAll(int fd, std::uint64_t& position, const char* data, std::size_t cou
   return true;
 }
 
+// The source is open non-blocking (OpenSource), which a regular file's reads ignore; one that
+// would block after all is read blocking from then on.
 bool CopyBytes(int from, int to, std::uint64_t size) {
   std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size + 1, kChunk)));
   std::uint64_t position = 0;
   for (;;) {
     ssize_t got = read(from, buffer.data(), buffer.size());
     if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno == EAGAIN) {
+      const int flags = fcntl(from, F_GETFL);
+      if (flags < 0 || fcntl(from, F_SETFL, flags & ~O_NONBLOCK) != 0) return false;
+      continue;
+    }
     if (got < 0) return false;
     if (got == 0) return true;
     if (!WriteAll(to, position, buffer.data(), static_cast<std::size_t>(got))) return false;
@@ -145,21 +157,27 @@ std::optional<UniqueFd> OpenSource(const std::string& hostPath, struct stat& st)
   // Non-blocking, so that a fifo is refused instead of hanging the open.
   UniqueFd fd(open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.Valid() || fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  int flags = fcntl(fd.Get(), F_GETFL);
-  if (flags < 0 || fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return std::nullopt;
   return fd;
 }
 
-// The stored Windows attributes (platform/FindFile.h) that the copy takes over from from:
-// the file it replaces, or for a new file the source, as the Windows call gives a new file
-// the source's (unless the destination's file system keeps none). False when from has them
-// but the copy could not be given them.
-bool TakeStoredAttributes(const std::string& from, int to) {
+// The stored Windows attributes (platform/FindFile.h) that a copy takes over: of the file it
+// replaces, or for a new file the source's, as the Windows call gives a new file the source's
+// (unless the destination's file system keeps none).
+struct StoredValue {
+  char bytes[256];
+  ssize_t size = -1;  // none
+};
+
+// False when the file has them but they could not be read.
+bool ReadStoredValue(ssize_t got, StoredValue& value) {
+  value.size = got;
+  return got >= 0 || errno == ENODATA || errno == ENOTSUP || errno == ERANGE;
+}
+
+bool TakeStoredAttributes(const StoredValue& value, int to) {
+  if (value.size < 0) return true;
   constexpr const char* kName = "user.DOSATTRIB";
-  char value[256];
-  const ssize_t got = getxattr(from.c_str(), kName, value, sizeof value);
-  if (got < 0) return errno == ENODATA || errno == ENOTSUP || errno == ERANGE;
-  return fsetxattr(to, kName, value, static_cast<std::size_t>(got), 0) == 0 || errno == ENOTSUP;
+  return fsetxattr(to, kName, value.bytes, static_cast<std::size_t>(value.size), 0) == 0 || errno == ENOTSUP;
 }
 
 // What the copy keeps of the file it replaces: its owner where this process may give it (as
@@ -177,14 +195,45 @@ bool KeepWriteTime(int to, const struct stat& source) {
   return futimens(to, times) == 0;
 }
 
-// The path the copy goes to: the destination itself, or for a link the file it leads to, so
-// that the link stays. Empty when a link leads nowhere.
-std::string FollowedTarget(const std::string& target) {
-  struct stat st {};
-  if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
-  char resolved[PATH_MAX];
-  if (realpath(target.c_str(), resolved) == nullptr) return {};
-  return resolved;
+// Where a copy goes: the destination itself, or for a link the file it leads to, so that the
+// link stays; and what is there now.
+struct Target {
+  std::string path;
+  bool replacing = false;
+  struct stat st {};  // of the file there (links followed), when replacing
+};
+
+// Nothing when a link leads nowhere, or when the name is not missing but cannot be looked at
+// (no access ...).
+std::optional<Target> TargetOf(const std::string& destination) {
+  const HostPathLookup lookup = LookUpHostPath(destination);
+  Target target{lookup.path};
+  if (!lookup.Found()) {
+    if (lookup.error != ENOENT) return std::nullopt;
+    return target;
+  }
+  target.st = lookup.st;
+  if (S_ISLNK(lookup.st.st_mode)) {
+    char resolved[PATH_MAX];
+    if (realpath(target.path.c_str(), resolved) == nullptr || stat(resolved, &target.st) != 0) return std::nullopt;
+    target.path = resolved;
+  }
+  target.replacing = true;
+  return target;
+}
+
+// Whether the copy may replace the file at target, which it is not when failIfExists asks so, when
+// it is no regular file, the source itself, read-only or hidden; stored gets the file's stored
+// attributes, which the copy keeps.
+bool MayReplace(const Target& target, const struct stat& source, bool failIfExists, StoredValue& stored) {
+  const struct stat& there = target.st;
+  if (failIfExists || !S_ISREG(there.st_mode)) return false;
+  if (there.st_dev == source.st_dev && there.st_ino == source.st_ino) return false;
+  if (!ReadStoredValue(StoredAttributesValue(target.path, there.st_dev, stored.bytes, sizeof stored.bytes), stored))
+    return false;
+  const std::uint32_t storedBits =
+      stored.size > 0 ? ParseDosAttrib(std::string_view(stored.bytes, static_cast<std::size_t>(stored.size))) : 0;
+  return (HostAttributesWith(storedBits, ExtractFileName(target.path), there) & (faReadOnly | faHidden)) == 0;
 }
 
 // A copy whose bytes are in its temporary file, still held, waiting for its sync and rename.
@@ -200,11 +249,11 @@ public:
 
   bool Place() override {
     // Renamed while still held, so that no other run's sweep takes it for a stale one.
-    if (!temp_.RenameTo(target_, failIfExists_)) return false;
-    if (!replacing_) NoteNameCreated(ExtractFilePath(target_), ExtractFileName(target_));
+    if (!temp_.RenameTo(target_, failIfExists_, replacing_)) return false;
     return temp_.Close();
   }
 
+  bool Replacing() const override { return replacing_; }
   const std::string& PlacedPath() const override { return target_; }
 
 private:
@@ -223,32 +272,26 @@ std::unique_ptr<StagedCopy> StageCopy(const std::string& source, const std::stri
   std::optional<UniqueFd> from = OpenSource(ToHostPath(source), sourceStat);
   if (!from) return nullptr;
 
-  const std::string target = FollowedTarget(ToHostPath(destination));
-  if (target.empty()) return nullptr;
-  const std::string folder = ExtractFilePath(target);
-  struct stat folderStat {};
-  if (stat(folder.empty() ? "." : folder.c_str(), &folderStat) != 0 || !S_ISDIR(folderStat.st_mode)) return nullptr;
+  const std::optional<Target> target = TargetOf(destination);
+  if (!target) return nullptr;
+  // (A missing folder refuses the temporary file.)
 
   // A new file gets the source's permissions less the umask (open applies it); a replaced
   // file keeps its own.
   const mode_t createMode = sourceStat.st_mode & 0777;
-  struct stat targetStat {};
-  const bool replacing = stat(target.c_str(), &targetStat) == 0;
-  if (replacing) {
-    if (failIfExists || !S_ISREG(targetStat.st_mode)) return nullptr;
-    if (targetStat.st_dev == sourceStat.st_dev && targetStat.st_ino == sourceStat.st_ino) return nullptr;
-    std::optional<std::uint32_t> attr = HostAttributes(target);
-    if (!attr || (*attr & (faReadOnly | faHidden)) != 0) return nullptr;
-  } else if (errno != ENOENT || lstat(target.c_str(), &targetStat) == 0) {
-    return nullptr;  // not a missing name but something else (no access ...)
-  }
+  const bool replacing = target->replacing;
+  StoredValue stored;
+  if (replacing ? !MayReplace(*target, sourceStat, failIfExists, stored)
+                : !ReadStoredValue(StoredAttributesValue(from->Get(), sourceStat.st_dev, stored.bytes, sizeof stored.bytes),
+                                   stored))
+    return nullptr;
 
-  auto staged = std::make_unique<HostStagedCopy>(target, createMode, failIfExists, replacing);
+  auto staged = std::make_unique<HostStagedCopy>(target->path, createMode, failIfExists, replacing);
   TempFile& temp = staged->Temp();
   if (!temp.Valid()) return nullptr;
   if (!CopyBytes(from->Get(), temp.Fd(), static_cast<std::uint64_t>(sourceStat.st_size))) return nullptr;
-  if (replacing && !KeepOwnerAndMode(temp.Fd(), targetStat)) return nullptr;
-  if (!TakeStoredAttributes(replacing ? target : ToHostPath(source), temp.Fd())) return nullptr;
+  if (replacing && !KeepOwnerAndMode(temp.Fd(), target->st)) return nullptr;
+  if (!TakeStoredAttributes(stored, temp.Fd())) return nullptr;
   if (!KeepWriteTime(temp.Fd(), sourceStat)) return nullptr;
   // The disk starts on the bytes now, while the next copies are made; the sync that makes them
   // durable then waits for less.

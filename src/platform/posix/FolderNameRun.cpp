@@ -68,10 +68,11 @@ void Stamp(KnownFolder& known, const struct stat& st) {
 }
 
 // The folder's names as a run keeps them, read now when they are not known or out of date;
-// nullptr when the folder cannot be read.
-const KnownFolder* KnownNames(RunNames& run, const std::string& key) {
+// nullptr when the folder cannot be read. folderStat: its stat when the caller has just made it.
+const KnownFolder* KnownNames(RunNames& run, const std::string& key, const struct stat* folderStat) {
   struct stat st {};
-  if (stat(key.c_str(), &st) != 0) return nullptr;
+  if (folderStat != nullptr) st = *folderStat;
+  else if (stat(key.c_str(), &st) != 0) return nullptr;
   KnownFolder& known = run.folders[key];
   if (Unchanged(known, st)) return &known;
   known.names.clear();
@@ -97,13 +98,13 @@ FolderNameRun::~FolderNameRun() {
   if (--run.runs == 0) run.folders.clear();
 }
 
-std::string CaseMatchIn(const std::string& folder, std::string_view part) {
+std::string CaseMatchIn(const std::string& folder, std::string_view part, const struct stat* folderStat) {
   const std::string key = KeyOf(folder);
   RunNames& run = Names();
   {
     const std::lock_guard hold(run.lock);
     if (run.runs > 0) {
-      const KnownFolder* known = KnownNames(run, key);
+      const KnownFolder* known = KnownNames(run, key, folderStat);
       if (known == nullptr) return {};
       const auto found = known->names.find(AsciiUpperCase(part));
       return found != known->names.end() && found->second.second == 1 ? found->second.first : std::string{};
@@ -152,12 +153,26 @@ void NoteNameCreated(const std::string& folder, std::string_view name) {
   });
 }
 
+namespace {
+
+bool RemoveName(CaseClasses& names, std::string_view name) {
+  const auto found = names.find(AsciiUpperCase(name));
+  // The spelling of a twin that stays is not kept: only a name alone in its class goes.
+  if (found == names.end() || found->second.second != 1 || found->second.first != name) return false;
+  names.erase(found);
+  return true;
+}
+
+}  // namespace
+
 void NoteNameRemoved(const std::string& folder, std::string_view name) {
-  ChangeKnownNames(folder, [name](CaseClasses& names) {
-    const auto found = names.find(AsciiUpperCase(name));
-    // The spelling of a twin that stays is not kept: only a name alone in its class goes.
-    if (found == names.end() || found->second.second != 1 || found->second.first != name) return false;
-    names.erase(found);
+  ChangeKnownNames(folder, [name](CaseClasses& names) { return RemoveName(names, name); });
+}
+
+void NoteNameRenamed(const std::string& folder, std::string_view from, std::string_view to, bool replaced) {
+  ChangeKnownNames(folder, [from, to, replaced](CaseClasses& names) {
+    if (!RemoveName(names, from)) return false;
+    if (!replaced) AddName(names, to);
     return true;
   });
 }

@@ -2,10 +2,52 @@
 
 #include <sys/xattr.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <mutex>
+#include <vector>
+
 #include "platform/FindFile.h"
 
 namespace pellorin {
 namespace {
+
+// The devices whose file systems answered that they keep no user attributes: they answer so
+// for every file, so one answer stands for all.
+struct NoAttributeDevices {
+  std::mutex lock;
+  std::vector<dev_t> devices;
+};
+
+constexpr const char* kStoredName = "user.DOSATTRIB";
+
+NoAttributeDevices& Devices() {
+  static NoAttributeDevices devices;
+  return devices;
+}
+
+bool KeepsNoUserAttributes(dev_t device) {
+  NoAttributeDevices& known = Devices();
+  const std::lock_guard hold(known.lock);
+  return std::find(known.devices.begin(), known.devices.end(), device) != known.devices.end();
+}
+
+// The value that read gets, unless the device is known to keep none.
+template <typename Read>
+ssize_t StoredValue(dev_t device, const Read& read) {
+  if (KeepsNoUserAttributes(device)) {
+    errno = ENOTSUP;
+    return -1;
+  }
+  const ssize_t got = read();
+  if (got < 0 && errno == ENOTSUP) {
+    NoAttributeDevices& known = Devices();
+    const std::lock_guard hold(known.lock);
+    known.devices.push_back(device);
+    errno = ENOTSUP;
+  }
+  return got;
+}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -14,14 +56,22 @@ int HexDigit(char c) {
   return -1;
 }
 
-std::uint32_t StoredAttributes(const std::string& hostPath) {
+std::uint32_t StoredAttributes(const std::string& hostPath, dev_t device) {
   char buffer[64];
-  ssize_t got = getxattr(hostPath.c_str(), "user.DOSATTRIB", buffer, sizeof buffer);
+  ssize_t got = StoredAttributesValue(hostPath, device, buffer, sizeof buffer);
   if (got <= 0) return 0;  // no such attribute, or a file system without them
   return ParseDosAttrib(std::string_view(buffer, static_cast<std::size_t>(got)));
 }
 
 }  // namespace
+
+ssize_t StoredAttributesValue(const std::string& hostPath, dev_t device, char* value, std::size_t size) {
+  return StoredValue(device, [&] { return getxattr(hostPath.c_str(), kStoredName, value, size); });
+}
+
+ssize_t StoredAttributesValue(int fd, dev_t device, char* value, std::size_t size) {
+  return StoredValue(device, [&] { return fgetxattr(fd, kStoredName, value, size); });
+}
 
 std::uint32_t ParseDosAttrib(std::string_view value) {
   if (value.size() < 3 || value[0] != '0' || (value[1] != 'x' && value[1] != 'X')) return 0;
@@ -36,8 +86,12 @@ std::uint32_t ParseDosAttrib(std::string_view value) {
 }
 
 std::uint32_t HostAttributes(const std::string& hostPath, std::string_view name, const struct stat& st) {
+  return HostAttributesWith(StoredAttributes(hostPath, st.st_dev), name, st);
+}
+
+std::uint32_t HostAttributesWith(std::uint32_t stored, std::string_view name, const struct stat& st) {
   bool folder = S_ISDIR(st.st_mode);
-  std::uint32_t attr = StoredAttributes(hostPath) & ~faDirectory;
+  std::uint32_t attr = stored & ~faDirectory;
   if (folder) attr |= faDirectory;
   else attr |= faArchive;
   if (!folder && !S_ISREG(st.st_mode)) attr |= faDevice;
@@ -47,8 +101,15 @@ std::uint32_t HostAttributes(const std::string& hostPath, std::string_view name,
 }
 
 std::optional<std::uint32_t> HostAttributes(const std::string& hostPath) {
-  struct stat st {};
-  if (stat(hostPath.c_str(), &st) != 0 && lstat(hostPath.c_str(), &st) != 0) return std::nullopt;
+  struct stat own {};
+  if (lstat(hostPath.c_str(), &own) != 0) return std::nullopt;
+  return HostAttributesFrom(hostPath, own);
+}
+
+std::uint32_t HostAttributesFrom(const std::string& hostPath, const struct stat& own) {
+  struct stat st = own;
+  // A link is its target; one that leads nowhere counts as a file.
+  if (S_ISLNK(own.st_mode) && stat(hostPath.c_str(), &st) != 0) st = own;
   std::string_view name = hostPath;
   while (name.size() > 1 && name.back() == '/') name.remove_suffix(1);
   std::size_t slash = name.rfind('/');

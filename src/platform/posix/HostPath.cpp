@@ -2,10 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
 #include "platform/posix/FolderNames.h"
+#include "platform/posix/HostPathLookup.h"
 #include "platform/posix/WinePrefix.h"
 
 namespace pellorin {
@@ -16,9 +18,17 @@ namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-bool Exists(const std::string& path) {
+// An lstat that the mapping made, kept in case its path is the one the mapping gives.
+struct Looked {
+  std::string path;  // "" while none is made
+  int error = 0;
   struct stat st {};
-  return lstat(path.c_str(), &st) == 0;
+};
+
+bool Exists(const std::string& path, Looked& looked) {
+  looked.path = path;
+  looked.error = lstat(path.c_str(), &looked.st) == 0 ? 0 : errno;
+  return looked.error == 0;
 }
 
 std::vector<std::string_view> SplitParts(std::string_view path) {
@@ -48,7 +58,11 @@ std::string WinePrefix() {
   return std::string(home != nullptr ? home : "") + "/.wine";
 }
 
-std::string ToHostPath(std::string_view path) {
+namespace {
+
+// ToHostPath's mapping; lookup also gets the lstat of the path it gives, when one of those the
+// mapping made was of it (a path that exists as spelled, or a new name in an existing folder).
+std::string MapToHost(std::string_view path, HostPathLookup* lookup) {
   std::string base;
   std::string_view rest = path;
   if (rest.size() >= 2 && rest[1] == ':' &&
@@ -67,18 +81,23 @@ std::string ToHostPath(std::string_view path) {
   std::vector<std::string> prefixes;
   prefixes.reserve(parts.size());
   for (std::string_view part : parts) prefixes.push_back(Join(prefixes.empty() ? base : prefixes.back(), part));
+  Looked whole;  // of the path as spelled
+  Looked last;
   std::size_t exact = parts.size();
-  while (exact > 0 && !Exists(prefixes[exact - 1])) --exact;
+  while (exact > 0 && !Exists(prefixes[exact - 1], exact == parts.size() ? whole : last)) --exact;
   if (exact > 0) base = prefixes[exact - 1];
 
   bool resolving = true;
   for (std::size_t i = exact; i < parts.size(); ++i) {
-    if (resolving && i > exact && Exists(Join(base, parts[i]))) {
+    if (resolving && i > exact && Exists(Join(base, parts[i]), last)) {
       base = Join(base, parts[i]);
       continue;
     }
     if (resolving) {
-      std::string match = CaseMatchIn(base, parts[i]);
+      // The folder's own lookup, made just now, stands for the stat that its names are checked by
+      // (not a link's: that is not the folder's).
+      const bool folderLooked = last.path == base && last.error == 0 && S_ISDIR(last.st.st_mode);
+      std::string match = CaseMatchIn(base, parts[i], folderLooked ? &last.st : nullptr);
       if (!match.empty()) {
         base = Join(base, match);
         continue;
@@ -88,7 +107,27 @@ std::string ToHostPath(std::string_view path) {
     base = Join(base, parts[i]);
   }
   if (EndsInSeparator(path) && !base.empty() && base.back() != '/') base += '/';
+  if (lookup != nullptr) {
+    // (Never one of a path with a separator at its end: that asks for a folder through it.)
+    const Looked* known = base.empty() ? nullptr : whole.path == base ? &whole : last.path == base ? &last : nullptr;
+    if (known != nullptr) {
+      lookup->error = known->error;
+      lookup->st = known->st;
+    } else {
+      lookup->error = lstat(base.c_str(), &lookup->st) == 0 ? 0 : errno;
+    }
+  }
   return base;
+}
+
+}  // namespace
+
+std::string ToHostPath(std::string_view path) { return MapToHost(path, nullptr); }
+
+HostPathLookup LookUpHostPath(std::string_view path) {
+  HostPathLookup lookup;
+  lookup.path = MapToHost(path, &lookup);
+  return lookup;
 }
 
 }  // namespace pellorin

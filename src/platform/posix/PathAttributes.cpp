@@ -1,13 +1,16 @@
 #include "platform/PathAttributes.h"
 
 #include "platform/posix/HostAttributes.h"
-#include "platform/WinPath.h"
+#include "platform/posix/HostPathLookup.h"
 
 namespace pellorin {
 
 std::optional<std::uint32_t> PathAttributes(const std::string& path) {
   if (path.empty()) return std::nullopt;
-  return HostAttributes(ToHostPath(path));
+  // The mapping has mostly looked at the entry already.
+  const HostPathLookup lookup = LookUpHostPath(path);
+  if (!lookup.Found()) return std::nullopt;
+  return HostAttributesFrom(lookup.path, lookup.st);
 }
 
 }  // namespace pellorin

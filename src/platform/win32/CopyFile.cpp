@@ -260,6 +260,7 @@ public:
   bool Place() override {
     return temp_.RenameTo(target_.path, failIfExists_ || target_.isNew, ExactNewPath()) && temp_.Close();
   }
+  bool Replacing() const override { return !target_.isNew; }
   const std::string& PlacedPath() const override { return target_.destination; }
 
 private:

@@ -1,11 +1,14 @@
 // Linux only: Windows-style paths mapped to host paths, through the Wine prefix for drive
-// letters.
+// letters, and what the mapping learns of the entry there.
 #include "platform/WinPath.h"
+#include "platform/posix/HostPathLookup.h"
 #include "platform/posix/WinePrefix.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -59,6 +62,34 @@ TEST(WinPath, HostPathsWithBothSeparatorsAndAnyLetterCase) {
   EXPECT_EQ(ToHostPath(dir.path() + "\\sollowen\\data\\"), dir / "Sollowen/Data/");
   // From the first part that does not exist on, the rest stays as written.
   EXPECT_EQ(ToHostPath(dir.path() + "\\sollowen\\New\\items.rpq"), dir / "Sollowen/New/items.rpq");
+}
+
+TEST(WinPath, ALookupTellsWhatAnLstatOfThePathItGivesWould) {
+  TempDir dir;
+  WriteFile(dir / "Sollowen/Data/Items.rpq", "x");
+  ASSERT_EQ(symlink("Items.rpq", (dir / "Sollowen/Data/Link.rpq").c_str()), 0);
+  const std::string paths[] = {
+      dir / "Sollowen/Data/Items.rpq",   // there as spelled
+      dir / "sollowen/data/ITEMS.RPQ",   // there in another case
+      dir / "Sollowen/Data/New.rpq",     // a new name in a folder that is there
+      dir / "sollowen/data/new.rpq",     // the same, the folder in another case
+      dir / "Sollowen/Maps/m.rpq",       // below a folder that is not there
+      dir / "Sollowen/Data/Items.rpq/",  // a file asked for as a folder
+      dir / "sollowen/data/",            // a folder, so asked for
+      dir / "Sollowen/Data/Link.rpq",    // a link: its own
+  };
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    const HostPathLookup lookup = LookUpHostPath(path);
+    EXPECT_EQ(lookup.path, ToHostPath(path));
+    struct stat st {};
+    const int error = lstat(lookup.path.c_str(), &st) == 0 ? 0 : errno;
+    EXPECT_EQ(lookup.error, error);
+    if (error == 0) {
+      EXPECT_EQ(lookup.st.st_ino, st.st_ino);
+      EXPECT_EQ(lookup.st.st_mode, st.st_mode);
+    }
+  }
 }
 
 TEST(WinPath, TwoCaseMatchesAreNotGuessed) {
