@@ -18,8 +18,6 @@ std::string N(std::uint64_t value) { return std::to_string(value); }
 
 bool PowerOfTwo(std::uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
 
-std::uint32_t HomeOf(std::uint32_t hashA, std::uint32_t tableSize) { return hashA & (tableSize - 1); }
-
 }  // namespace
 
 std::vector<std::string> CheckHeader(const RPQHeader& h, std::uint64_t fileLength) {
