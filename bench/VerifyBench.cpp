@@ -35,7 +35,7 @@ double Verify(const std::string& path) {
 // The floor: each compressed member read and decompressed once, the tables already known.
 double RawDecompression(const std::string& path, const pellorin::LoadedArchive& tables) {
   return Seconds([&] {
-    const pellorin::FileHandle file = pellorin::FileOpenRW(path.c_str(), 0x40, pellorin::FILE_ATTRIBUTE_NORMAL);
+    const pellorin::FileHandle file = pellorin::FileOpenRW(path.c_str(), pellorin::FILE_MODE_READ_SHARED, pellorin::FILE_ATTRIBUTE_NORMAL);
     std::vector<std::uint8_t> stored;
     std::vector<std::uint8_t> plain;
     for (const pellorin::RPQBlockEntry& b : tables.blockRing) {

@@ -1,6 +1,6 @@
 #pragma once
-// A group box drawn as the original toolkit draws one: the frame's top line runs through the
-// middle of the caption, which sits on the window's background 8 pixels from the left edge.
+// The group box of the program's forms: the frame's top line runs through the middle of the
+// caption, which sits on the window's background 8 pixels from the left edge.
 // Controls placed inside at the layout's positions then lie within the frame.
 #include <QGroupBox>
 

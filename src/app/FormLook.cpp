@@ -12,8 +12,8 @@
 namespace pellorin {
 namespace {
 
-// A push button as the original toolkit has it: Return clicks it when it has the focus, as
-// Space does.
+// The push button of the program's forms: Return clicks it when it has the focus, as Space
+// does.
 class FormButton : public QPushButton {
 public:
   using QPushButton::QPushButton;

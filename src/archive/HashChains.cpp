@@ -7,10 +7,6 @@ namespace {
 
 bool Holds(const RPQHashEntry& e, const NameHashes& h) { return e.hashA == h.a && e.hashB == h.b && e.hashC == h.c; }
 
-std::uint32_t HomeOf(std::uint32_t hashA, std::size_t tableSize) {
-  return hashA & static_cast<std::uint32_t>(tableSize - 1);
-}
-
 // Moves the cursor past the slot just claimed and past slots that are no longer free.
 void AdvanceCursor(std::span<const RPQHashEntry> table, std::uint32_t& firstFree, std::uint32_t claimed) {
   while (firstFree < table.size() && (firstFree == claimed || !table[firstFree].IsFree())) ++firstFree;

@@ -2,6 +2,7 @@
 // The hash table's chains: finding a member's slot and claiming a slot for a new name. The
 // archive object and the archive builder both place names through ClaimHashSlot, so a built
 // archive has exactly the table that adding the same names one by one produces.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -9,6 +10,11 @@
 #include "archive/RPQFormat.h"
 
 namespace pellorin {
+
+// The slot a name's chain starts from: the low bits of its first hash (table size a power of two).
+inline std::uint32_t HomeOf(std::uint32_t hashA, std::size_t tableSize) {
+  return hashA & static_cast<std::uint32_t>(tableSize - 1);
+}
 
 // The slot whose three hashes equal the name's, walking the chain from the home slot; -1 when
 // there is none. The walk never takes more steps than the table has slots.

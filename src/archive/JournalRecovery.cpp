@@ -17,10 +17,6 @@ namespace {
 
 constexpr std::uint32_t kChunk = 1u << 20;
 
-// Mode 0x02: reading and writing, shared with nobody, so that the journal of an update
-// still under way in another program (which holds it locked) is never taken for a dead one.
-constexpr std::uint32_t kJournalOpenMode = 0x02;
-
 struct SavedRange {
   std::uint32_t dataOffset;  // where the old bytes lie in the journal
   std::uint32_t position;    // where they belong in the archive
@@ -210,7 +206,7 @@ std::string FreeSetAsidePath(const std::string& journalPath) {
 Recovery RecoverArchive(FileHandle archive, const std::string& journalPath) {
   // Under its exact name only: a journal in another letter case is a case twin's.
   if (!JournalLiesAt(journalPath)) return Recovery::NoJournal;
-  const FileHandle journal = FileOpenRW(journalPath.c_str(), kJournalOpenMode, FILE_ATTRIBUTE_NORMAL);
+  const FileHandle journal = FileOpenRW(journalPath.c_str(), FILE_MODE_READ_WRITE_EXCLUSIVE, FILE_ATTRIBUTE_NORMAL);
   if (journal == INVALID_HANDLE_VALUE) return Recovery::Failed;
   std::vector<std::uint8_t> buffer;
   const Verdict verdict = VerdictOn(archive, journal, buffer);

@@ -10,7 +10,7 @@
 namespace pellorin {
 namespace {
 
-std::string N(std::uint64_t value) { return std::to_string(value); }
+using problem_text::N;
 
 class ReadOnlyFile {
 public:

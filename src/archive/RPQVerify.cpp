@@ -14,11 +14,9 @@ namespace {
 
 constexpr std::uint64_t kTwoGiB = std::uint64_t{1} << 31;
 
-std::string N(std::uint64_t value) { return std::to_string(value); }
+using problem_text::N;
 
 bool PowerOfTwo(std::uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
-
-std::uint32_t HomeOf(std::uint32_t hashA, std::uint32_t tableSize) { return hashA & (tableSize - 1); }
 
 }  // namespace
 

@@ -32,6 +32,11 @@ namespace pellorin {
 
 enum class ArchiveUse { Reading, Updating };
 
+namespace problem_text {
+// A number as the problem lines write it: in decimal, short so that a line reads as one sentence.
+inline std::string N(std::uint64_t value) { return std::to_string(value); }
+}  // namespace problem_text
+
 // Every check reports the first few dozen problems and no more.
 inline constexpr std::size_t kMaxProblems = 32;
 

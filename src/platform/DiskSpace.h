@@ -1,6 +1,6 @@
 #pragma once
-// Free room on a disk, in the manner of the Windows call that reports it: for telling a full
-// disk from the other reasons a copy fails.
+// Free room on a disk, as much of it as this process may fill: for telling a full disk from
+// the other reasons a copy fails.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -28,11 +28,11 @@ inline constexpr unsigned fmOpenRead = 0x0000, fmShareExclusive = 0x0010, fmShar
 class TFileStream {
 public:
   // Opens an existing regular file for reading. The path is a Windows-style or host path
-  // (platform/WinPath). The sharing bits of mode: no sharing
-  // (fmShareExclusive, or none given) takes the file for this stream alone, fmShareDenyWrite
-  // and fmShareDenyNone share it with other readers (on Linux as platform/posix/FileLock
-  // emulates it, on Windows as the system's sharing modes). Access bits other than fmOpenRead are
-  // refused with std::invalid_argument: this stream only reads. Throws EFOpenError when the
+  // (platform/WinPath). The sharing bits of mode: no sharing (fmShareExclusive, or none given)
+  // takes the file for this stream alone, fmShareDenyWrite and fmShareDenyNone share it with
+  // other readers (on Linux through the locks of platform/posix/FileLock, on Windows through
+  // the system's sharing modes). Access bits other than fmOpenRead are refused with
+  // std::invalid_argument: this stream only reads. Throws EFOpenError when the
   // file is missing, not a regular file, unreadable or locked by another open.
   TFileStream(const std::string& path, unsigned mode);
   ~TFileStream();

@@ -1,9 +1,8 @@
 #pragma once
-// Fault injection for tests, in the manner of a fault-injecting environment: strikes one
-// write, or one step, of every host back end (the file access layer, the file lifecycle, the
-// platform's file copy and folder sync), which report to it through the hooks of
-// platform/FileEvents.h. Production code never arms it; disarmed, each hook costs the test
-// of one pointer.
+// Fault injection for tests: strikes one write, or one step, of every host back end (the file
+// access layer, the file lifecycle, the platform's file copy and folder sync), which report to
+// it through the hooks of platform/FileEvents.h. Production code never arms it; disarmed, each
+// hook costs the test of one pointer.
 //
 // The power cut keeps its books through those hooks alone and undoes through portable calls,
 // so that a back end of another host only has to call the hooks:

@@ -23,6 +23,10 @@ inline constexpr std::uint32_t FILE_FLAG_WRITE_THROUGH = 0x80000000u;
 inline constexpr std::uint32_t FILE_MODE_READ_WRITE_SHARED = 0x42;
 // Mode 0x40: read access only, other openers may read and write; it takes the file from nobody.
 inline constexpr std::uint32_t FILE_MODE_READ_SHARED = 0x40;
+// Mode 0x02: read and write access, shared with nobody. A rollback journal is opened so, so
+// that the journal of an update still under way in another program (which holds it locked)
+// is never taken for a dead one.
+inline constexpr std::uint32_t FILE_MODE_READ_WRITE_EXCLUSIVE = 0x02;
 
 // The largest position a file of this layer can reach: 2 GiB minus one byte.
 inline constexpr std::uint32_t kMaxFilePosition = 0x7FFFFFFFu;

@@ -1,8 +1,8 @@
 #pragma once
-// Windows sharing modes emulated with advisory whole-file locks (flock), honoured among the
-// program's own opens: an opener that shares nothing takes an exclusive lock, any sharing
-// opener a shared one, and an open whose lock is already held the other way fails as a
-// sharing violation. Locks go with the descriptor: closing it releases them.
+// The file access layer's sharing modes, kept with advisory whole-file locks (flock) that the
+// program's own opens honour: an opener that shares nothing takes an exclusive lock, any
+// sharing opener a shared one, and an open whose lock is already held the other way fails as
+// a sharing violation. Locks go with the descriptor: closing it releases them.
 #include <cstdint>
 #include <optional>
 

@@ -3,13 +3,13 @@
 #include "platform/FileStream.h"
 
 #include <algorithm>
-#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
 
 #include "platform/win32/FileInfo.h"
 #include "platform/win32/ShareMode.h"
+#include "platform/win32/SystemText.h"
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/Windows.h"
@@ -17,16 +17,11 @@
 namespace pellorin {
 namespace {
 
-// The system's text for an error code, in UTF-8, without the line end it comes with.
+// The system's text for an error code, or the code itself when the system has none.
 std::string SystemReason(DWORD error) {
-  wchar_t text[512];
-  const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-                                        0, text, static_cast<DWORD>(std::size(text)), nullptr);
-  std::wstring_view reason(text, length);
-  while (!reason.empty() && (reason.back() == L'\r' || reason.back() == L'\n' || reason.back() == L' '))
-    reason.remove_suffix(1);
-  if (reason.empty()) return "System error " + std::to_string(error);
-  return Utf8Text(reason);
+  const std::optional<std::string> text = SystemText(error);
+  if (!text || text->empty()) return "System error " + std::to_string(error);
+  return *text;
 }
 
 [[noreturn]] void ThrowOpenError(const std::string& path, const std::string& reason) {
