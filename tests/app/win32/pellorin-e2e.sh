@@ -110,6 +110,12 @@ gone() {
   for _ in $(seq "$(($2 * 10))"); do xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0; sleep 0.1; done
   return 1
 }
+# Waits up to the given seconds for the process to end. A program's end is told by its process,
+# not by its windows: a search of the windows can fail while they are being destroyed.
+ended() {
+  for _ in $(seq "$(($2 * 10))"); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
+  return 1
+}
 # Clicks at a point of the window's client area, given in the layout's pixels.
 click_in() {
   local id=$1 x=$2 y=$3
@@ -159,7 +165,10 @@ cp -r "$install" expected
 "$linux_rpq" apply-kit "$kit" expected >/dev/null 2>&1 || fail "the Linux run"
 
 # The program's run, from the kit's own folder as Explorer starts it.
-(cd "$kit" && exec setsid "$wine" "Z:${kit//\//\\}\\Pellorin.exe" </dev/null >"$work/program.log" 2>&1 9>&-) &
+# setsid waits for the program in case it had to start it in a process of its own, so that
+# this process ends with the program.
+(cd "$kit" && exec setsid -w "$wine" "Z:${kit//\//\\}\\Pellorin.exe" </dev/null >"$work/program.log" 2>&1 9>&-) &
+run=$!
 if [ "$mode" = wrongtype ]; then
   # A value of another type is the registry reader's error, in a box with the program's title;
   # the main window never shows, and answering the box ends the program with nothing changed.
@@ -167,8 +176,7 @@ if [ "$mode" = wrongtype ]; then
   xdotool search --onlyvisible --name "^Quiveran PatchKit\$" >/dev/null 2>&1 && fail "the main window showed"
   expect_box_copy "$box" "Pellorin" "Invalid data type for 'workpath'."
   press_return_in "$box"
-  for _ in $(seq 300); do xdotool search --onlyvisible --name "^Pellorin\$" >/dev/null 2>&1 || break; sleep 0.1; done
-  xdotool search --onlyvisible --name "^Pellorin\$" >/dev/null 2>&1 && fail "the program did not end"
+  ended "$run" 30 || fail "the program did not end"
   diff -r original "$install" >/dev/null || fail "the installation changed"
   check_glyphs Pellorin
   echo "end-to-end run passed ($mode)"
@@ -177,12 +185,13 @@ fi
 main=$(window_named "Quiveran PatchKit" 60) || fail "the main window did not appear"
 shot "$main" main-window.png
 if [ "$mode" = second ]; then
-  (cd "$kit" && exec setsid "$wine" "Z:${kit//\//\\}\\Pellorin.exe" </dev/null >"$work/second.log" 2>&1 9>&-) &
+  (cd "$kit" && exec setsid -w "$wine" "Z:${kit//\//\\}\\Pellorin.exe" </dev/null >"$work/second.log" 2>&1 9>&-) &
+  second=$!
   box=$(window_named "Quiveran更新" 60) || fail "the second start showed no box"
   [ "$(xdotool search --onlyvisible --name '^Quiveran PatchKit$' | wc -l)" -eq 1 ] || fail "a second main window opened"
   expect_box_copy "$box" "Quiveran更新" "Quiveran更新程式已經在執行中，請使用已開啟的視窗完成更新。這次啟動未做任何變更。"
   press_return_in "$box"
-  gone "Quiveran更新" 30 || fail "the second start did not end"
+  ended "$second" 30 || fail "the second start did not end"
   for _ in $(seq 50); do [ "$(probe foreground)" = "Quiveran PatchKit" ] && break; sleep 0.1; done
   [ "$(probe foreground)" = "Quiveran PatchKit" ] || fail "the first window is not in front: $(probe foreground)"
   diff -r original "$install" >/dev/null || fail "the second start changed the installation"
@@ -204,7 +213,7 @@ if [ "$mode" = notgame ]; then
   diff -r original "$install" >/dev/null || fail "the installation changed"
   # Cancel sits at (408, 240) and is 73 x 25 pixels.
   click_in "$main" 444 252
-  gone "Quiveran PatchKit" 30 || fail "Cancel did not end the program"
+  ended "$run" 30 || fail "Cancel did not end the program"
   echo "end-to-end run passed ($mode)"
   exit 0
 fi
@@ -237,8 +246,7 @@ if [ -n "${PELLORIN_SHOTS:-}" ]; then
 fi
 expect_box_copy "$box" "Quiveran更新" "檔案更新完成!"
 press_return_in "$box"
-for _ in $(seq 300); do xdotool search --name "^Quiveran PatchKit\$" >/dev/null 2>&1 || break; sleep 0.1; done
-xdotool search --onlyvisible --name "^Quiveran PatchKit\$" >/dev/null 2>&1 && fail "the program did not end"
+ended "$run" 30 || fail "the program did not end"
 
 diff -r expected "$install" || fail "the installation differs from the Linux run's"
 cmp expected/sollowen/data/items.rpq "$install/sollowen/data/items.rpq" || fail "the archive differs"
