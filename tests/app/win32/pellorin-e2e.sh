@@ -63,11 +63,23 @@ check_glyphs() {
   fi
 }
 
+# The ids of the visible windows whose name is exactly the text, one a line; status 1 when
+# there is none. A search that an X error ends (a window went away while it was being read)
+# found nothing, and is made again; status 2 when none got through.
+visible() {
+  local ids
+  for _ in $(seq 50); do
+    ids=$(xdotool search --onlyvisible --name "^$1\$" 2>"$work/search.err") && { echo "$ids"; return 0; }
+    [ -s "$work/search.err" ] || return 1
+  done
+  echo "no search of the windows got through: $(head -n 1 "$work/search.err")" >&2
+  return 2
+}
 # Waits up to the given seconds for a visible window whose name is exactly the text; prints its id.
 window_named() {
   local name=$1 seconds=$2 id
   for _ in $(seq $((seconds * 10))); do
-    id=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | head -n 1) || true
+    id=$(visible "$name" | head -n 1) || true
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
   done
@@ -107,7 +119,13 @@ expect_box_copy() {
 }
 # Waits until no visible window has the name.
 gone() {
-  for _ in $(seq "$(($2 * 10))"); do xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0; sleep 0.1; done
+  local status
+  for _ in $(seq "$(($2 * 10))"); do
+    status=0
+    visible "$1" >/dev/null || status=$?
+    [ "$status" -eq 1 ] && return 0
+    sleep 0.1
+  done
   return 1
 }
 # Waits up to the given seconds for the process to end. A program's end is told by its process,
@@ -173,7 +191,7 @@ if [ "$mode" = wrongtype ]; then
   # A value of another type is the registry reader's error, in a box with the program's title;
   # the main window never shows, and answering the box ends the program with nothing changed.
   box=$(window_named "Pellorin" 60) || fail "no error box"
-  xdotool search --onlyvisible --name "^Quiveran PatchKit\$" >/dev/null 2>&1 && fail "the main window showed"
+  visible "Quiveran PatchKit" >/dev/null && fail "the main window showed"
   expect_box_copy "$box" "Pellorin" "Invalid data type for 'workpath'."
   press_return_in "$box"
   ended "$run" 30 || fail "the program did not end"
@@ -188,7 +206,7 @@ if [ "$mode" = second ]; then
   (cd "$kit" && exec setsid -w "$wine" "Z:${kit//\//\\}\\Pellorin.exe" </dev/null >"$work/second.log" 2>&1 9>&-) &
   second=$!
   box=$(window_named "Quiveran更新" 60) || fail "the second start showed no box"
-  [ "$(xdotool search --onlyvisible --name '^Quiveran PatchKit$' | wc -l)" -eq 1 ] || fail "a second main window opened"
+  [ "$(visible "Quiveran PatchKit" | wc -l)" -eq 1 ] || fail "a second main window opened"
   expect_box_copy "$box" "Quiveran更新" "Quiveran更新程式已經在執行中，請使用已開啟的視窗完成更新。這次啟動未做任何變更。"
   press_return_in "$box"
   ended "$second" 30 || fail "the second start did not end"
@@ -207,7 +225,7 @@ if [ "$mode" = notgame ]; then
   gone "請注意" 10 || fail "the box stayed"
   sleep 1
   window_named "Quiveran PatchKit" 1 >/dev/null || fail "the main window closed"
-  xdotool search --onlyvisible --name "^檔案正在更新中,請等待...\$" >/dev/null 2>&1 && fail "a run began"
+  visible "檔案正在更新中,請等待..." >/dev/null && fail "a run began"
   [ "$(ls -A "$WINEPREFIX/drive_c")" = "$before" ] || fail 'something was written into C:\'
   [ -e "$WINEPREFIX/drive_c/readme.txt" ] && fail 'the kit was copied into C:\'
   diff -r original "$install" >/dev/null || fail "the installation changed"
@@ -232,8 +250,7 @@ if [ "$mode" = browse ]; then
   shot "$chooser" folder-chooser.png
   # The chooser's OK sits at (152, 240), 65 x 25 pixels; the chooser closes.
   click_in "$chooser" 184 252
-  for _ in $(seq 100); do xdotool search --onlyvisible --name "^選擇資料夾\$" >/dev/null 2>&1 || break; sleep 0.1; done
-  xdotool search --onlyvisible --name "^選擇資料夾\$" >/dev/null 2>&1 && fail "the folder chooser did not close"
+  gone "選擇資料夾" 10 || fail "the folder chooser did not close"
 fi
 # OK sits at (328, 240) and is 73 x 25 pixels.
 click_in "$main" 364 252
