@@ -22,19 +22,17 @@ cmake --build --preset default --target rpq
 linux_rpq=$PWD/build/default/tools/rpq/rpq
 jobs=$(nproc)
 
-# A test that failed is run once more: under Wine on a loaded machine a program now and then
-# ends before it printed anything, which the verdict check rightly counts as a failure.
 cmake --preset windows-i686 -DPELLORIN_LINUX_RPQ="$linux_rpq" >/dev/null
 cmake --build --preset windows-i686 -j "$jobs"
 scripts/program-size.sh
 scripts/program-start.sh
-ctest --preset windows-i686 -j "$jobs" --repeat until-pass:2
-ctest --preset windows-i686-wow64 -j "$jobs" --repeat until-pass:2
+ctest --preset windows-i686 -j "$jobs"
+ctest --preset windows-i686-wow64 -j "$jobs"
 
 if [ "$x86_64" = test ]; then
   cmake --preset windows -DPELLORIN_LINUX_RPQ="$linux_rpq" >/dev/null
   cmake --build --preset windows -j "$jobs"
-  ctest --preset windows -j "$jobs" --repeat until-pass:2
+  ctest --preset windows -j "$jobs"
 else
   cmake --preset windows -DPELLORIN_BUILD_APP=OFF >/dev/null
   cmake --build --preset windows -j "$jobs"

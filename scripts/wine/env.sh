@@ -41,13 +41,22 @@ server_running() {
 # under the lock that keeps two starters apart. Nothing of it may hold the caller's output or
 # the lock open: ctest waits for every holder of a test's output pipe, and Wine's services
 # live as long as the server.
+# The server must be the persistent one: a server that a program started ends as soon as no
+# program runs, and a program started while it shuts down dies with it before printing
+# anything. wineboot starts such a server, so it is let go before the persistent one starts.
 ensure_server() {
   mkdir -p "$WINEPREFIX"
   exec 9>"$WINEPREFIX.lock"
   flock 9
   if ! server_running; then
     [ -f "$WINEPREFIX/system.reg" ] || setsid -w "$wine" wineboot --init </dev/null >/dev/null 2>&1 9>&-
-    setsid "$wineserver" -p </dev/null >/dev/null 2>&1 9>&- || true  # exits 2 when wineboot left one running
+    # A server still running (wineboot's, or one that a program started) makes -p fail.
+    local tries=0
+    until setsid "$wineserver" -p </dev/null >/dev/null 2>&1 9>&-; do
+      tries=$((tries + 1))
+      [ "$tries" -lt 5 ] || { echo "no persistent wineserver could start for $WINEPREFIX" >&2; exit 1; }
+      "$wineserver" -w </dev/null >/dev/null 2>&1 9>&- || true
+    done
     setsid -w "$wine" cmd /c exit </dev/null >/dev/null 2>&1 9>&-
   fi
   exec 9>&-

@@ -63,11 +63,23 @@ check_glyphs() {
   fi
 }
 
+# The ids of the visible windows whose name is exactly the text, one a line; status 1 when
+# there is none. A search that an X error ends (a window went away while it was being read)
+# found nothing, and is made again; status 2 when none got through.
+visible() {
+  local ids
+  for _ in $(seq 50); do
+    ids=$(xdotool search --onlyvisible --name "^$1\$" 2>"$work/search.err") && { echo "$ids"; return 0; }
+    [ -s "$work/search.err" ] || return 1
+  done
+  echo "no search of the windows got through: $(head -n 1 "$work/search.err")" >&2
+  return 2
+}
 # Waits up to the given seconds for a visible window whose name is exactly the text; prints its id.
 window_named() {
   local name=$1 seconds=$2 id
   for _ in $(seq $((seconds * 10))); do
-    id=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | head -n 1) || true
+    id=$(visible "$name" | head -n 1) || true
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
   done
@@ -107,7 +119,19 @@ expect_box_copy() {
 }
 # Waits until no visible window has the name.
 gone() {
-  for _ in $(seq "$(($2 * 10))"); do xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0; sleep 0.1; done
+  local status
+  for _ in $(seq "$(($2 * 10))"); do
+    status=0
+    visible "$1" >/dev/null || status=$?
+    [ "$status" -eq 1 ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# Waits up to the given seconds for the process to end. A program's end is told by its process,
+# not by its windows: a search of the windows can fail while they are being destroyed.
+ended() {
+  for _ in $(seq "$(($2 * 10))"); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
   return 1
 }
 # Clicks at a point of the window's client area, given in the layout's pixels.
@@ -159,16 +183,18 @@ cp -r "$install" expected
 "$linux_rpq" apply-kit "$kit" expected >/dev/null 2>&1 || fail "the Linux run"
 
 # The program's run, from the kit's own folder as Explorer starts it.
-(cd "$kit" && exec setsid "$wine" "Z:${kit//\//\\}\\Pellorin.exe" </dev/null >"$work/program.log" 2>&1 9>&-) &
+# setsid waits for the program in case it had to start it in a process of its own, so that
+# this process ends with the program.
+(cd "$kit" && exec setsid -w "$wine" "Z:${kit//\//\\}\\Pellorin.exe" </dev/null >"$work/program.log" 2>&1 9>&-) &
+run=$!
 if [ "$mode" = wrongtype ]; then
   # A value of another type is the registry reader's error, in a box with the program's title;
   # the main window never shows, and answering the box ends the program with nothing changed.
   box=$(window_named "Pellorin" 60) || fail "no error box"
-  xdotool search --onlyvisible --name "^Quiveran PatchKit\$" >/dev/null 2>&1 && fail "the main window showed"
+  visible "Quiveran PatchKit" >/dev/null && fail "the main window showed"
   expect_box_copy "$box" "Pellorin" "Invalid data type for 'workpath'."
   press_return_in "$box"
-  for _ in $(seq 300); do xdotool search --onlyvisible --name "^Pellorin\$" >/dev/null 2>&1 || break; sleep 0.1; done
-  xdotool search --onlyvisible --name "^Pellorin\$" >/dev/null 2>&1 && fail "the program did not end"
+  ended "$run" 30 || fail "the program did not end"
   diff -r original "$install" >/dev/null || fail "the installation changed"
   check_glyphs Pellorin
   echo "end-to-end run passed ($mode)"
@@ -177,12 +203,13 @@ fi
 main=$(window_named "Quiveran PatchKit" 60) || fail "the main window did not appear"
 shot "$main" main-window.png
 if [ "$mode" = second ]; then
-  (cd "$kit" && exec setsid "$wine" "Z:${kit//\//\\}\\Pellorin.exe" </dev/null >"$work/second.log" 2>&1 9>&-) &
+  (cd "$kit" && exec setsid -w "$wine" "Z:${kit//\//\\}\\Pellorin.exe" </dev/null >"$work/second.log" 2>&1 9>&-) &
+  second=$!
   box=$(window_named "Quiveran更新" 60) || fail "the second start showed no box"
-  [ "$(xdotool search --onlyvisible --name '^Quiveran PatchKit$' | wc -l)" -eq 1 ] || fail "a second main window opened"
+  [ "$(visible "Quiveran PatchKit" | wc -l)" -eq 1 ] || fail "a second main window opened"
   expect_box_copy "$box" "Quiveran更新" "Quiveran更新程式已經在執行中，請使用已開啟的視窗完成更新。這次啟動未做任何變更。"
   press_return_in "$box"
-  gone "Quiveran更新" 30 || fail "the second start did not end"
+  ended "$second" 30 || fail "the second start did not end"
   for _ in $(seq 50); do [ "$(probe foreground)" = "Quiveran PatchKit" ] && break; sleep 0.1; done
   [ "$(probe foreground)" = "Quiveran PatchKit" ] || fail "the first window is not in front: $(probe foreground)"
   diff -r original "$install" >/dev/null || fail "the second start changed the installation"
@@ -198,13 +225,13 @@ if [ "$mode" = notgame ]; then
   gone "請注意" 10 || fail "the box stayed"
   sleep 1
   window_named "Quiveran PatchKit" 1 >/dev/null || fail "the main window closed"
-  xdotool search --onlyvisible --name "^檔案正在更新中,請等待...\$" >/dev/null 2>&1 && fail "a run began"
+  visible "檔案正在更新中,請等待..." >/dev/null && fail "a run began"
   [ "$(ls -A "$WINEPREFIX/drive_c")" = "$before" ] || fail 'something was written into C:\'
   [ -e "$WINEPREFIX/drive_c/readme.txt" ] && fail 'the kit was copied into C:\'
   diff -r original "$install" >/dev/null || fail "the installation changed"
   # Cancel sits at (408, 240) and is 73 x 25 pixels.
   click_in "$main" 444 252
-  gone "Quiveran PatchKit" 30 || fail "Cancel did not end the program"
+  ended "$run" 30 || fail "Cancel did not end the program"
   echo "end-to-end run passed ($mode)"
   exit 0
 fi
@@ -223,8 +250,7 @@ if [ "$mode" = browse ]; then
   shot "$chooser" folder-chooser.png
   # The chooser's OK sits at (152, 240), 65 x 25 pixels; the chooser closes.
   click_in "$chooser" 184 252
-  for _ in $(seq 100); do xdotool search --onlyvisible --name "^選擇資料夾\$" >/dev/null 2>&1 || break; sleep 0.1; done
-  xdotool search --onlyvisible --name "^選擇資料夾\$" >/dev/null 2>&1 && fail "the folder chooser did not close"
+  gone "選擇資料夾" 10 || fail "the folder chooser did not close"
 fi
 # OK sits at (328, 240) and is 73 x 25 pixels.
 click_in "$main" 364 252
@@ -237,8 +263,7 @@ if [ -n "${PELLORIN_SHOTS:-}" ]; then
 fi
 expect_box_copy "$box" "Quiveran更新" "檔案更新完成!"
 press_return_in "$box"
-for _ in $(seq 300); do xdotool search --name "^Quiveran PatchKit\$" >/dev/null 2>&1 || break; sleep 0.1; done
-xdotool search --onlyvisible --name "^Quiveran PatchKit\$" >/dev/null 2>&1 && fail "the program did not end"
+ended "$run" 30 || fail "the program did not end"
 
 diff -r expected "$install" || fail "the installation differs from the Linux run's"
 cmp expected/sollowen/data/items.rpq "$install/sollowen/data/items.rpq" || fail "the archive differs"
