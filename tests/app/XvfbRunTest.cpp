@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <string>
@@ -192,10 +193,15 @@ protected:
   }
 
   // The id of the program's visible window with this caption, once it is there.
-  std::optional<std::string> WaitForWindow(const ChildProcess& program, const std::string& caption,
+  std::optional<std::string> WaitForWindow(ChildProcess& program, const std::string& caption,
                                            std::chrono::milliseconds limit = 60s) const {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (true) {
+      // A program that has ended shows nothing more; its status tells a crash from an exit.
+      if (const std::optional<int> status = program.Wait(0ms)) {
+        std::cerr << "the program ended (wait status " << *status << ") with no window \"" << caption << "\"\n";
+        return std::nullopt;
+      }
       const CommandResult found = Xdotool({"search", "--onlyvisible", "--pid", std::to_string(program.pid())});
       std::size_t start = 0;
       const std::string& ids = found.output;
