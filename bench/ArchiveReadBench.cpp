@@ -24,12 +24,13 @@ constexpr std::uint32_t kLookupMembers = kLookupSlots / 2;
 // files do.
 std::vector<std::uint8_t> Content(std::size_t size, std::uint32_t seed) {
   static const char* const words[] = {"sword ", "shield ", "potion ", "quiver ", "arrow ", "helm ", "0.25 ",
-                                      "1024 ",  "red ",    "blue ",   "\r\n",     "level ", "item ", "map_"};
+                                      "1024 ",  "red ",    "blue ",   "\r\n",    "level ", "item ", "map_"};
   std::vector<std::uint8_t> bytes;
   std::uint32_t x = seed;
   while (bytes.size() < size) {
     x = x * 1103515245u + 12345u;
-    for (const char* w = words[(x >> 16) % 14]; *w != '\0' && bytes.size() < size; ++w) bytes.push_back(static_cast<std::uint8_t>(*w));
+    for (const char* w = words[(x >> 16) % 14]; *w != '\0' && bytes.size() < size; ++w)
+      bytes.push_back(static_cast<std::uint8_t>(*w));
     if ((x >> 8) % 5 == 0 && bytes.size() < size) bytes.push_back(static_cast<std::uint8_t>('A' + (x >> 24) % 26));
   }
   return bytes;

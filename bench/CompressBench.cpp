@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "AlternatingTimer.h"
 #include "ArchiveBenchSupport.h"
 #include "BenchProcess.h"
-#include "AlternatingTimer.h"
 #include "ScaleScenario.h"
 #include "archive/RPQFormat.h"
 
@@ -48,20 +48,26 @@ int main(int argc, char** argv) {
 
   std::uint64_t createPeak = 0;
   const auto create = [&](unsigned jobs) {
-    const ChildRun run = RunChild({PELLORIN_RPQ, "create", dir / "out.rpq", "-C", dir / "tree", "--jobs", Jobs(jobs), "."});
+    const ChildRun run =
+        RunChild({PELLORIN_RPQ, "create", dir / "out.rpq", "-C", dir / "tree", "--jobs", Jobs(jobs), "."});
     if (jobs == cores) createPeak = std::max(createPeak, run.peakBytes);
     return run.seconds;
   };
   const auto pack = [&](unsigned jobs) {
-    return RunChild({PELLORIN_RPQ, "pack", dir / "out/itemspatch", "--target", "items.rpq", "--version", "1.3", "--step",
-                     "1=" + (dir / "kit/step1"), "--step", "2=" + (dir / "kit/step2"), "--step",
+    return RunChild({PELLORIN_RPQ, "pack", dir / "out/itemspatch", "--target", "items.rpq", "--version", "1.3",
+                     "--step", "1=" + (dir / "kit/step1"), "--step", "2=" + (dir / "kit/step2"), "--step",
                      "3=" + (dir / "kit/step3"), "--jobs", Jobs(jobs)})
         .seconds;
   };
-  const Alternated created = AlternateMedians(kRounds, [&] { return create(1); }, [&] { return create(cores); });
-  const Alternated packed = AlternateMedians(kRounds, [&] { return pack(1); }, [&] { return pack(cores); });
+  const Alternated created = AlternateMedians(
+      kRounds, [&] { return create(1); }, [&] { return create(cores); });
+  const Alternated packed = AlternateMedians(
+      kRounds, [&] { return pack(1); }, [&] { return pack(cores); });
   const Alternated lzop = AlternateMedians(
-      kRounds, [&] { return create(1); }, [&] { return RunChild({"lzop", "-9", "-c", dir / "all.bin"}).seconds; });
+      kRounds, [&] { return create(1); },
+      [&] {
+        return RunChild({"lzop", "-9", "-c", dir / "all.bin"}).seconds;
+      });
 
   const double target = 0.7 * std::min(cores, 8u);
   std::printf("create, --jobs %u / --jobs 1 throughput: %.2f (target >= %.1f); %.1f s against %.1f s\n", cores,

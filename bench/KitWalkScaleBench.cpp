@@ -149,11 +149,14 @@ void PrintAgainstCopy(const FolderKit& kit, std::uint32_t count, int rounds, con
         kit.Clear();
         return kit.CopyAndSync();
       });
-  const Alternated over = AlternateMedians(rounds, [&] { return kit.Apply(); }, [&] { return kit.CopyAndSync(); });
-  std::printf("rpq apply-kit, %u new files of 4-64 KiB%s / cp -r and one sync -f: %.2f (target <= 1.5); %.2f s against %.2f s\n",
-              count, variant, fresh.a / fresh.b, fresh.a, fresh.b);
-  std::printf("rpq apply-kit, overwriting %u files of 4-64 KiB%s / cp -r over them and one sync -f: %.2f (target <= 1.5); %.2f s against %.2f s\n",
-              count, variant, over.a / over.b, over.a, over.b);
+  const Alternated over = AlternateMedians(
+      rounds, [&] { return kit.Apply(); }, [&] { return kit.CopyAndSync(); });
+  std::printf(
+      "rpq apply-kit, %u new files of 4-64 KiB%s / cp -r and one sync -f: %.2f (target <= 1.5); %.2f s against %.2f s\n",
+      count, variant, fresh.a / fresh.b, fresh.a, fresh.b);
+  std::printf(
+      "rpq apply-kit, overwriting %u files of 4-64 KiB%s / cp -r over them and one sync -f: %.2f (target <= 1.5); %.2f s against %.2f s\n",
+      count, variant, over.a / over.b, over.a, over.b);
 }
 
 // Whether the folder's file system has room for this much and 1 GiB besides, for whoever
@@ -183,19 +186,21 @@ int main(int argc, char** argv) {
   // Caught, so that the folders are removed and the writer stopped on the way out (a full disk, say).
   try {
     const FolderKit loose(dir / "loose", mixed);
-    std::printf("kit: %u files, %.0f MiB; installation folder %s\n", mixed, static_cast<double>(loose.bytes) / (1 << 20),
-                loose.game.c_str());
+    std::printf("kit: %u files, %.0f MiB; installation folder %s\n", mixed,
+                static_cast<double>(loose.bytes) / (1 << 20), loose.game.c_str());
     PrintAgainstCopy(loose, mixed, kRounds, "");
     {
       const ForeignWriter writer(dir / "foreign.bin", foreignBytes);
-      const std::string variant = ", " + std::to_string(foreignBytes >> 20) + " MiB of another program's unsynced data beside";
+      const std::string variant =
+          ", " + std::to_string(foreignBytes >> 20) + " MiB of another program's unsynced data beside";
       PrintAgainstCopy(loose, mixed, kRoundsBesideWriter, variant.c_str());
     }
     fs::remove_all(dir / "loose");
 
     const FolderKit small(dir / "small", many, 4096);
     const FolderKit quarter(dir / "quarter", many / 4, 4096);
-    const Alternated linear = AlternateMedians(kRounds, [&] { return small.WalkNew(); }, [&] { return quarter.WalkNew(); });
+    const Alternated linear = AlternateMedians(
+        kRounds, [&] { return small.WalkNew(); }, [&] { return quarter.WalkNew(); });
     std::printf("kit walk, %u new 4 KiB files / %u: %.2f (target <= 4.6); %.2f s against %.2f s\n", many, many / 4,
                 linear.a / linear.b, linear.a, linear.b);
   } catch (const std::exception& error) {

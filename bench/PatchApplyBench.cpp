@@ -124,11 +124,11 @@ struct ApplyCase {
   std::uint64_t packageBytes = 0;  // the data files' bytes together
   std::uint64_t largestDataFile = 0;
   std::uint64_t indexSize = 0;
-  std::uint64_t journalBytes = 0;  // what the application's journal holds at its largest
-  std::size_t replaced = 0;        // the package's entries that replace a member
+  std::uint64_t journalBytes = 0;                             // what the application's journal holds at its largest
+  std::size_t replaced = 0;                                   // the package's entries that replace a member
   std::map<std::string, std::uint32_t, std::less<>> inPlace;  // those replaced in place, by offset
-  std::uint32_t appendAt = 0;      // where the list file's data starts: new data goes there
-  std::uint64_t commitBytes = 0;   // what Commit writes behind the data: the packed list text, the tables
+  std::uint32_t appendAt = 0;                                 // where the list file's data starts: new data goes there
+  std::uint64_t commitBytes = 0;  // what Commit writes behind the data: the packed list text, the tables
 
   template <class WritePackage>
   ApplyCase(std::uint32_t hashTableSize, std::vector<pellorin::ArchiveMember> members, std::uint32_t stepCount,
@@ -149,7 +149,8 @@ struct ApplyCase {
       pellorin::RPQ archive;
       if (archive.Open(kit.ArchivePath()) != pellorin::RPQ_OK) throw std::runtime_error("cannot open the archive");
       for (const pellorin::PatchEntry& entry : index->Entries()) {
-        if (const pellorin::RPQBlockEntry* block = archive.FindBlock(entry.name)) before.emplace(entry.name, block->fileOffset);
+        if (const pellorin::RPQBlockEntry* block = archive.FindBlock(entry.name))
+          before.emplace(entry.name, block->fileOffset);
       }
       appendAt = archive.FindBlock(pellorin::kListFileName)->fileOffset;
     }
@@ -234,8 +235,8 @@ bool ReadWriteSameBytes(const ApplyCase& c, const pellorin::PatchIndex& index) {
     }
   }
   const std::vector<std::uint8_t> commit(c.commitBytes);
-  written = written && WriteAll(out, appendAt, commit) && WriteAll(out, 0, std::span(commit).first(pellorin::kHeaderSize)) &&
-            pellorin::FileSync(out);
+  written = written && WriteAll(out, appendAt, commit) &&
+            WriteAll(out, 0, std::span(commit).first(pellorin::kHeaderSize)) && pellorin::FileSync(out);
   pellorin::FileCloseHandle(out);
   return pellorin::FileRemove(c.scratchJournal) && written;
 }
@@ -365,10 +366,11 @@ void PrintApply(const std::string& what, const ApplyCase& c, const ApplyFigures&
               1000 * Median(f.listCompression), 1000 * Median(f.load), 1000 * check, 100 * check / apply,
               1000 * Median(f.checkOneThread));
   const std::uint64_t budget = c.largestDataFile + c.indexSize + c.kit.TablesSize() + (64u << 20);
-  std::printf("  peak memory while applying: %.1f MiB (limit %.1f MiB: largest data file %.1f + index %.1f + tables %.1f + 64)\n",
-              static_cast<double>(f.peakBytes) / kMiB, static_cast<double>(budget) / kMiB,
-              static_cast<double>(c.largestDataFile) / kMiB, static_cast<double>(c.indexSize) / kMiB,
-              static_cast<double>(c.kit.TablesSize()) / kMiB);
+  std::printf(
+      "  peak memory while applying: %.1f MiB (limit %.1f MiB: largest data file %.1f + index %.1f + tables %.1f + 64)\n",
+      static_cast<double>(f.peakBytes) / kMiB, static_cast<double>(budget) / kMiB,
+      static_cast<double>(c.largestDataFile) / kMiB, static_cast<double>(c.indexSize) / kMiB,
+      static_cast<double>(c.kit.TablesSize()) / kMiB);
 }
 
 // --- 256 MiB in 4,096 members, and the realistic scale ------------------------------------
@@ -407,8 +409,8 @@ int main(int argc, char** argv) {
   big = &bigCase;
   const pellorin::bench::ScaleSize size = pellorin::bench::ScalePackageSize(full);
   const pellorin::bench::ScaleStreams streams;
-  const ApplyCase scaleCase(pellorin::bench::ScaleHashTableSize(size), pellorin::bench::ScaleArchiveMembers(size, streams),
-                            pellorin::bench::kKitSteps,
+  const ApplyCase scaleCase(pellorin::bench::ScaleHashTableSize(size),
+                            pellorin::bench::ScaleArchiveMembers(size, streams), pellorin::bench::kKitSteps,
                             [&](const Kit& kit) { pellorin::bench::WriteScalePackage(kit, size, streams); });
   scale = &scaleCase;
   pellorin::bench::KeepingReporter reporter;

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "archive/ArchiveBuilder.h"
 #include "ScaleScenario.h"
+#include "archive/ArchiveBuilder.h"
 #include "archive/RPQFormat.h"
 #include "common/RecordingHost.h"
 #include "patch/ApplyPatch.h"
@@ -26,7 +26,9 @@ namespace pellorin::bench {
 class Kit {
 public:
   Kit(const std::string& root, std::uint32_t hashTableSize, std::vector<ArchiveMember> members = {})
-      : kitDir_(root + "/kit/"), installDir_(root + "/install/"), patchDir_(kitDir_ + "itemspatch/"),
+      : kitDir_(root + "/kit/"),
+        installDir_(root + "/install/"),
+        patchDir_(kitDir_ + "itemspatch/"),
         pristine_(root + "/pristine.rpq") {
     std::filesystem::create_directories(patchDir_);
     std::filesystem::create_directories(installDir_ + "sollowen/data");

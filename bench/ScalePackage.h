@@ -18,7 +18,9 @@
 
 namespace pellorin::bench {
 
-inline ScaleSize ScalePackageSize(bool full) { return full ? ScaleSize{60000, 10000, 5000} : ScaleSize{3000, 500, 250}; }
+inline ScaleSize ScalePackageSize(bool full) {
+  return full ? ScaleSize{60000, 10000, 5000} : ScaleSize{3000, 500, 250};
+}
 
 // A power of two above the members, the added ones and the list file.
 inline std::uint32_t ScaleHashTableSize(const ScaleSize& size) {
@@ -53,9 +55,10 @@ public:
     TLzo lzo;
     for (std::uint32_t c = 0; c <= kScaleContents; ++c) {
       std::mt19937 random(c * 2654435761u + 7);
-      const std::size_t size = c == kScaleContents
-                                   ? std::size_t{4} << 20
-                                   : static_cast<std::size_t>(std::exp2(std::uniform_real_distribution<double>(9.0, 17.3)(random)));
+      const std::size_t size =
+          c == kScaleContents
+              ? std::size_t{4} << 20
+              : static_cast<std::size_t>(std::exp2(std::uniform_real_distribution<double>(9.0, 17.3)(random)));
       // The 4 MiB one is noise: MemberContent makes one member in three noise, by its number.
       const std::vector<std::uint8_t> plain = MemberContent(c == kScaleContents ? 2 : c, 1, size);
       const std::uint8_t* packed = lzo.Compress(plain.data(), static_cast<std::uint32_t>(plain.size()));

@@ -53,8 +53,9 @@ inline std::size_t MemberSize(std::uint32_t i) {
 // (by default its MemberSize): text of words from a small vocabulary, or noise for one member
 // in three.
 inline std::vector<std::uint8_t> MemberContent(std::uint32_t i, std::uint32_t generation, std::size_t size) {
-  static const char* const kWords[] = {"sword ", "shield ", "potion ", "of ", "the ", "ancient ", "quest=", "1;",
-                                       "npc_", "dialogue ", "\r\n", "item ", "level ", "42 ", "gold ", "map "};
+  static const char* const kWords[] = {"sword ", "shield ", "potion ", "of ",       "the ", "ancient ",
+                                       "quest=", "1;",      "npc_",    "dialogue ", "\r\n", "item ",
+                                       "level ", "42 ",     "gold ",   "map "};
   std::vector<std::uint8_t> bytes;
   bytes.reserve(size + 16);
   std::mt19937_64 random(std::uint64_t{i} * 1000003u + generation);

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "AlternatingTimer.h"
 #include "ArchiveBenchSupport.h"
 #include "BenchProcess.h"
-#include "AlternatingTimer.h"
 #include "ScaleScenario.h"
 #include "archive/MemberDataCheck.h"
 #include "archive/RPQVerify.h"
@@ -35,7 +35,8 @@ double Verify(const std::string& path) {
 // The floor: each compressed member read and decompressed once, the tables already known.
 double RawDecompression(const std::string& path, const pellorin::LoadedArchive& tables) {
   return Seconds([&] {
-    const pellorin::FileHandle file = pellorin::FileOpenRW(path.c_str(), pellorin::FILE_MODE_READ_SHARED, pellorin::FILE_ATTRIBUTE_NORMAL);
+    const pellorin::FileHandle file =
+        pellorin::FileOpenRW(path.c_str(), pellorin::FILE_MODE_READ_SHARED, pellorin::FILE_ATTRIBUTE_NORMAL);
     std::vector<std::uint8_t> stored;
     std::vector<std::uint8_t> plain;
     for (const pellorin::RPQBlockEntry& b : tables.blockRing) {
@@ -62,8 +63,8 @@ int main(int argc, char** argv) {
   pellorin::LoadedArchive tables;
   if (!pellorin::CheckArchiveFile(archive, pellorin::ArchiveUse::Updating, &tables).empty()) return 1;
   if (lzo_init() != LZO_E_OK) return 1;
-  const Alternated timed =
-      AlternateMedians(kRounds, [&] { return Verify(archive); }, [&] { return RawDecompression(archive, tables); });
+  const Alternated timed = AlternateMedians(
+      kRounds, [&] { return Verify(archive); }, [&] { return RawDecompression(archive, tables); });
   std::printf("verify / raw decompression of the same members, %u members, %.1f MiB: %.3f (target <= 1.2); "
               "%.3f s against %.3f s\n",
               size.members, static_cast<double>(std::filesystem::file_size(archive)) / (1 << 20), timed.a / timed.b,

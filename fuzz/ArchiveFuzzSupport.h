@@ -74,7 +74,8 @@ inline bool ReadMember(RPQ& rpq, std::string_view name, std::vector<std::uint8_t
 
 inline std::vector<std::uint8_t> SeedBytes(std::size_t size, std::uint32_t seed) {
   std::vector<std::uint8_t> bytes(size);
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>("seed data, "[(i + seed) % 11] + (i / 97) % 3);
+  for (std::size_t i = 0; i < size; ++i)
+    bytes[i] = static_cast<std::uint8_t>("seed data, "[(i + seed) % 11] + (i / 97) % 3);
   return bytes;
 }
 

@@ -28,9 +28,9 @@ std::vector<std::uint8_t> Packed(const std::vector<std::uint8_t>& content) {
 const std::vector<Offer>& Offers() {
   static const std::vector<Offer> offers = {
       {"fuzz\\new.dat", fuzz::SeedBytes(500, 1), true, 9, 1},
-      {"a", fuzz::SeedBytes(40, 2), true, 9, 2},          // replaces the seeds' "a"
-      {"B.DAT", fuzz::SeedBytes(5, 3), true, 0, 0},       // never newer than a member
-      {"raw.bin", fuzz::SeedBytes(64, 4), false, 1, 1},   // a new member stored as it is
+      {"a", fuzz::SeedBytes(40, 2), true, 9, 2},                // replaces the seeds' "a"
+      {"B.DAT", fuzz::SeedBytes(5, 3), true, 0, 0},             // never newer than a member
+      {"raw.bin", fuzz::SeedBytes(64, 4), false, 1, 1},         // a new member stored as it is
       {"fuzz\\new.dat", fuzz::SeedBytes(3000, 5), true, 9, 3},  // grows a member added just now
   };
   return offers;
@@ -56,9 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool takes = block == nullptr || offer.major > block->versionMajor ||
                        (offer.major == block->versionMajor && offer.minor > block->versionMinor);
     const std::vector<std::uint8_t> stored = offer.compressed || block != nullptr ? Packed(offer.content) : offer.content;
-    const std::int32_t result =
-        rpq.UpdateFile(offer.name, stored.data(), static_cast<std::uint32_t>(stored.size()),
-                       static_cast<std::uint32_t>(offer.content.size()), offer.compressed ? 1 : 0, offer.major, offer.minor);
+    const std::int32_t result = rpq.UpdateFile(offer.name, stored.data(), static_cast<std::uint32_t>(stored.size()),
+                                               static_cast<std::uint32_t>(offer.content.size()),
+                                               offer.compressed ? 1 : 0, offer.major, offer.minor);
     if (result != RPQ_OK) allSucceeded = false;
     if (takes) expected.emplace_back(offer.name, offer.content);
   }

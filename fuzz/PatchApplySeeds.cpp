@@ -34,8 +34,8 @@ struct Pool {
     pellorin::TLzo lzo;
     const std::uint8_t* packed = lzo.Compress(plain.data(), static_cast<std::uint32_t>(plain.size()));
     if (packed == nullptr) return;
-    members.push_back({static_cast<std::uint32_t>(bytes.size()), lzo.CompressedSize(),
-                       static_cast<std::uint32_t>(plainSize)});
+    members.push_back(
+        {static_cast<std::uint32_t>(bytes.size()), lzo.CompressedSize(), static_cast<std::uint32_t>(plainSize)});
     bytes.insert(bytes.end(), packed, packed + lzo.CompressedSize());
   }
   void AddStored(std::size_t size) {

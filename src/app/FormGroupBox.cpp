@@ -1,8 +1,8 @@
 #include "app/FormGroupBox.h"
 
+#include <qdrawutil.h>
 #include <QFontMetrics>
 #include <QPainter>
-#include <qdrawutil.h>
 
 namespace pellorin {
 namespace {

@@ -49,8 +49,8 @@ protected:
 }  // namespace
 
 Qt::WindowFlags FixedBorderHints() {
-  return Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  return Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+         Qt::WindowCloseButtonHint;
 }
 
 Qt::WindowFlags FixedBorderHintsWithoutButtons() {
@@ -84,8 +84,7 @@ void CenterOnDesktop(QWidget& window) {
   window.move(frame.topLeft());
 }
 
-QLabel* FixedLabel(QWidget* parent, const char* name, const QString& text, int left, int top, int width,
-                   int height) {
+QLabel* FixedLabel(QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height) {
   return PlaceLabel(new QLabel(parent), name, text, left, top, width, height);
 }
 

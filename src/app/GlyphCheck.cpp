@@ -59,7 +59,8 @@ private:
     if (!report.open(QIODevice::WriteOnly | QIODevice::Append)) return;
     const QString title = window.windowTitle();
     QString lines = QStringLiteral("checked %1\n").arg(title);
-    for (const QString& entry : UndrawnCharacters(window)) lines += QStringLiteral("undrawn %1: %2\n").arg(title, entry);
+    for (const QString& entry : UndrawnCharacters(window))
+      lines += QStringLiteral("undrawn %1: %2\n").arg(title, entry);
     report.write(lines.toUtf8());
   }
 

@@ -32,7 +32,9 @@ namespace {
 
 constexpr const char* kNoInstallDir = "C:\\";
 
-QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString FromUtf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // Sets a flag for as long as it lives, also when the run ends in an exception.
 class FlagScope {

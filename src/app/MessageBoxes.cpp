@@ -3,11 +3,11 @@
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <QKeyEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QSpacerItem>
 
@@ -74,8 +74,8 @@ void ShowMessageBox(const QString& text, const QString& caption, unsigned flags)
 
 QString BoxClipboardText(const QString& caption, const QString& text, const QStringList& buttons) {
   const QString rule = QStringLiteral("---------------------------\n");
-  return rule + caption + QLatin1Char('\n') + rule + text + QLatin1Char('\n') + rule + buttons.join(QStringLiteral("   ")) +
-         QStringLiteral("   \n") + rule;
+  return rule + caption + QLatin1Char('\n') + rule + text + QLatin1Char('\n') + rule +
+         buttons.join(QStringLiteral("   ")) + QStringLiteral("   \n") + rule;
 }
 
 QString WithFullStop(const QString& message) {

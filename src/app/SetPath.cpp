@@ -56,10 +56,8 @@ void TSetPathForm::showEvent(QShowEvent* event) {
 
 void TSetPathForm::keyPressEvent(QKeyEvent* event) {
   // No button is the cancel button, so Escape does not close the window.
-  if (event->key() == Qt::Key_Escape)
-    event->ignore();
-  else
-    QDialog::keyPressEvent(event);
+  if (event->key() == Qt::Key_Escape) event->ignore();
+  else QDialog::keyPressEvent(event);
 }
 
 void TSetPathForm::FormShow() { Edit1->setText(MainForm->Label1->text()); }

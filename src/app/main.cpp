@@ -29,8 +29,7 @@ int main(int argc, char* argv[]) {
     // exit, not quit: quit first asks every window to close, and the progress window, which
     // only its Cancel hides, would refuse.
     QObject::connect(
-        pellorin::MainForm, &pellorin::TMainForm::Closed, &app, [] { QCoreApplication::exit(0); },
-        Qt::QueuedConnection);
+        pellorin::MainForm, &pellorin::TMainForm::Closed, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     pellorin::ComeToFrontOnRequest(*pellorin::MainForm);
     pellorin::MainForm->show();
     QApplication::exec();

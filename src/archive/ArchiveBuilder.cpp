@@ -34,7 +34,8 @@ void ForEachPiece(const ArchiveImage& image, const Piece& put) {
   const std::span<const RPQBlockEntry> ring(image.blockRing);
   EncodeBlockEntries(ring.subspan(runs.head.first, runs.head.count),
                      std::span(blocks).first(std::size_t{runs.head.count} * kBlockEntrySize));
-  EncodeBlockEntries(ring.first(runs.tail.count), std::span(blocks).subspan(std::size_t{runs.head.count} * kBlockEntrySize));
+  EncodeBlockEntries(ring.first(runs.tail.count),
+                     std::span(blocks).subspan(std::size_t{runs.head.count} * kBlockEntrySize));
   put(h.blockTableOffset, blocks);
 
   std::vector<std::uint8_t> hashes(image.hashTable.size() * kHashEntrySize);
@@ -71,9 +72,8 @@ bool ArchiveImage::WriteFile(const std::string& path) const {
 
 bool ArchiveImage::WriteTo(NewArchiveFile& file) const {
   bool ok = true;
-  ForEachPiece(*this, [&](std::uint64_t position, std::span<const std::uint8_t> bytes) {
-    ok = ok && file.Put(position, bytes);
-  });
+  ForEachPiece(
+      *this, [&](std::uint64_t position, std::span<const std::uint8_t> bytes) { ok = ok && file.Put(position, bytes); });
   return ok;
 }
 

@@ -20,9 +20,9 @@ std::optional<RPQHeader> HeaderUnderHold(FileHandle handle, const std::string& j
   const std::uint32_t length = FileLength(handle);
   if (length != INVALID_SET_FILE_POINTER && !JournalLiesAt(journalPath)) {
     std::vector<std::string> problems;
-    header = LoadHeader(length, [&](std::uint32_t position, std::span<std::uint8_t> bytes) {
-      return ReadAt(handle, position, bytes);
-    }, problems);
+    header = LoadHeader(
+        length, [&](std::uint32_t position, std::span<std::uint8_t> bytes) { return ReadAt(handle, position, bytes); },
+        problems);
   }
   FileReleaseHold(handle);
   return header;

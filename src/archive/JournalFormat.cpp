@@ -8,7 +8,9 @@
 
 namespace pellorin {
 
-std::string JournalPathFor(std::string_view archivePath) { return ToHostPath(archivePath) + std::string(kJournalSuffix); }
+std::string JournalPathFor(std::string_view archivePath) {
+  return ToHostPath(archivePath) + std::string(kJournalSuffix);
+}
 
 std::string SetAsideJournalPath(std::string_view journalPath, unsigned number) {
   std::string path = std::string(journalPath) + ".stale";

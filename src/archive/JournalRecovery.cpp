@@ -87,8 +87,7 @@ JournalContents ReadJournal(FileHandle journal, std::vector<std::uint8_t>& buffe
     contents.kind = Kind::OtherFormat;
     return contents;
   }
-  const std::optional<JournalHead> head =
-      journalLength < kJournalHeadSize ? std::nullopt : DecodeJournalHead(headBytes);
+  const std::optional<JournalHead> head = journalLength < kJournalHeadSize ? std::nullopt : DecodeJournalHead(headBytes);
   if (!head) {
     contents.kind = Kind::NotStarted;
     return contents;
@@ -151,21 +150,28 @@ Verdict Judge(FileHandle archive, const JournalContents& contents) {
 Verdict VerdictOn(FileHandle archive, FileHandle journal, std::vector<std::uint8_t>& buffer) {
   const JournalContents contents = ReadJournal(journal, buffer);
   switch (contents.kind) {
-    case JournalContents::Kind::Failed: return Verdict::Failed;
-    case JournalContents::Kind::NotStarted: return Verdict::Dropped;
-    case JournalContents::Kind::OtherFormat: return Verdict::SetAside;
-    case JournalContents::Kind::Whole: break;
+    case JournalContents::Kind::Failed:
+      return Verdict::Failed;
+    case JournalContents::Kind::NotStarted:
+      return Verdict::Dropped;
+    case JournalContents::Kind::OtherFormat:
+      return Verdict::SetAside;
+    case JournalContents::Kind::Whole:
+      break;
   }
   const Verdict verdict = Judge(archive, contents);
   switch (verdict) {
-    case Verdict::RollBack: return WriteBack(archive, journal, contents, buffer) ? verdict : Verdict::Failed;
+    case Verdict::RollBack:
+      return WriteBack(archive, journal, contents, buffer) ? verdict : Verdict::Failed;
     // A run killed after it wrote the found preamble (over the mark) and before it synced it
     // leaves that preamble in the system's cache only: it reaches the disk before the journal
     // that would put it back goes.
     case Verdict::Dropped:
-    case Verdict::Finished: return FileSync(archive) ? verdict : Verdict::Failed;
+    case Verdict::Finished:
+      return FileSync(archive) ? verdict : Verdict::Failed;
     case Verdict::SetAside:
-    case Verdict::Failed: break;
+    case Verdict::Failed:
+      break;
   }
   return verdict;
 }
@@ -181,10 +187,14 @@ Restore RestoreFromJournal(FileHandle archive, FileHandle journal) {
   std::vector<std::uint8_t> buffer;
   const JournalContents contents = ReadJournal(journal, buffer);
   switch (contents.kind) {
-    case JournalContents::Kind::Failed: return Restore::Failed;
-    case JournalContents::Kind::NotStarted: return Restore::NotStarted;
-    case JournalContents::Kind::OtherFormat: return Restore::Foreign;
-    case JournalContents::Kind::Whole: break;
+    case JournalContents::Kind::Failed:
+      return Restore::Failed;
+    case JournalContents::Kind::NotStarted:
+      return Restore::NotStarted;
+    case JournalContents::Kind::OtherFormat:
+      return Restore::Foreign;
+    case JournalContents::Kind::Whole:
+      break;
   }
   return WriteBack(archive, journal, contents, buffer) ? Restore::Restored : Restore::Failed;
 }
@@ -213,7 +223,8 @@ Recovery RecoverArchive(FileHandle archive, const std::string& journalPath) {
   // Removed or set aside while still held, so that no other opener takes it up in between.
   Recovery recovery = Recovery::Failed;
   switch (verdict) {
-    case Verdict::Failed: break;
+    case Verdict::Failed:
+      break;
     case Verdict::SetAside:
       if (SetAside(journalPath)) recovery = Recovery::SetAside;
       break;

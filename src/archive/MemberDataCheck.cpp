@@ -94,8 +94,8 @@ std::vector<std::string> CheckMemberData(const std::string& path, const LoadedAr
   for (std::uint32_t i = 0; i < h.blockCount && !problems.Full(); ++i) {
     const auto index = static_cast<std::uint32_t>((std::uint64_t{h.blockRingStart} + i) % h.hashTableSize);
     const RPQBlockEntry& b = tables.blockRing[index];
-    const bool isList =
-        listSlot >= 0 && static_cast<std::uint32_t>(tables.hashTable[static_cast<std::size_t>(listSlot)].blockIndex) == index;
+    const bool isList = listSlot >= 0 && static_cast<std::uint32_t>(
+                                             tables.hashTable[static_cast<std::size_t>(listSlot)].blockIndex) == index;
     // Only the list text's bytes matter beyond decompression; other stored members need no read.
     if (!b.IsCompressed() && !isList) continue;
     const Decoded decoded = Decode(file.Handle(), check, stored, index, b);

@@ -21,9 +21,9 @@ std::optional<LoadedArchive> LoadTables(FileHandle handle, std::vector<std::stri
   problems.clear();
   const std::uint32_t length = FileLength(handle);
   if (length == INVALID_SET_FILE_POINTER) return std::nullopt;
-  return LoadArchive(length, [&](std::uint32_t position, std::span<std::uint8_t> bytes) {
-    return ReadAt(handle, position, bytes);
-  }, problems);
+  return LoadArchive(
+      length, [&](std::uint32_t position, std::span<std::uint8_t> bytes) { return ReadAt(handle, position, bytes); },
+      problems);
 }
 
 // Takes a Reading hold with no journal beside the archive, rolling back first, under an

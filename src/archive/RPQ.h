@@ -170,8 +170,8 @@ private:
   };
   Placed Place(std::string_view lowered, std::uint32_t storedSize, std::uint32_t major, std::uint32_t minor);
 
-  std::int32_t AddFile(std::string_view name, const std::uint8_t* data, std::uint32_t storedSize, std::uint32_t fileSize,
-                       std::uint32_t flags, std::uint32_t major, std::uint32_t minor);
+  std::int32_t AddFile(std::string_view name, const std::uint8_t* data, std::uint32_t storedSize,
+                       std::uint32_t fileSize, std::uint32_t flags, std::uint32_t major, std::uint32_t minor);
   std::int32_t ReplaceInPlace(std::string_view name, const std::uint8_t* data, std::uint32_t storedSize,
                               std::uint32_t fileSize, std::uint32_t flags, std::uint32_t major, std::uint32_t minor);
   std::int32_t ReplaceAppend(std::string_view name, const std::uint8_t* data, std::uint32_t storedSize,
@@ -232,12 +232,12 @@ private:
     std::future<const std::uint8_t*> packed;
   };
   std::unique_ptr<ForeseenList> foreseenList;  // while an update is open
-  std::uint32_t firstFreeSlot = 0;  // no free hash slot lies below it
-  bool writeFailed = false;         // a write of this archive failed: no more writes, no success
-  std::string journalPath;          // beside the open archive
-  RollbackJournal journal;          // active from BeginUpdate (or a lone SetVersion) to the end of the transaction
-  bool committed = false;           // Commit succeeded; the transaction waits for SetVersion
-  bool readingHeld = false;         // the Reading hold of Open is kept (ReadHold::UntilClose)
+  std::uint32_t firstFreeSlot = 0;             // no free hash slot lies below it
+  bool writeFailed = false;                    // a write of this archive failed: no more writes, no success
+  std::string journalPath;                     // beside the open archive
+  RollbackJournal journal;   // active from BeginUpdate (or a lone SetVersion) to the end of the transaction
+  bool committed = false;    // Commit succeeded; the transaction waits for SetVersion
+  bool readingHeld = false;  // the Reading hold of Open is kept (ReadHold::UntilClose)
   std::vector<std::string> openProblems;
 };
 

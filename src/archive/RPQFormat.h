@@ -58,8 +58,7 @@ struct RPQHashEntry {
 // Version pairs compare major first, then minor: whether (major, minor) is older than
 // (thanMajor, thanMinor). An update replaces a member only with a newer pair, and a package
 // applies only to an older archive.
-constexpr bool VersionOlder(std::uint32_t major, std::uint32_t minor, std::uint32_t thanMajor,
-                            std::uint32_t thanMinor) {
+constexpr bool VersionOlder(std::uint32_t major, std::uint32_t minor, std::uint32_t thanMajor, std::uint32_t thanMinor) {
   return major < thanMajor || (major == thanMajor && minor < thanMinor);
 }
 

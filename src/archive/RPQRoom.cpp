@@ -20,9 +20,13 @@ std::int32_t RPQ::CheckRoom(std::span<const Offer> offers) {
       if (!FitsNameBuffer(offer.name) || IsListFileName(offer.name)) continue;
       const LoweredName lowered(offer.name);
       switch (Place(lowered.View(), offer.storedSize, offer.major, offer.minor).placement) {
-        case Placement::NoBlock: return RPQ_NO_BLOCK;
-        case Placement::Add: added.push_back(HashNameAll(cryptTable, lowered.View())); break;
-        default: break;
+        case Placement::NoBlock:
+          return RPQ_NO_BLOCK;
+        case Placement::Add:
+          added.push_back(HashNameAll(cryptTable, lowered.View()));
+          break;
+        default:
+          break;
       }
     }
   } catch (const std::bad_alloc&) {

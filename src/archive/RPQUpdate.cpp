@@ -86,11 +86,16 @@ std::int32_t RPQ::UpdateFile(std::string_view name, const std::uint8_t* data, st
   if (data == nullptr && storedSize != 0) return RPQ_READ_FAILED;
   const LoweredName lowered(name);
   switch (Place(lowered.View(), storedSize, major, minor).placement) {
-    case Placement::Add: return AddFile(lowered.View(), data, storedSize, fileSize, flags, major, minor);
-    case Placement::NoBlock: return RPQ_NO_BLOCK;
-    case Placement::LeaveAlone: return RPQ_OK;
-    case Placement::Append: return ReplaceAppend(lowered.View(), data, storedSize, fileSize, flags, major, minor);
-    case Placement::InPlace: return ReplaceInPlace(lowered.View(), data, storedSize, fileSize, flags, major, minor);
+    case Placement::Add:
+      return AddFile(lowered.View(), data, storedSize, fileSize, flags, major, minor);
+    case Placement::NoBlock:
+      return RPQ_NO_BLOCK;
+    case Placement::LeaveAlone:
+      return RPQ_OK;
+    case Placement::Append:
+      return ReplaceAppend(lowered.View(), data, storedSize, fileSize, flags, major, minor);
+    case Placement::InPlace:
+      return ReplaceInPlace(lowered.View(), data, storedSize, fileSize, flags, major, minor);
   }
   return RPQ_NO_BLOCK;
 }
@@ -140,9 +145,8 @@ std::int32_t RPQ::AddFile(std::string_view name, const std::uint8_t* data, std::
   // BeginUpdate made sure the text has its NUL and fits listCapacity.
   const std::uint32_t oldLength = list->fileSize;
   const std::uint64_t newLength = std::uint64_t{oldLength} + lower.size() + 1;
-  if (newLength > kMaxFilePosition ||
-      !FitsBelowLimit(std::uint64_t{list->fileOffset} + storedSize, static_cast<std::uint32_t>(newLength),
-                      header->blockCount + 1))
+  if (newLength > kMaxFilePosition || !FitsBelowLimit(std::uint64_t{list->fileOffset} + storedSize,
+                                                      static_cast<std::uint32_t>(newLength), header->blockCount + 1))
     return RPQ_TOO_LARGE;
 
   RPQHashEntry* entry = nullptr;
@@ -154,9 +158,8 @@ std::int32_t RPQ::AddFile(std::string_view name, const std::uint8_t* data, std::
   if (listCapacity < newLen) {
     // Doubling, so that many additions copy the text a few times rather than once each; the
     // room past the text is never read (only fileSize bytes are compressed), so it is not cleared.
-    listCapacity = static_cast<std::uint32_t>(
-        std::min<std::uint64_t>(std::max<std::uint64_t>(newLen + kListHeadroom, 2 * std::uint64_t{listCapacity}),
-                                kMaxFilePosition));
+    listCapacity = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+        std::max<std::uint64_t>(newLen + kListHeadroom, 2 * std::uint64_t{listCapacity}), kMaxFilePosition));
     auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t{listCapacity} + kSlack);
     std::copy_n(listBuffer.get(), oldLength, grown.get());
     listBuffer = std::move(grown);
@@ -319,7 +322,8 @@ std::int32_t RPQ::WriteBlockTable() {
   std::vector<std::uint8_t> bytes(std::size_t{header->blockCount} * kBlockEntrySize);
   const std::span<std::uint8_t> out(bytes);
   const std::span<const RPQBlockEntry> ring(blockTable);
-  EncodeBlockEntries(ring.subspan(runs.head.first, runs.head.count), out.first(std::size_t{runs.head.count} * kBlockEntrySize));
+  EncodeBlockEntries(ring.subspan(runs.head.first, runs.head.count),
+                     out.first(std::size_t{runs.head.count} * kBlockEntrySize));
   EncodeBlockEntries(ring.first(runs.tail.count), out.subspan(std::size_t{runs.head.count} * kBlockEntrySize));
   return WriteAt(header->blockTableOffset, bytes);
 }

@@ -32,9 +32,7 @@ std::vector<std::string> CheckHeader(const RPQHeader& h, std::uint64_t fileLengt
   if (h.blockRingStart >= size)
     problems.Add([&] { return "2: blockRingStart " + N(h.blockRingStart) + " is not below hashTableSize " + N(size); });
   if (h.blockCount > size - 1)
-    problems.Add([&] {
-      return "2: blockCount " + N(h.blockCount) + " is above hashTableSize - 1 (" + N(size - 1) + ")";
-    });
+    problems.Add([&] { return "2: blockCount " + N(h.blockCount) + " is above hashTableSize - 1 (" + N(size - 1) + ")"; });
   if (h.blockRingNext != (std::uint64_t{h.blockRingStart} + h.blockCount) % size)
     problems.Add([&] {
       return "3: blockRingNext " + N(h.blockRingNext) + " is not (blockRingStart + blockCount) mod hashTableSize";
@@ -85,15 +83,14 @@ std::vector<std::string> CheckHashTable(const RPQHeader& h, std::span<const RPQH
       }
       continue;
     }
-    if (e.blockIndex < 0 || !RingIndexInUse(static_cast<std::uint32_t>(e.blockIndex), h.blockRingStart, h.blockCount, size))
+    if (e.blockIndex < 0 ||
+        !RingIndexInUse(static_cast<std::uint32_t>(e.blockIndex), h.blockRingStart, h.blockCount, size))
       problems.Add([&] {
-        return "4: slot " + N(slot) + " holds blockIndex " + std::to_string(e.blockIndex) +
-               ", not a block entry in use";
+        return "4: slot " + N(slot) + " holds blockIndex " + std::to_string(e.blockIndex) + ", not a block entry in use";
       });
     if (e.nextSlot < -1 || e.nextSlot >= static_cast<std::int64_t>(size)) {
-      problems.Add([&] {
-        return "5: slot " + N(slot) + " has nextSlot " + std::to_string(e.nextSlot) + " outside the table";
-      });
+      problems.Add(
+          [&] { return "5: slot " + N(slot) + " has nextSlot " + std::to_string(e.nextSlot) + " outside the table"; });
       linksSound = false;
     }
   }
@@ -162,9 +159,8 @@ std::vector<std::string> CheckUpdatable(const RPQHeader& h, std::span<const RPQH
     const RPQBlockEntry& b = blockRing[index];
     if (index == listIndex || b.storedSize == 0) continue;
     if (b.fileOffset < kArchiveHeadSize)
-      problems.Add([&] {
-        return "7: the data of block " + N(index) + " at " + N(b.fileOffset) + " lies in the archive head";
-      });
+      problems.Add(
+          [&] { return "7: the data of block " + N(index) + " at " + N(b.fileOffset) + " lies in the archive head"; });
     if (std::uint64_t{b.fileOffset} + b.storedSize > list.fileOffset)
       problems.Add([&] {
         return "7: the data of block " + N(index) + " reaches behind the list file's fileOffset " + N(list.fileOffset);
@@ -173,8 +169,7 @@ std::vector<std::string> CheckUpdatable(const RPQHeader& h, std::span<const RPQH
   return problems.Take();
 }
 
-std::optional<RPQHeader> LoadHeader(std::uint64_t fileLength, const ReadRange& read,
-                                    std::vector<std::string>& found) {
+std::optional<RPQHeader> LoadHeader(std::uint64_t fileLength, const ReadRange& read, std::vector<std::string>& found) {
   found.clear();
   if (fileLength < kArchiveHeadSize) {
     found.push_back("the file is shorter than the 48-byte head (" + N(fileLength) + " bytes)");

@@ -71,8 +71,8 @@ std::vector<std::string> CheckUpdatable(const RPQHeader& header, std::span<const
 // The head and both tables of an archive file, as loaded.
 struct LoadedArchive {
   RPQHeader header;
-  std::vector<RPQHashEntry> hashTable;  // hashTableSize slots
-  std::vector<RPQBlockEntry> blockRing; // hashTableSize ring positions, those not in use zero
+  std::vector<RPQHashEntry> hashTable;   // hashTableSize slots
+  std::vector<RPQBlockEntry> blockRing;  // hashTableSize ring positions, those not in use zero
 };
 
 // Reads bytes.size() bytes of the file from position; false when it cannot.
@@ -81,8 +81,7 @@ using ReadRange = std::function<bool(std::uint32_t position, std::span<std::uint
 // Reads the 48-byte head of a file of fileLength bytes through read and checks it as
 // LoadArchive does before it reads a table: the preamble, then CheckHeader. The header, or
 // nothing with problems holding the lines found (none when the read failed).
-std::optional<RPQHeader> LoadHeader(std::uint64_t fileLength, const ReadRange& read,
-                                    std::vector<std::string>& problems);
+std::optional<RPQHeader> LoadHeader(std::uint64_t fileLength, const ReadRange& read, std::vector<std::string>& problems);
 
 // Loads the head and the tables of a file of fileLength bytes through read, each byte once,
 // checking invariants 1 to 6 before anything is used: the archive, or nothing with problems

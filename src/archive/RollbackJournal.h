@@ -68,7 +68,7 @@ private:
   std::string path_;
   std::uint32_t archiveLength_ = 0;
   JournalHead head_;
-  std::uint64_t length_ = 0;           // bytes written to the journal so far
+  std::uint64_t length_ = 0;  // bytes written to the journal so far
   ByteRanges saved_;
   std::vector<std::uint8_t> pending_;  // written at the next Flush
 };

@@ -78,8 +78,7 @@ bool FindPackage(const RunHost& host, PreparedPatch& p) {
     }
     // As for the kit walk's copies, an installation folder without its final separator
     // still names the folder the archive lies in.
-    p.outcome.archivePath =
-        JoinPath(host.InstallDir(), "sollowen\\" + std::string(target->archiveSubpath));
+    p.outcome.archivePath = JoinPath(host.InstallDir(), "sollowen\\" + std::string(target->archiveSubpath));
     p.indexFile = target->indexName;
     p.indexPath = p.patchDir + p.indexFile;
   }
@@ -92,7 +91,7 @@ bool FindPackage(const RunHost& host, PreparedPatch& p) {
 
 // Why an archive that Open refused cannot be patched.
 PatchResult OpenRefusal(std::int32_t opened, const std::string& archivePath) {
-  return opened == RPQ_IN_USE        ? PatchResult::ArchiveInUse
+  return opened == RPQ_IN_USE      ? PatchResult::ArchiveInUse
          : IsReadOnly(archivePath) ? PatchResult::ArchiveReadOnly
                                    : UnlessFolderReadOnly(archivePath, PatchResult::ArchiveUnusable);
 }
@@ -144,8 +143,7 @@ bool OpenOlderArchive(RunHost& host, PreparedPatch& p, bool preview) {
 PatchResult CheckPackage(PreparedPatch& p) {
   p.index = PatchIndex::Load(p.indexPath);
   // An index that changed since its header was read is not the package that was compared.
-  if (!p.index || p.index->VersionMajor() != p.outcome.packageMajor ||
-      p.index->VersionMinor() != p.outcome.packageMinor) {
+  if (!p.index || p.index->VersionMajor() != p.outcome.packageMajor || p.index->VersionMinor() != p.outcome.packageMinor) {
     Blame(p, p.indexFile);
     return PatchResult::PackageDamaged;
   }
@@ -276,9 +274,9 @@ private:
       Blame(p_, p_.indexFile);
       return StepsWritten::PackageDamaged;
     }
-    const std::int32_t updated = p_.archive.UpdateFile(entry.name, stored->Bytes().data(), entry.storedSize,
-                                                       entry.fileSize, entry.flags, entry.versionMajor,
-                                                       entry.versionMinor);
+    const std::int32_t updated =
+        p_.archive.UpdateFile(entry.name, stored->Bytes().data(), entry.storedSize, entry.fileSize, entry.flags,
+                              entry.versionMajor, entry.versionMinor);
     if (updated != RPQ_OK) return StepsWritten::WriteFailed;
     if (entry.IsCompressed()) gathering_.compressed.push_back({entry.fileSize, stored->Bytes(), minor});
     gathering_.bytes += entry.storedSize;
@@ -340,8 +338,7 @@ PatchResult Write(RunHost& host, PreparedPatch& p) {
     case StepsWritten::All:
       break;
   }
-  if (p.archive.Commit() != RPQ_OK ||
-      p.archive.SetVersion(p.index->VersionMajor(), p.index->VersionMinor()) != RPQ_OK)
+  if (p.archive.Commit() != RPQ_OK || p.archive.SetVersion(p.index->VersionMajor(), p.index->VersionMinor()) != RPQ_OK)
     return PatchResult::WriteFailed;
   return PatchResult::Applied;
 }

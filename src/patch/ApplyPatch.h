@@ -35,30 +35,30 @@ std::optional<std::string> FindPatchIndex(const std::string& patchDir);
 
 // What one patch folder came to, or in a preview would come to.
 enum class PatchResult {
-  Applied,          // every visited step written, the tables committed, the version stamped
-  UpToDate,         // the archive is not older than the package: left alone, also when it is
-                    // read-only or its tables are damaged, if its header can be believed
-                    // (archive/BelievedHeader.h)
-  Skipped,          // the index names no archive the table knows: passed over without a message
-  ArchiveMissing,   // no archive to patch, or no patch index in the folder
-  PackageDamaged,   // the index or a needed data file breaks its bounds, a data file is missing,
-                    // or an entry is not what it says (EntryCheck.h): the kit is to be fetched
-                    // again; the archive is as it was
-  ArchiveUnusable,  // the archive cannot be opened for writing, is not sound, or has no list file
-  ArchiveFull,      // the archive's tables have no room for the members the package adds
-  WriteFailed,      // a write failed part way; the archive was rolled back
-  ArchiveInUse,     // another run holds the archive for an update, or changed it since it was
-                    // opened: nothing was written
-  ArchiveBeingRead, // a program reading the archive (rpq info, list, extract, verify) holds it:
-                    // nothing was written
-  ArchiveReadOnly,  // the archive is older and marked read-only: refused as Windows refuses
-                    // the file (so is a read-only one with an update cut short beside it)
-  RollbackFirst,    // preview only: an update cut short lies beside the archive (not read-only),
-                    // and a run would roll it back before it compares versions, so nothing
-                    // more is foreseen
-  FolderReadOnly,   // the archive's folder takes no new files, so no update can begin there
-  OutOfMemory,      // a buffer the update needed (a member's bytes, say) could not be had; the
-                    // archive was put back as it was
+  Applied,           // every visited step written, the tables committed, the version stamped
+  UpToDate,          // the archive is not older than the package: left alone, also when it is
+                     // read-only or its tables are damaged, if its header can be believed
+                     // (archive/BelievedHeader.h)
+  Skipped,           // the index names no archive the table knows: passed over without a message
+  ArchiveMissing,    // no archive to patch, or no patch index in the folder
+  PackageDamaged,    // the index or a needed data file breaks its bounds, a data file is missing,
+                     // or an entry is not what it says (EntryCheck.h): the kit is to be fetched
+                     // again; the archive is as it was
+  ArchiveUnusable,   // the archive cannot be opened for writing, is not sound, or has no list file
+  ArchiveFull,       // the archive's tables have no room for the members the package adds
+  WriteFailed,       // a write failed part way; the archive was rolled back
+  ArchiveInUse,      // another run holds the archive for an update, or changed it since it was
+                     // opened: nothing was written
+  ArchiveBeingRead,  // a program reading the archive (rpq info, list, extract, verify) holds it:
+                     // nothing was written
+  ArchiveReadOnly,   // the archive is older and marked read-only: refused as Windows refuses
+                     // the file (so is a read-only one with an update cut short beside it)
+  RollbackFirst,     // preview only: an update cut short lies beside the archive (not read-only),
+                     // and a run would roll it back before it compares versions, so nothing
+                     // more is foreseen
+  FolderReadOnly,    // the archive's folder takes no new files, so no update can begin there
+  OutOfMemory,       // a buffer the update needed (a member's bytes, say) could not be had; the
+                     // archive was put back as it was
 };
 
 struct PatchOutcome {

@@ -48,8 +48,7 @@ std::optional<CopyFailure> FileObstacle(const std::string& destination, std::opt
   if (attr && (*attr & faDirectory) != 0) return CopyFailure::IsAFolder;
   if (attr && (*attr & faDevice) != 0) return CopyFailure::NotAFile;
   if (attr && (*attr & (faReadOnly | faHidden)) != 0) return CopyFailure::ReadOnlyOrHidden;
-  if (attr && FileInUse(destination))
-    return OtherRunHoldsRunLock() ? CopyFailure::InUseByOurRun : CopyFailure::InUse;
+  if (attr && FileInUse(destination)) return OtherRunHoldsRunLock() ? CopyFailure::InUseByOurRun : CopyFailure::InUse;
   // The new bytes are written whole before they replace the old file, so they need room of
   // their own.
   if (room && size && *room < *size) return CopyFailure::DiskFull;

@@ -13,8 +13,8 @@ inline constexpr std::string_view kInstallRegistryValue = "workpath";
 
 struct RegistryInstallDir {
   enum class Found {
-    Folder,    // folder holds the value's text ("" when the key has no such value)
-    NoKey,     // the registry is there but has no such key
+    Folder,     // folder holds the value's text ("" when the key has no such value)
+    NoKey,      // the registry is there but has no such key
     NoRegistry  // no registry to read (on Linux: no Wine prefix, or no system.reg in it)
   };
   Found found = Found::NoRegistry;

@@ -10,8 +10,8 @@
 #include "platform/CopyBatch.h"
 #include "platform/CopyFile.h"
 #include "platform/FindFile.h"
-#include "platform/FolderWritable.h"
 #include "platform/FolderNameRun.h"
+#include "platform/FolderWritable.h"
 #include "platform/OwnProgramFile.h"
 #include "platform/PathAttributes.h"
 #include "platform/WinPath.h"
@@ -102,18 +102,15 @@ private:
       const std::optional<std::uint32_t> there = PathAttributes(destination);
       if (const std::optional<CopyFailure> obstacle = obstacles_.Of(destination, there, sourceSize))
         report_.failedCopies.push_back({destination, *obstacle});
-      else
-        report_.copied.push_back({destination, there.has_value()});
+      else report_.copied.push_back({destination, there.has_value()});
       return;
     }
     host_.CopyProgress(report_.copied.size() + report_.failedCopies.size() + copies_.Pending() + 1);
     host_.SetProgressText(destination);
     KitWalkReport& report = report_;
     copies_.Copy(source, destination, false, [&report, source, destination](bool copied, bool replaced) {
-      if (copied)
-        report.copied.push_back({destination, replaced});
-      else
-        report.failedCopies.push_back({destination, CopyObstacle(source, destination).value_or(CopyFailure::Other)});
+      if (copied) report.copied.push_back({destination, replaced});
+      else report.failedCopies.push_back({destination, CopyObstacle(source, destination).value_or(CopyFailure::Other)});
     });
     host_.ProcessMessages();
   }

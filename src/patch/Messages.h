@@ -59,7 +59,8 @@ inline std::string_view FolderRightsAdvice(FolderRightsRemedy remedy) {
 // The destination's folder takes no new files.
 inline constexpr std::string_view kCopiesFolderReadOnly = "這些檔案所在的資料夾是唯讀的，或您沒有寫入的權限：";
 // The name is a device name that Windows reserves.
-inline constexpr std::string_view kCopiesReservedName = "這些檔案的名稱是Windows保留的裝置名稱（例如CON、NUL、COM1），無法建立：";
+inline constexpr std::string_view kCopiesReservedName =
+    "這些檔案的名稱是Windows保留的裝置名稱（例如CON、NUL、COM1），無法建立：";
 inline constexpr std::string_view kCopiesReservedNameAdvice = "這些檔案無法安裝，請向修補檔案的提供者回報。";
 // A folder stands where the file should go.
 inline constexpr std::string_view kCopiesIsAFolder = "這些檔案的位置上是同名的資料夾，而不是檔案：";
@@ -81,7 +82,8 @@ inline constexpr std::string_view kAlreadyRunning =
 // OK pressed on an installation folder that holds no "sollowen" folder: nothing is written,
 // and the player is asked to choose the folder; the text names it.
 inline std::string NotAnInstallation(std::string_view folder) {
-  return "「" + std::string(folder) + "」不是Quiveran的安裝資料夾（其中沒有sollowen資料夾），未做任何變更。\n請按「瀏覽 ...」選擇Quiveran的安裝資料夾後，再按確定。";
+  return "「" + std::string(folder) +
+         "」不是Quiveran的安裝資料夾（其中沒有sollowen資料夾），未做任何變更。\n請按「瀏覽 ...」選擇Quiveran的安裝資料夾後，再按確定。";
 }
 
 // Caption of the patch application's message boxes.
@@ -101,8 +103,7 @@ inline std::string PackageDamaged(std::string_view folderPath, std::string_view 
 
 // The archive exists but cannot be opened for writing, is not a sound archive, or has no
 // list file through which it could be updated.
-inline constexpr std::string_view kArchiveUnusable =
-    "原始檔案已損壞或無法寫入，無法套用修補檔案，請重新安裝Quiveran。";
+inline constexpr std::string_view kArchiveUnusable = "原始檔案已損壞或無法寫入，無法套用修補檔案，請重新安裝Quiveran。";
 
 // Another run (a second window, rpq) is updating the archive, or updated it while this run
 // was getting ready: nothing was written.
@@ -117,7 +118,8 @@ inline constexpr std::string_view kArchiveBeingRead =
 // The archive's folder takes no new files (its permissions, a read-only disk), so no update
 // can begin: the text names the folder and gives the host's advice (FolderRightsAdvice).
 inline std::string ArchiveFolderReadOnly(std::string_view folder, FolderRightsRemedy remedy) {
-  return "原始檔案所在的資料夾 " + std::string(folder) + " 是唯讀的，或您沒有寫入該資料夾的權限，無法套用修補檔案，原始檔案未做任何變更。" +
+  return "原始檔案所在的資料夾 " + std::string(folder) +
+         " 是唯讀的，或您沒有寫入該資料夾的權限，無法套用修補檔案，原始檔案未做任何變更。" +
          std::string(FolderRightsAdvice(remedy));
 }
 

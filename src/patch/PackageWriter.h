@@ -43,7 +43,7 @@ private:
   std::uint32_t versionMajor_;
   std::uint32_t versionMinor_;
   std::uint32_t entryCount_ = 0;
-  std::vector<std::uint8_t> records_;  // the index's records, encoded as they were added
+  std::vector<std::uint8_t> records_;                 // the index's records, encoded as they were added
   std::map<std::uint32_t, std::uint64_t> stepSizes_;  // bytes written so far per step
 };
 

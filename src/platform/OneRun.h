@@ -13,9 +13,9 @@ namespace pellorin {
 class RunLock {
 public:
   enum class Outcome {
-    Taken,       // this process holds the lock now
-    HeldByOther, // another run holds it
-    Unavailable  // no lock could be made (no private folder for it): the run goes on unguarded
+    Taken,        // this process holds the lock now
+    HeldByOther,  // another run holds it
+    Unavailable   // no lock could be made (no private folder for it): the run goes on unguarded
   };
 
   // Takes the lock without waiting. One holder a process: the lock lives as long as the

@@ -33,7 +33,8 @@ std::string_view TrimRight(std::string_view s) {
 std::optional<std::uint32_t> TakeHex(std::string_view& s, std::size_t maxDigits) {
   std::uint32_t value = 0;
   std::size_t n = 0;
-  while (n < maxDigits && n < s.size() && HexDigit(s[n]) >= 0) value = (value << 4) | static_cast<std::uint32_t>(HexDigit(s[n++]));
+  while (n < maxDigits && n < s.size() && HexDigit(s[n]) >= 0)
+    value = (value << 4) | static_cast<std::uint32_t>(HexDigit(s[n++]));
   if (n == 0) return std::nullopt;
   s.remove_prefix(n);
   return value;
@@ -44,9 +45,7 @@ std::optional<std::uint32_t> TakeHex(std::string_view& s, std::size_t maxDigits)
 std::optional<std::u16string> TakeEscaped(std::string_view& s, char end) {
   std::u16string out;
   std::size_t runStart = 0, i = 0;
-  auto flush = [&] {
-    out += Utf8ToUtf16(s.substr(runStart, i - runStart));
-  };
+  auto flush = [&] { out += Utf8ToUtf16(s.substr(runStart, i - runStart)); };
   while (i < s.size()) {
     char c = s[i];
     if (c == end) {
@@ -62,14 +61,30 @@ std::optional<std::u16string> TakeEscaped(std::string_view& s, char end) {
     if (++i >= s.size()) return std::nullopt;
     char e = s[i++];
     switch (e) {
-      case 'a': out.push_back(u'\a'); break;
-      case 'b': out.push_back(u'\b'); break;
-      case 'e': out.push_back(0x1B); break;
-      case 'f': out.push_back(u'\f'); break;
-      case 'n': out.push_back(u'\n'); break;
-      case 'r': out.push_back(u'\r'); break;
-      case 't': out.push_back(u'\t'); break;
-      case 'v': out.push_back(u'\v'); break;
+      case 'a':
+        out.push_back(u'\a');
+        break;
+      case 'b':
+        out.push_back(u'\b');
+        break;
+      case 'e':
+        out.push_back(0x1B);
+        break;
+      case 'f':
+        out.push_back(u'\f');
+        break;
+      case 'n':
+        out.push_back(u'\n');
+        break;
+      case 'r':
+        out.push_back(u'\r');
+        break;
+      case 't':
+        out.push_back(u'\t');
+        break;
+      case 'v':
+        out.push_back(u'\v');
+        break;
       case 'x': {
         std::string_view rest = s.substr(i);
         if (std::optional<std::uint32_t> unit = TakeHex(rest, 4)) {

@@ -18,8 +18,7 @@ constexpr Tables MakeTables() {
     tables[0][b] = c;
   }
   for (std::size_t k = 1; k < tables.size(); ++k)
-    for (std::size_t b = 0; b < 256; ++b)
-      tables[k][b] = tables[0][tables[k - 1][b] & 0xFF] ^ (tables[k - 1][b] >> 8);
+    for (std::size_t b = 0; b < 256; ++b) tables[k][b] = tables[0][tables[k - 1][b] & 0xFF] ^ (tables[k - 1][b] >> 8);
   return tables;
 }
 

@@ -70,10 +70,14 @@ public:
     ++writes_;
     ++steps_;
     switch (fault_.kind) {
-      case WriteFault::Kind::Count: return count;
-      case WriteFault::Kind::Fail: return writes_ == fault_.at ? 0 : count;
-      case WriteFault::Kind::FailOnward: return writes_ >= fault_.at ? 0 : count;
-      case WriteFault::Kind::Stop: return writes_ == fault_.at ? Tear(count) : count;
+      case WriteFault::Kind::Count:
+        return count;
+      case WriteFault::Kind::Fail:
+        return writes_ == fault_.at ? 0 : count;
+      case WriteFault::Kind::FailOnward:
+        return writes_ >= fault_.at ? 0 : count;
+      case WriteFault::Kind::Stop:
+        return writes_ == fault_.at ? Tear(count) : count;
       case WriteFault::Kind::PowerCut: {
         const auto it = open_.find(file);
         if (it != open_.end() && !it->second.writeThrough) {
@@ -224,8 +228,12 @@ private:
   static void Undo(const NameChange& change) {
     std::error_code error;
     switch (change.kind) {
-      case NameChange::Kind::Created: fs::remove(change.path, error); break;
-      case NameChange::Kind::Removed: WriteWhole(change.path, *change.synced); break;
+      case NameChange::Kind::Created:
+        fs::remove(change.path, error);
+        break;
+      case NameChange::Kind::Removed:
+        WriteWhole(change.path, *change.synced);
+        break;
       case NameChange::Kind::Renamed:
         fs::rename(change.path, change.from, error);
         if (change.synced) WriteWhole(change.path, *change.synced);
@@ -240,8 +248,8 @@ private:
   std::map<std::intptr_t, OpenFile> open_;
   std::map<std::string, Bytes> synced_;  // by path: the content on the disk, for files changed since
   std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> firstWrites_;  // by path: [begin, end)
-  std::vector<NameChange> names_;        // in the order they were made
-  std::set<std::string> made_;           // paths of the files made since arming
+  std::vector<NameChange> names_;                                               // in the order they were made
+  std::set<std::string> made_;                                                  // paths of the files made since arming
 };
 
 Injector injector;

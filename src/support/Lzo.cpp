@@ -47,7 +47,7 @@ std::uint8_t* TLzo::Compress(const std::uint8_t* data, std::uint32_t length) {
   static const std::uint8_t empty = 0;
   lzo_uint produced = 0;
   int result = lzo1x_999_compress(data != nullptr ? data : &empty, length, outBuffer.get(), &produced,
-                                   ownWorkMemory ? ownWorkMemory.get() : static_cast<void*>(sharedWorkMemory));
+                                  ownWorkMemory ? ownWorkMemory.get() : static_cast<void*>(sharedWorkMemory));
   if (result != LZO_E_OK) return nullptr;
   compressedSize = static_cast<std::uint32_t>(produced);
   return outBuffer.get();

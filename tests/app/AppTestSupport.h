@@ -85,7 +85,7 @@ struct BoxSeen {
   QString text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QString buttonText;
-  int width = 0;  // of its client area
+  int width = 0;   // of its client area
   QFont textFont;  // its text's, as drawn
   QString copied;  // what Ctrl+C in it put on the clipboard
 };
@@ -114,13 +114,16 @@ private:
       QGuiApplication::clipboard()->clear();
       QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
       QApplication::sendEvent(box, &copy);
-      BoxSeen seen{box->windowTitle(), box->text(), box->icon(), ok != nullptr ? ok->text() : QString(), box->width(),
-                   label != nullptr ? label->font() : QFont(), QGuiApplication::clipboard()->text()};
+      BoxSeen seen{box->windowTitle(),
+                   box->text(),
+                   box->icon(),
+                   ok != nullptr ? ok->text() : QString(),
+                   box->width(),
+                   label != nullptr ? label->font() : QFont(),
+                   QGuiApplication::clipboard()->text()};
       seen_.push_back(seen);
-      if (ok != nullptr)
-        ok->click();
-      else
-        box->reject();
+      if (ok != nullptr) ok->click();
+      else box->reject();
     } else if (onOtherModal) {
       onOtherModal(*modal);
     }
@@ -148,7 +151,8 @@ public:
   explicit FakePrefix(const std::string& keyLines = {}) {
     std::string reg = "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win32\n\n";
     reg += "[Software\\\\Microsoft\\\\Windows] 1700000000\n#time=1d9e8f0a0b0c0d0\n\"Other\"=\"value\"\n\n";
-    if (!keyLines.empty()) reg += "[Software\\\\Morvessa\\\\Quiveran] 1700000000\n#time=1d9e8f0a0b0c0d0\n" + keyLines + "\n";
+    if (!keyLines.empty())
+      reg += "[Software\\\\Morvessa\\\\Quiveran] 1700000000\n#time=1d9e8f0a0b0c0d0\n" + keyLines + "\n";
     WriteFile(dir_ / "system.reg", reg);
     MakeDirs(dir_ / "drive_c");
     MakeDirs(dir_ / "dosdevices");
@@ -160,10 +164,8 @@ public:
     setenv("WINEPREFIX", dir_.path().c_str(), 1);
   }
   ~FakePrefix() {
-    if (hadPrefix_)
-      setenv("WINEPREFIX", oldPrefix_.c_str(), 1);
-    else
-      unsetenv("WINEPREFIX");
+    if (hadPrefix_) setenv("WINEPREFIX", oldPrefix_.c_str(), 1);
+    else unsetenv("WINEPREFIX");
   }
   FakePrefix(const FakePrefix&) = delete;
   FakePrefix& operator=(const FakePrefix&) = delete;

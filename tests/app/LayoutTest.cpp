@@ -1,13 +1,13 @@
 // The three windows against their layout tables: every control's parent, place, size and
 // text, and each window's caption, client size, border, font and tab order.
 #include <QFile>
-#include <QScreen>
 #include <QGroupBox>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 
 #include "AppTestSupport.h"
 #include "app/DirTree.h"
@@ -56,7 +56,10 @@ TEST_F(LayoutTest, EveryControlSitsWhereTheLayoutPutsIt) {
       {"MainForm", "Image1", "CoolBar1", {424, 0, 65, 41}, nullptr},
       {"MainForm", "Label2", "CoolBar1", {8, 8, 409, 13}, "選擇目的地安裝位置"},
       {"MainForm", "Label3", "CoolBar1", {24, 24, 393, 13}, "選擇安裝程式安裝檔案之資料"},
-      {"MainForm", "Label4", "MainForm", {16, 64, 457, 89},
+      {"MainForm",
+       "Label4",
+       "MainForm",
+       {16, 64, 457, 89},
        "請選擇您之前安裝Quiveran的路徑位置，按下確定按鈕後程式會開始更新Quiveran。"},
       {"MainForm", "GroupBox1", "MainForm", {8, 168, 473, 57}, "目的地資料夾"},
       {"MainForm", "Label1", "GroupBox1", {11, 24, 382, 13}, nullptr},
@@ -130,19 +133,20 @@ TEST_F(LayoutTest, WindowsHaveTheirCaptionsSizesAndBorders) {
 }
 
 TEST_F(LayoutTest, WindowsAreCentredOnTheDesktopWhenShown) {
-  for (QWidget* form : {static_cast<QWidget*>(MainForm), static_cast<QWidget*>(SetPathForm),
-                        static_cast<QWidget*>(RunForm)}) {
+  for (QWidget* form :
+       {static_cast<QWidget*>(MainForm), static_cast<QWidget*>(SetPathForm), static_cast<QWidget*>(RunForm)}) {
     form->move(0, 0);
     form->show();
     const QRect desktop = form->screen()->availableGeometry();
-    EXPECT_LE((form->frameGeometry().center() - desktop.center()).manhattanLength(), 2) << form->objectName().toStdString();
+    EXPECT_LE((form->frameGeometry().center() - desktop.center()).manhattanLength(), 2)
+        << form->objectName().toStdString();
     form->hide();
   }
 }
 
 TEST_F(LayoutTest, AMinimisedWindowIsShownAgain) {
-  for (QWidget* form : {static_cast<QWidget*>(MainForm), static_cast<QWidget*>(SetPathForm),
-                        static_cast<QWidget*>(RunForm)}) {
+  for (QWidget* form :
+       {static_cast<QWidget*>(MainForm), static_cast<QWidget*>(SetPathForm), static_cast<QWidget*>(RunForm)}) {
     SCOPED_TRACE(form->objectName().toStdString());
     form->show();
     // As a window manager's minimise button would.
@@ -225,7 +229,8 @@ TEST(Artwork, LogoIsA24BitBitmapAndTheIconExists) {
   const QByteArray bytes = logo.readAll();
   ASSERT_GE(bytes.size(), 30);
   EXPECT_EQ(bytes.left(2), QByteArray("BM"));
-  const auto bitCount = static_cast<int>(static_cast<unsigned char>(bytes[28]) | (static_cast<unsigned char>(bytes[29]) << 8));
+  const auto bitCount =
+      static_cast<int>(static_cast<unsigned char>(bytes[28]) | (static_cast<unsigned char>(bytes[29]) << 8));
   EXPECT_EQ(bitCount, 24);
   EXPECT_EQ(QImage::fromData(bytes).size(), QSize(59, 37));
   EXPECT_FALSE(QApplication::windowIcon().isNull());

@@ -1,12 +1,12 @@
 // The main window with real widgets: the installation folder read from the registry of a
 // Wine-style prefix, and runs started with OK, with every message box answered by the test.
+#include <sys/stat.h>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QWindow>
-#include <sys/stat.h>
 
 #include "AppTestSupport.h"
 #include "app/FormLook.h"
@@ -113,11 +113,11 @@ TEST(MainFormRegistry, WorkpathOfAnotherTypeFailsStartUpWithTheErrorBox) {
 
 TEST(ApplicationTitle, FileNameUpToTheFirstDotWithLaterLettersInLowerCase) {
   const std::pair<const char*, const char*> cases[] = {
-      {"/kit/Pellorin.exe", "Pellorin"},    {"/kit/Pellorin", "Pellorin"},
-      {"/kit/PELLORIN.EXE", "Pellorin"},    {"/kit/pellorin", "pellorin"},
-      {"/a.b/Patch.Kit.exe", "Patch"},      {"/kit/ÉCOLE.exe", "École"},
+      {"/kit/Pellorin.exe", "Pellorin"}, {"/kit/Pellorin", "Pellorin"},   {"/kit/PELLORIN.EXE", "Pellorin"},
+      {"/kit/pellorin", "pellorin"},     {"/a.b/Patch.Kit.exe", "Patch"}, {"/kit/ÉCOLE.exe", "École"},
   };
-  for (const auto& [path, title] : cases) EXPECT_EQ(ApplicationTitle(QString::fromUtf8(path)), QString::fromUtf8(title)) << path;
+  for (const auto& [path, title] : cases)
+    EXPECT_EQ(ApplicationTitle(QString::fromUtf8(path)), QString::fromUtf8(title)) << path;
 }
 
 TEST(WithFullStop, AddsOneWhereMissing) {
@@ -165,8 +165,8 @@ TEST(MessageBoxes, SpeakChineseInTheWindowsFontAndCopyWhatTheyShow) {
   EXPECT_EQ(box.textFont.family(), FormFont().family());
   EXPECT_EQ(box.textFont.pixelSize(), FormFont().pixelSize());
   const QString rule = QStringLiteral("---------------------------\n");
-  EXPECT_EQ(box.copied, rule + QStringLiteral("請注意\n") + rule + QStringLiteral("C:\\Games\\Quiveran\\ 1234\n") + rule +
-                            QStringLiteral("確定   \n") + rule);
+  EXPECT_EQ(box.copied, rule + QStringLiteral("請注意\n") + rule + QStringLiteral("C:\\Games\\Quiveran\\ 1234\n") +
+                            rule + QStringLiteral("確定   \n") + rule);
 }
 
 // A run on a kit beside an installation at C:\Games\Quiveran\ of the prefix.

@@ -42,7 +42,7 @@ protected:
 
   // Presses the browse button; while the chooser is shown, act runs once on it and then the
   // chooser's button `close` is clicked. Returns what Edit1 showed when the chooser opened.
-  QString Browse(const std::function<void(TSetPathForm&)>& act, QPushButton* TSetPathForm::* close) {
+  QString Browse(const std::function<void(TSetPathForm&)>& act, QPushButton* TSetPathForm::*close) {
     QString shown;
     int showings = 0;
     driver_.onOtherModal = [&](QWidget& modal) {
@@ -79,13 +79,11 @@ TEST_F(SetPathTest, OkAppendsTheTextsOwnSeparatorUnlessItEndsInOne) {
     QString label;
   };
   const Case cases[] = {
-      {"unchanged: the folder already ends in a backslash", [](TSetPathForm&) {},
-       QStringLiteral("C:\\Games\\Quiveran\\")},
+      {"unchanged: the folder already ends in a backslash", [](TSetPathForm&) {}, QStringLiteral("C:\\Games\\Quiveran\\")},
       {"a text that ends in a slash", typed("C:/Games/"), QStringLiteral("C:/Games/")},
       {"a Windows text without a separator at its end", typed("D:\\Quiveran"), QStringLiteral("D:\\Quiveran\\")},
       {"a host path without one", typed("/games/quiveran"), QStringLiteral("/games/quiveran/")},
-      {"a folder picked in the tree",
-       [](TSetPathForm& form) { Pick(form, QStringLiteral("C:\\Games\\Quiveran")); },
+      {"a folder picked in the tree", [](TSetPathForm& form) { Pick(form, QStringLiteral("C:\\Games\\Quiveran")); },
        QStringLiteral("C:\\Games\\Quiveran\\")},
       {"a drive picked in the tree", [](TSetPathForm& form) { Pick(form, QStringLiteral("C:\\")); },
        QStringLiteral("C:\\")},
@@ -123,7 +121,8 @@ TEST_F(SetPathTest, TreeReportsWindowsPathsFoldersWithoutSeparatorAndDrivesWithI
 QStringList NamesBelow(TLsDirTree21& tree, const QModelIndex& item) {
   tree.expand(item);
   QStringList names;
-  for (int row = 0; row < tree.model()->rowCount(item); ++row) names << tree.model()->index(row, 0, item).data().toString();
+  for (int row = 0; row < tree.model()->rowCount(item); ++row)
+    names << tree.model()->index(row, 0, item).data().toString();
   return names;
 }
 
@@ -143,7 +142,8 @@ TEST(DriveTree, TopLevelIsTheDrivesOfThePrefix) {
   TLsDirTree21 tree;
   EXPECT_EQ(NamesBelow(tree, QModelIndex()), (QStringList{QStringLiteral("C:"), QStringLiteral("Z:")}));
   // Folders only, hidden ones too, without regard to letter case.
-  EXPECT_EQ(NamesBelow(tree, tree.IndexOf(QStringLiteral("C:\\"))), (QStringList{QStringLiteral(".hidden"), QStringLiteral("Games")}));
+  EXPECT_EQ(NamesBelow(tree, tree.IndexOf(QStringLiteral("C:\\"))),
+            (QStringList{QStringLiteral(".hidden"), QStringLiteral("Games")}));
   EXPECT_TRUE(NamesBelow(tree, tree.IndexOf(QStringLiteral("Z:\\"))).contains(QStringLiteral("tmp")));
   EXPECT_FALSE(tree.IndexOf(QStringLiteral("E:\\")).isValid());
   EXPECT_FALSE(tree.IndexOf(QStringLiteral("/")).isValid());

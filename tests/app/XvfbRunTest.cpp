@@ -120,7 +120,8 @@ public:
     manager_.emplace(std::vector<std::string>{"openbox", "--sm-disable"}, environment_);
     const auto end = std::chrono::steady_clock::now() + 30s;
     while (!FramesAProbe()) {
-      if (manager_->Wait(0ms) || std::chrono::steady_clock::now() >= end) throw std::runtime_error("openbox did not start");
+      if (manager_->Wait(0ms) || std::chrono::steady_clock::now() >= end)
+        throw std::runtime_error("openbox did not start");
     }
   }
   ~Openbox() { manager_->Stop(); }

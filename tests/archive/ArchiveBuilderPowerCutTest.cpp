@@ -42,7 +42,8 @@ const ChildBodyRegistration nextInChild("ArchiveBuilderPowerCut.Next", [](const 
     done = Image(false).WriteFile(args[1]);
   } else {
     RPQ rpq;
-    done = rpq.Open(args[1]) == RPQ_OK && rpq.BeginUpdate() > 0 && rpq.Commit() == RPQ_OK && rpq.SetVersion(1, 1) == RPQ_OK;
+    done = rpq.Open(args[1]) == RPQ_OK && rpq.BeginUpdate() > 0 && rpq.Commit() == RPQ_OK &&
+           rpq.SetVersion(1, 1) == RPQ_OK;
   }
   if (!done) std::_Exit(1);
 });
@@ -76,9 +77,9 @@ TEST(ArchiveBuilderPowerCut, TheNextCreateOrUpdateInTheFolderRemovesWhatAKilledC
               kWriteFaultExitCode);
     ASSERT_EQ(TempNamesIn(dir.path()).size(), 2u);
 
-    ASSERT_EQ(ExitCodeOfArmedChild({WriteFault::Kind::Count}, "ArchiveBuilderPowerCut.Next",
-                                   {next.what, dir / next.archive}),
-              0);
+    ASSERT_EQ(
+        ExitCodeOfArmedChild({WriteFault::Kind::Count}, "ArchiveBuilderPowerCut.Next", {next.what, dir / next.archive}),
+        0);
     EXPECT_EQ(TempNamesIn(dir.path()), liveName);
     ASSERT_TRUE(Image(true).WriteTo(live) && live.Commit());
     EXPECT_EQ(ReadFile(path), Image(true).Bytes());
@@ -105,12 +106,12 @@ TEST(ArchiveBuilderPowerCut, TheFileIsTheOldArchiveOrTheNewOne) {
 
     for (const bool namesKept : {false, true}) {
       for (std::uint64_t n = 1; n <= steps + 1; ++n) {  // the last one after the write
-        SCOPED_TRACE(std::string(withJournal ? "journal beside, " : "") + (namesKept ? "names kept, " : "") +
-                     "step " + std::to_string(n));
+        SCOPED_TRACE(std::string(withJournal ? "journal beside, " : "") + (namesKept ? "names kept, " : "") + "step " +
+                     std::to_string(n));
         putBack();
-        ASSERT_EQ(ExitCodeOfArmedChild({WriteFault::Kind::PowerCut, n, 9, namesKept}, "ArchiveBuilderPowerCut.Write",
-                                       {path}),
-                  kWriteFaultExitCode);
+        ASSERT_EQ(
+            ExitCodeOfArmedChild({WriteFault::Kind::PowerCut, n, 9, namesKept}, "ArchiveBuilderPowerCut.Write", {path}),
+            kWriteFaultExitCode);
         const Bytes left = ReadFile(path);
         EXPECT_TRUE(left == oldImage.Bytes() || left == newImage.Bytes());
         if (n > steps) {

@@ -44,7 +44,8 @@ TEST(ArchiveStreamWriter, WritesTheBuildersBytesForEveryLayout) {
       {"the default layout", [](ArchivePlan&) {}},
       {"a ring that wraps", [](ArchivePlan& p) { p.blockRingStart = 6; }},
       {"a gap before the data", [](ArchivePlan& p) { p.dataStart = 4096; }},
-      {"a list text of its own, stored", [](ArchivePlan& p) {
+      {"a list text of its own, stored",
+       [](ArchivePlan& p) {
          p.listText = std::string("x\ry", 3);
          p.listFileCompressed = false;
        }},
@@ -56,7 +57,8 @@ TEST(ArchiveStreamWriter, WritesTheBuildersBytesForEveryLayout) {
     TempDir dir;
     const std::string path = dir / "out.rpq";
     std::string error;
-    const std::unique_ptr<ArchiveStreamWriter> writer = ArchiveStreamWriter::Create(path, plan, plan.members.size(), &error);
+    const std::unique_ptr<ArchiveStreamWriter> writer =
+        ArchiveStreamWriter::Create(path, plan, plan.members.size(), &error);
     ASSERT_TRUE(writer) << c.what << ": " << error;
     for (const ArchiveMember& m : plan.members) ASSERT_TRUE(writer->Add(m, &error)) << c.what << ": " << error;
     ASSERT_TRUE(writer->Finish(&error)) << c.what << ": " << error;

@@ -32,7 +32,8 @@ public:
   std::uint32_t Add(const Bytes& stored, std::uint32_t fileSize, std::uint32_t flags, std::uint32_t major,
                     std::uint32_t minor, std::uint32_t hashSlot) {
     const std::uint32_t index = header.blockRingNext;
-    ring[index] = {List().fileOffset, static_cast<std::uint32_t>(stored.size()), fileSize, flags, hashSlot, major, minor};
+    ring[index] = {
+        List().fileOffset, static_cast<std::uint32_t>(stored.size()), fileSize, flags, hashSlot, major, minor};
     Put(List().fileOffset, stored);
     List().fileOffset += static_cast<std::uint32_t>(stored.size());
     header.blockRingNext = (index + 1) % header.hashTableSize;

@@ -67,8 +67,7 @@ TEST(JournalFormat, TheArchiveHeadIsJudgedByTheFoundHeadTheStampAndTheMark) {
                      with(with(stamped, 0, mark), 0, std::span(found).first(n)), true, State::Marked});
   }
   for (const Case& c : cases) {
-    EXPECT_EQ(StateOfArchive(journal, c.withStamp ? std::optional(stamp) : std::nullopt, c.head), c.expected)
-        << c.what;
+    EXPECT_EQ(StateOfArchive(journal, c.withStamp ? std::optional(stamp) : std::nullopt, c.head), c.expected) << c.what;
   }
   // A journal that found no archive's preamble is no journal of an update.
   JournalHead odd = journal;

@@ -39,8 +39,7 @@ TEST(JournalPowerCut, AForeignJournalSetAsideStaysAsideAndIsNeverApplied) {
   const std::string other = BuildFile(dir, plan, "other.rpq");
   const Bytes before = ReadFile(path);
   // The other archive's update, stopped dead once its journal is made.
-  ASSERT_EQ(ExitCodeOfArmedChild({WriteFault::Kind::Stop, 3, 0}, "JournalPowerCut.Update", {other}),
-            kWriteFaultExitCode);
+  ASSERT_EQ(ExitCodeOfArmedChild({WriteFault::Kind::Stop, 3, 0}, "JournalPowerCut.Update", {other}), kWriteFaultExitCode);
   const Bytes journal = ReadFile(other + ".journal");
 
   ArmWriteFault({WriteFault::Kind::Count});

@@ -67,7 +67,8 @@ TEST(JournalRecovery, AJournalTornAtAnyLengthOpensTheArchiveAsBefore) {
       Bytes archive = before;
       if (length >= contents.ends[0]) {
         std::copy_n(cut.archive.begin(), kPreambleSize, archive.begin());
-        archive.insert(archive.end(), cut.archive.begin() + static_cast<std::ptrdiff_t>(before.size()), cut.archive.end());
+        archive.insert(archive.end(), cut.archive.begin() + static_cast<std::ptrdiff_t>(before.size()),
+                       cut.archive.end());
       }
       for (std::size_t i = 0; i < contents.records.size() && contents.ends[i] <= length; ++i) {
         const SavedRecord& record = contents.records[i];

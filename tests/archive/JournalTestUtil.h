@@ -42,7 +42,8 @@ inline JournalContents ReadJournal(const std::string& path) {
     const RecordStart start = DecodeRecordStart(rest.first<kRecordStartSize>());
     const std::size_t size = kRecordStartSize + std::size_t{start.length} + kRecordCheckSize;
     if (start.length == 0 || size > rest.size()) break;
-    if (Crc32(head->seed, rest.first(kRecordStartSize + start.length)) != LoadLE32(rest, size - kRecordCheckSize)) break;
+    if (Crc32(head->seed, rest.first(kRecordStartSize + start.length)) != LoadLE32(rest, size - kRecordCheckSize))
+      break;
     const auto data = rest.subspan(kRecordStartSize, start.length);
     if (start.position == kStampRecordPosition) {
       contents.stamp = Bytes(data.begin(), data.end());

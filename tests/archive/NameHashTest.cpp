@@ -65,8 +65,16 @@ TEST(HashName, HighBytesReadRowFourForKindZeroAndCountAsNegative) {
     const std::uint32_t h1 = t[c.row * 256 + 0xC8] ^ (h0 + s0);
     const std::uint32_t s1 = s0 * 33 + h1 - 56 + 3;
     const std::uint32_t h2 = t[c.kind * 256 + 'A'] ^ (h1 + s1);
-    EXPECT_EQ(HashName(Crypt(), "\xC8" "A", c.kind), h2);
-    EXPECT_EQ(HashName(Crypt(), "\xC8" "a", c.kind), h2);
+    EXPECT_EQ(HashName(Crypt(),
+                       "\xC8"
+                       "A",
+                       c.kind),
+              h2);
+    EXPECT_EQ(HashName(Crypt(),
+                       "\xC8"
+                       "a",
+                       c.kind),
+              h2);
   }
 }
 

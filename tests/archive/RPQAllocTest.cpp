@@ -16,7 +16,9 @@ using namespace test;
 // X and Y of home slot 3, Z of home slot 0, W of home slot 3 (in a table of size).
 struct ChainNames {
   explicit ChainNames(std::uint32_t size)
-      : x(NameWithHome(3, size, "x")), y(NameWithHome(3, size, "y")), z(NameWithHome(0, size, "z")),
+      : x(NameWithHome(3, size, "x")),
+        y(NameWithHome(3, size, "y")),
+        z(NameWithHome(0, size, "z")),
         w(NameWithHome(3, size, "w")) {}
   std::string x, y, z, w;
 };
@@ -40,7 +42,7 @@ TEST(AllocHashSlot, ChainExampleInATableOfEight) {
   ASSERT_EQ(RPQTestAccess::AllocHashSlot(rpq, n.z, entry, slot), RPQ_OK);
   EXPECT_EQ(slot, 0u);
   EXPECT_EQ(entry, &rpq.HashTable()[0]);
-  entry->blockIndex = 2;  // what AddFile does next
+  entry->blockIndex = 2;                  // what AddFile does next
   EXPECT_EQ(rpq.HashTable()[1], yEntry);  // Y moved to the first free slot, link kept
   EXPECT_EQ(rpq.HashTable()[3].nextSlot, 1);
   EXPECT_EQ(rpq.HashTable()[0].nextSlot, -1);

@@ -75,11 +75,9 @@ TEST(RPQFormat, BlockTableRunsWrapAtTheEndOfTheRing) {
     RingRun head, tail;
   };
   const Case cases[] = {
-      {6, 4, 8, {6, 2}, {0, 2}},   // ring indices 6, 7, 0, 1
-      {6, 2, 8, {6, 2}, {0, 0}},   // ends exactly at the ring's end
-      {0, 7, 8, {0, 7}, {0, 0}},
-      {6, 0, 8, {6, 0}, {0, 0}},
-      {10, 9, 16, {10, 6}, {0, 3}},
+      {6, 4, 8, {6, 2}, {0, 2}},  // ring indices 6, 7, 0, 1
+      {6, 2, 8, {6, 2}, {0, 0}},  // ends exactly at the ring's end
+      {0, 7, 8, {0, 7}, {0, 0}}, {6, 0, 8, {6, 0}, {0, 0}}, {10, 9, 16, {10, 6}, {0, 3}},
   };
   for (const Case& c : cases) {
     const RingRuns runs = BlockTableRuns(c.start, c.count, c.size);

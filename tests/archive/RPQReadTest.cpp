@@ -24,13 +24,18 @@ protected:
     longStream.fileSize = 60;  // the stream would yield 100 bytes
     ArchiveMember plainOdd = Member("plain.odd", B("12345"));
     plainOdd.fileSize = 999;  // ignored for a member stored as it is
-    plan.members = {Member("plain.txt", B("plain")), Member("Packed.Dat", Pattern(70000, 5), true), plainOdd,
-                    shortStream, longStream, Member("broken.bin", Pattern(2000, 6), true),
+    plan.members = {Member("plain.txt", B("plain")),
+                    Member("Packed.Dat", Pattern(70000, 5), true),
+                    plainOdd,
+                    shortStream,
+                    longStream,
+                    Member("broken.bin", Pattern(2000, 6), true),
                     Member(std::string(259, 'L'), B("long name"))};
     image = Build(plan);
     // Damage the stream of broken.bin in its middle.
     const RPQBlockEntry& broken = image.blockRing[5];
-    for (std::uint32_t i = 0; i < 8; ++i) image.data[broken.fileOffset - image.dataStart + broken.storedSize / 2 + i] ^= 0xA5;
+    for (std::uint32_t i = 0; i < 8; ++i)
+      image.data[broken.fileOffset - image.dataStart + broken.storedSize / 2 + i] ^= 0xA5;
     path = dir / "read.rpq";
     ASSERT_TRUE(image.WriteFile(path));
     ASSERT_EQ(rpq.Open(path), RPQ_OK);
@@ -40,7 +45,8 @@ protected:
   std::int32_t Read(std::string_view name, std::size_t capacity, Bytes& out) {
     out.assign(capacity + 64, kCanary);
     std::int32_t result = rpq.ReadFile(name, out.data());
-    for (std::size_t i = capacity; i < out.size(); ++i) EXPECT_EQ(out[i], kCanary) << name << " wrote past " << capacity;
+    for (std::size_t i = capacity; i < out.size(); ++i)
+      EXPECT_EQ(out[i], kCanary) << name << " wrote past " << capacity;
     out.resize(capacity);
     return result;
   }

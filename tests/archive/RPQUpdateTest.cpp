@@ -224,7 +224,8 @@ TEST_F(RPQUpdate, AddsAndReplacementsCommitToTheExpectedFile) {
 // foretell the additions (in any case, a new name offered twice, replacements between them)
 // foresee the very text.
 TEST_F(RPQUpdate, ForeseenListTextIsUsedOnlyWhenRight) {
-  const Bytes first = Compressed(Pattern(300, 3)), second = Compressed(Pattern(500, 4)), third = Compressed(Pattern(200, 5));
+  const Bytes first = Compressed(Pattern(300, 3)), second = Compressed(Pattern(500, 4)),
+              third = Compressed(Pattern(200, 5));
   struct Case {
     std::vector<std::string_view> names;  // offered at (4, 1)
     bool foreseen;
@@ -326,8 +327,10 @@ TEST_F(RPQUpdate, WriteBlockTableCountsFromTheRingIndices) {
   ASSERT_EQ(file.size(), 4096u + 9 * kBlockEntrySize);
   for (std::uint32_t i = 0; i < 9; ++i) {
     const std::uint32_t ring = (10 + i) % 16;
-    EXPECT_EQ(DecodeBlockEntry(std::span<const std::uint8_t>(file).subspan(4096 + i * kBlockEntrySize).first<kBlockEntrySize>()),
-              rpq.BlockRing()[ring]) << ring;
+    EXPECT_EQ(DecodeBlockEntry(
+                  std::span<const std::uint8_t>(file).subspan(4096 + i * kBlockEntrySize).first<kBlockEntrySize>()),
+              rpq.BlockRing()[ring])
+        << ring;
   }
 
   header.blockRingStart = header.blockRingNext = 0;

@@ -208,8 +208,7 @@ TEST(ApplyPatchCrash, PowerCutAtAnyStepTheArchiveOpensAsBeforeOrAfter) {
   for (const Cut& cut : kCuts) {
     for (const std::uint32_t tear : {0u, 5u}) {
       for (std::uint64_t n = 1; n <= complete.steps; ++n) {
-        SCOPED_TRACE(std::string(cut.what) + ", " + std::to_string(tear) + " bytes of a write, step " +
-                     std::to_string(n));
+        SCOPED_TRACE(std::string(cut.what) + ", " + std::to_string(tear) + " bytes of a write, step " + std::to_string(n));
         scene.PutBack();
         scene.ApplyInChildStoppedAt(
             {WriteFault::Kind::PowerCut, n, tear, cut.namesKept, cut.archiveWrittenBack, cut.archiveFirstWriteLost});
@@ -332,7 +331,8 @@ TEST(ApplyPatchCrash, AWriteFailingAtAnyPointLeavesTheArchiveAsBeforeAndIsReport
     WriteFault::Kind kind;
   };
   // A full disk fails the rollback's own writes too: the journal then stays for the next Open.
-  for (const Case& c : {Case{"that write only", WriteFault::Kind::Fail}, Case{"and every later one", WriteFault::Kind::FailOnward}}) {
+  for (const Case& c :
+       {Case{"that write only", WriteFault::Kind::Fail}, Case{"and every later one", WriteFault::Kind::FailOnward}}) {
     for (std::uint64_t n = 1; n <= complete.writes; ++n) {
       SCOPED_TRACE(std::string(c.what) + ", write " + std::to_string(n));
       scene.PutBack();

@@ -49,10 +49,14 @@ std::string ReadMember(RPQ& archive, const std::string& name) {
 
 TEST(ApplyPatchTest, TargetTableMatchesNamesExactly) {
   const std::vector<std::tuple<std::string, std::string, std::string>> rows{
-      {"Items.rpq", "data\\items.rpq", "items.rpq"},       {"items.rpq", "data\\items.rpq", "items.rpq"},
-      {"ui007e_00.rpq", "data\\ui007e_00.rpq", "ui007e_00.rpq"}, {"ui007f_01.rpq", "data\\ui007f_01.rpq", "ui007f_01.rpq"},
-      {"ui025_02.rpq", "data\\ui025_02.rpq", "ui025_02.rpq"},  {"Model.rpq", "Model.rpq", "Model.rpq"},
-      {"Object.rpq", "Object.rpq", "Object.rpq"},            {"minimap.rpq", "maps\\minimap.rpq", "minimap.rpq"},
+      {"Items.rpq", "data\\items.rpq", "items.rpq"},
+      {"items.rpq", "data\\items.rpq", "items.rpq"},
+      {"ui007e_00.rpq", "data\\ui007e_00.rpq", "ui007e_00.rpq"},
+      {"ui007f_01.rpq", "data\\ui007f_01.rpq", "ui007f_01.rpq"},
+      {"ui025_02.rpq", "data\\ui025_02.rpq", "ui025_02.rpq"},
+      {"Model.rpq", "Model.rpq", "Model.rpq"},
+      {"Object.rpq", "Object.rpq", "Object.rpq"},
+      {"minimap.rpq", "maps\\minimap.rpq", "minimap.rpq"},
   };
   for (const auto& [found, subpath, index] : rows) {
     const PatchTarget* target = FindPatchTarget(found);
@@ -192,14 +196,9 @@ TEST(ApplyPatchTest, WholePatchGivesTheArchiveOfTheSameUpdatesByteForByte) {
   RPQ archive;
   ASSERT_EQ(archive.Open(scene.archivePath()), RPQ_OK);
   const std::vector<std::pair<std::string, std::string>> contents{
-      {"data\\keep.txt", "kept as it is"},
-      {"new\\one.dat", items[1].text},
-      {"grow.bin", items[3].text},
-      {"data\\same.bin", items[4].text},
-      {"newer.bin", "newer"},
-      {"two.raw", "stored as it is"},
-      {"skipped.dat", "<missing>"},
-      {"future.dat", "<missing>"},
+      {"data\\keep.txt", "kept as it is"}, {"new\\one.dat", items[1].text}, {"grow.bin", items[3].text},
+      {"data\\same.bin", items[4].text},   {"newer.bin", "newer"},          {"two.raw", "stored as it is"},
+      {"skipped.dat", "<missing>"},        {"future.dat", "<missing>"},
   };
   for (const auto& [name, text] : contents) EXPECT_EQ(ReadMember(archive, name), text) << name;
   EXPECT_EQ(archive.FindBlock("new\\one.dat")->versionMinor, 5u);
@@ -280,12 +279,12 @@ TEST(ApplyPatchTest, RefusedPackageOrArchiveIsLeftByteForByteUnchanged) {
     std::function<void(Scene&)> prepare;
     // The archive's refusal, or the file of the package that the package's refusal names.
     std::variant<std::string_view, PackageFile> refusal;
-    bool progress;              // whether the archive path was shown before the refusal
-    bool holdArchive = false;   // another program holds the archive without sharing it
+    bool progress;             // whether the archive path was shown before the refusal
+    bool holdArchive = false;  // another program holds the archive without sharing it
   };
   const std::vector<Case> cases{
-      {"index shorter than its header",
-       [](Scene& s) { test::WriteFile(s.patchDir() + "items.rpq", Bytes(15, 0)); }, PackageFile{"items.rpq"}, false},
+      {"index shorter than its header", [](Scene& s) { test::WriteFile(s.patchDir() + "items.rpq", Bytes(15, 0)); },
+       PackageFile{"items.rpq"}, false},
       {"index whose entry runs past its end",
        [&](Scene& s) {
          rawIndex(s, {raw(std::string("a\0", 2), 3, 0, 1)});
@@ -294,16 +293,16 @@ TEST(ApplyPatchTest, RefusedPackageOrArchiveIsLeftByteForByteUnchanged) {
        },
        PackageFile{"items.rpq"}, true},
       {"entry past the end of its data file",
-       [&](Scene& s) { rawIndex(s, {raw(std::string("a\0", 2), 3, 0, 1), raw(std::string("b\0", 2), 5, 6, 5)}); },
+       [&](Scene& s) {
+         rawIndex(s, {raw(std::string("a\0", 2), 3, 0, 1), raw(std::string("b\0", 2), 5, 6, 5)});
+       },
        PackageFile{"00000005.pb"}, true},
-      {"entry whose sum wraps 32 bits",
-       [&](Scene& s) { rawIndex(s, {raw(std::string("a\0", 2), 3, 0xFFFFFFFF, 2)}); }, PackageFile{"00000003.pb"},
-       true},
-      {"name longer than 259 bytes",
-       [&](Scene& s) { rawIndex(s, {raw(std::string(260, 'n') + '\0', 5, 0, 1)}); }, PackageFile{"items.rpq"}, true},
-      {"entry named as the list file",
-       [&](Scene& s) { rawIndex(s, {raw(std::string("(LISTFILE)\0", 11), 5, 0, 1)}); }, PackageFile{"items.rpq"},
-       true},
+      {"entry whose sum wraps 32 bits", [&](Scene& s) { rawIndex(s, {raw(std::string("a\0", 2), 3, 0xFFFFFFFF, 2)}); },
+       PackageFile{"00000003.pb"}, true},
+      {"name longer than 259 bytes", [&](Scene& s) { rawIndex(s, {raw(std::string(260, 'n') + '\0', 5, 0, 1)}); },
+       PackageFile{"items.rpq"}, true},
+      {"entry named as the list file", [&](Scene& s) { rawIndex(s, {raw(std::string("(LISTFILE)\0", 11), 5, 0, 1)}); },
+       PackageFile{"items.rpq"}, true},
       {"data file of the last visited step missing",
        [&](Scene& s) {
          s.WritePackage(1, 5, {good, {"b.txt", "beta", 1, 5}});
@@ -343,8 +342,8 @@ TEST(ApplyPatchTest, RefusedPackageOrArchiveIsLeftByteForByteUnchanged) {
          s.WritePackage(1, 5, {good, {ghost, "boo", 1, 5}});
        },
        messages::kArchiveUnusable, true},
-      {"archive held by another program",
-       [&](Scene& s) { s.WritePackage(1, 5, {good}); }, messages::kArchiveUnusable, false, true},
+      {"archive held by another program", [&](Scene& s) { s.WritePackage(1, 5, {good}); }, messages::kArchiveUnusable,
+       false, true},
       {"no room for the new members",
        [&](Scene& s) {
          s.WriteArchive(1, 1, {Member("old.txt", "o", 1, 1)}, 4);  // two of three usable block entries taken
@@ -425,9 +424,10 @@ TEST(ApplyPatchTest, DamagedPackageIsRefusedWholeAndTheArchiveIsLeftAsItWas) {
        [&](Scene& s) { setField(s, kBad, FileSize, [](std::uint32_t v) { return v - 1; }); }, "00000005.pb"},
       {"a stored entry whose storedSize disagrees with its fileSize",
        [&](Scene& s) { setField(s, kRaw, FileSize, [](std::uint32_t v) { return v + 1; }); }, "items.rpq"},
-      {"a fileSize of 2^31", [&](Scene& s) { setField(s, kBad, FileSize, [](std::uint32_t) { return 1u << 31; }); }, "items.rpq"},
-      {"a storedSize of 2^31",
-       [&](Scene& s) { setField(s, kBad, StoredSize, [](std::uint32_t) { return 1u << 31; }); }, "00000005.pb"},
+      {"a fileSize of 2^31", [&](Scene& s) { setField(s, kBad, FileSize, [](std::uint32_t) { return 1u << 31; }); },
+       "items.rpq"},
+      {"a storedSize of 2^31", [&](Scene& s) { setField(s, kBad, StoredSize, [](std::uint32_t) { return 1u << 31; }); },
+       "00000005.pb"},
       {"a compressed entry with no stored bytes",
        [&](Scene& s) { setField(s, kBad, StoredSize, [](std::uint32_t) { return 0u; }); }, "00000005.pb"},
       {"an index whose dataOffset points one byte into the stream",
@@ -448,8 +448,8 @@ TEST(ApplyPatchTest, DamagedPackageIsRefusedWholeAndTheArchiveIsLeftAsItWas) {
          test::WriteFile(step5(s), Bytes(data.begin(), data.end() - 1));
        },
        "00000005.pb"},
-      {"a stored entry that would replace a member, which the archive marks compressed",
-       [](Scene&) {}, "items.rpq", storedReplacement},
+      {"a stored entry that would replace a member, which the archive marks compressed", [](Scene&) {}, "items.rpq",
+       storedReplacement},
   };
 
   Scene sound;
@@ -545,7 +545,11 @@ TEST(ApplyPatchTest, AReadOnlyArchiveIsRefusedByName) {
     std::function<bool(const std::string&)> mark;  // false: the host cannot mark it so
   };
   const Case cases[] = {
-      {"read-only", [](const std::string& path) { test::SetReadOnly(path); return true; }},
+      {"read-only",
+       [](const std::string& path) {
+         test::SetReadOnly(path);
+         return true;
+       }},
       {"read-only attribute bit", [](const std::string& path) { return test::SetAttributeBits(path, faReadOnly); }},
   };
   for (const Case& c : cases) {
@@ -597,8 +601,8 @@ TEST(ApplyPatchTest, RefusalAfterEarlierWritesPutsTheArchiveBack) {
 
   scene.Apply();
 
-  EXPECT_EQ(scene.host.events, (std::vector<std::string>{"progress " + scene.shownArchivePath(),
-                                                         Message(messages::kArchiveWriteFailed)}));
+  EXPECT_EQ(scene.host.events,
+            (std::vector<std::string>{"progress " + scene.shownArchivePath(), Message(messages::kArchiveWriteFailed)}));
   EXPECT_TRUE(scene.host.abort);
   EXPECT_EQ(headAndTail(), before);
   EXPECT_EQ(std::filesystem::file_size(scene.archivePath()), plan.dataStart + before.size() - kArchiveHeadSize);

@@ -13,13 +13,12 @@ namespace pellorin::test {
 
 inline constexpr const char* kKitWalkPowerCutChild = "KitWalkPowerCut.Run";
 
-inline const ChildBodyRegistration kitWalkPowerCutChild(kKitWalkPowerCutChild,
-                                                        [](const std::vector<std::string>& args) {
-                                                          RecordingHost host;
-                                                          host.kitDir = args[0];
-                                                          host.installDir = args[1];
-                                                          RunPatchKit(host);
-                                                          PowerCutNow();
-                                                        });
+inline const ChildBodyRegistration kitWalkPowerCutChild(kKitWalkPowerCutChild, [](const std::vector<std::string>& args) {
+  RecordingHost host;
+  host.kitDir = args[0];
+  host.installDir = args[1];
+  RunPatchKit(host);
+  PowerCutNow();
+});
 
 }  // namespace pellorin::test

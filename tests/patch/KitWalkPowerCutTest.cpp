@@ -74,8 +74,7 @@ TEST(KitWalkPowerCut, ACopyCutAnywhereLeavesTheOldFileOrTheNewAndNoTemporaryFile
         putOldFiles();
         test::WriteFile(foreign, std::string("theirs"));
         ASSERT_EQ(test::ExitCodeOfArmedChild({WriteFault::Kind::PowerCut, n, 100, namesKept},
-                                             test::kKitWalkPowerCutChild,
-                                             {host.kitDir, host.installDir}),
+                                             test::kKitWalkPowerCutChild, {host.kitDir, host.installDir}),
                   kWriteFaultExitCode);
         for (const KitFile& file : files) {
           const std::string destination = host.installDir + file.name;

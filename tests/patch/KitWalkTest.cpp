@@ -215,7 +215,8 @@ TEST_F(KitWalkTest, CancelDuringTheThirdFileOfAPlainFolder) {
     if (pump == 3) host.abort = true;
   };
   RunPatchKit(host);
-  EXPECT_EQ(host.events, Join({Copied(InGameFolder("data", "1")), Copied(InGameFolder("data", "2")), Copied(InGameFolder("data", "3"))}));
+  EXPECT_EQ(host.events, Join({Copied(InGameFolder("data", "1")), Copied(InGameFolder("data", "2")),
+                               Copied(InGameFolder("data", "3"))}));
   EXPECT_TRUE(FileExists(game + "data/3"));
   EXPECT_FALSE(FileExists(game + "data/4"));
   EXPECT_FALSE(FileExists(game + "later.txt"));
@@ -359,9 +360,8 @@ TEST(KitWalkArchiveLeftAlone, OnlyAnArchiveThatMustBePatchedIsRefused) {
       EXPECT_EQ(run.patches[0].archiveMinor, c.archiveMinor);
       EXPECT_EQ(preview.copied, run.copied);
     } else {
-      const std::string expected = c.result == PatchResult::ArchiveReadOnly
-                                       ? messages::ArchiveReadOnly(archive)
-                                       : std::string(messages::kArchiveUnusable);
+      const std::string expected = c.result == PatchResult::ArchiveReadOnly ? messages::ArchiveReadOnly(archive)
+                                                                            : std::string(messages::kArchiveUnusable);
       EXPECT_EQ(host.messages, std::vector<std::string>{expected});
     }
   }
@@ -385,7 +385,9 @@ TEST(FailedCopiesMessage, NamesTheFirstFewOfEachCauseAndSaysWhatToDo) {
 
   // Causes in a fixed order, whatever the order of the failures.
   KitWalkReport mixed;
-  mixed.failedCopies = {{"o", CopyFailure::Other}, {"u", CopyFailure::InUse}, {"d", CopyFailure::DiskFull},
+  mixed.failedCopies = {{"o", CopyFailure::Other},
+                        {"u", CopyFailure::InUse},
+                        {"d", CopyFailure::DiskFull},
                         {"r", CopyFailure::ReadOnlyOrHidden}};
   EXPECT_EQ(FailedCopiesMessage(mixed),
             "有 4 個檔案無法更新。\n\n"

@@ -18,8 +18,7 @@ namespace {
 using test::Bytes;
 using test::TempDir;
 
-RawPatchEntry Raw(std::uint32_t minor, std::string nameField, std::uint32_t dataOffset = 0,
-                  std::uint32_t storedSize = 0) {
+RawPatchEntry Raw(std::uint32_t minor, std::string nameField, std::uint32_t dataOffset = 0, std::uint32_t storedSize = 0) {
   PatchEntry head;
   head.versionMajor = 1;
   head.versionMinor = minor;
@@ -175,8 +174,12 @@ TEST_F(PatchPackageTest, StoredBytesComeFromTheDataFileWithinItsLength) {
   };
   // Read out of order, so that each read finds its own place in the file.
   const std::vector<Case> cases{
-      {4, 5, "45678"},  {2, 5, "23456"},  // overlapping areas each get their own bytes
-      {0, 10, "0123456789"}, {10, 0, ""}, {6, 5, nullptr}, {11, 0, nullptr},
+      {4, 5, "45678"},
+      {2, 5, "23456"},  // overlapping areas each get their own bytes
+      {0, 10, "0123456789"},
+      {10, 0, ""},
+      {6, 5, nullptr},
+      {11, 0, nullptr},
       {0xFFFFFFF0, 0x20, nullptr},  // wraps in 32 bits
   };
   for (const Case& c : cases) {

@@ -14,8 +14,7 @@ struct Visit {
   bool operator==(const Visit&) const = default;
 };
 
-std::vector<Visit> Plan(const std::vector<std::uint32_t>& minors, std::uint32_t archiveMinor,
-                        std::uint32_t packageMinor) {
+std::vector<Visit> Plan(const std::vector<std::uint32_t>& minors, std::uint32_t archiveMinor, std::uint32_t packageMinor) {
   std::vector<PatchEntry> entries(minors.size());
   for (std::size_t i = 0; i < minors.size(); ++i) {
     entries[i].versionMinor = minors[i];
@@ -55,7 +54,10 @@ TEST(PatchStepsTest, StepsAreVisitedAsThePassLoopVisitsThem) {
       {"entries at or below the archive minor are skipped", {1, 2, 3, 4}, 2, 4, {{3, {2}}, {4, {3}}}},
       {"entries above the package minor are never written", {2, 9, 4}, 1, 4, {{2, {0}}, {4, {2}}}},
       {"entries above the package minor keep the loop going", {9}, 1, 4, {{4, {}}}},
-      {"minors at the top of the range", {0xFFFFFFFE, 0xFFFFFFFF}, 0xFFFFFFFD, 0xFFFFFFFF,
+      {"minors at the top of the range",
+       {0xFFFFFFFE, 0xFFFFFFFF},
+       0xFFFFFFFD,
+       0xFFFFFFFF,
        {{0xFFFFFFFE, {0}}, {0xFFFFFFFF, {1}}}},
   };
   for (const Case& c : cases) {

@@ -27,11 +27,21 @@ TEST(Wildcard, MatchesLikeWindows) {
     bool match;
   };
   const Case cases[] = {
-      {"*.*", "readme", true},       {"*.*", ".hidden", true},     {"*.*", "a.b.c", true},
-      {"*.rpq", "items.rpq", true},  {"*.rpq", "ITEMS.RPQ", true}, {"*.rpq", "items.rpqx", false},
-      {"*.rpq", "items.rp", false},  {"*.rpq", ".rpq", true},      {"*.rpq", "a.rpq.rpq", true},
-      {"?tem*.RPQ", "items.rpq", true}, {"?tem*.RPQ", "tems.rpq", false}, {"*", "", true},
-      {"a*b*c", "aXXbYYbc", true},   {"a*b*c", "aXXbYYb", false},  {"x", "X", true},
+      {"*.*", "readme", true},
+      {"*.*", ".hidden", true},
+      {"*.*", "a.b.c", true},
+      {"*.rpq", "items.rpq", true},
+      {"*.rpq", "ITEMS.RPQ", true},
+      {"*.rpq", "items.rpqx", false},
+      {"*.rpq", "items.rp", false},
+      {"*.rpq", ".rpq", true},
+      {"*.rpq", "a.rpq.rpq", true},
+      {"?tem*.RPQ", "items.rpq", true},
+      {"?tem*.RPQ", "tems.rpq", false},
+      {"*", "", true},
+      {"a*b*c", "aXXbYYbc", true},
+      {"a*b*c", "aXXbYYb", false},
+      {"x", "X", true},
       {"\xE6\x9B\xB4*", "\xE6\x9B\xB4\xE6\x96\xB0.txt", true},  // only ASCII letters fold
   };
   for (const Case& c : cases) EXPECT_EQ(MatchesWildcard(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
@@ -56,12 +66,11 @@ TEST_F(FindFileTest, AttributesFromTheHost) {
   WriteFile(kit + "locked", "abc");
   test::SetReadOnly(kit + "locked");
   MakeDirs(kit + "folder");
-  EXPECT_EQ(Search(kit + "*.*", 0xFF),
-            (std::vector<Found>{{".", faDirectory},
-                                {"..", faDirectory},
-                                {"folder", faDirectory},
-                                {"locked", faReadOnly | faArchive},
-                                {"plain", faArchive}}));
+  EXPECT_EQ(Search(kit + "*.*", 0xFF), (std::vector<Found>{{".", faDirectory},
+                                                           {"..", faDirectory},
+                                                           {"folder", faDirectory},
+                                                           {"locked", faReadOnly | faArchive},
+                                                           {"plain", faArchive}}));
   TSearchRec rec;
   ASSERT_EQ(FindFirst(kit + "plain", 0, rec), 0);
   EXPECT_EQ(rec.Size, 3u);
@@ -73,7 +82,8 @@ TEST_F(FindFileTest, MaskPassesOverEntriesWithBitsItLacks) {
   WriteFile(kit + "system", "x");
   MakeDirs(kit + "folder");
   MakeDirs(kit + "hiddenfolder");
-  if (!test::SetAttributeBits(kit + "system", faSysFile | faArchive)) GTEST_SKIP() << "no user extended attributes here";
+  if (!test::SetAttributeBits(kit + "system", faSysFile | faArchive))
+    GTEST_SKIP() << "no user extended attributes here";
   test::SetAttributeBits(kit + "hidden", faHidden | faArchive);
   test::SetAttributeBits(kit + "hiddenfolder", faHidden);
   // The kit search: folders and files, but nothing hidden or system.

@@ -40,20 +40,19 @@ std::vector<std::uint8_t> Bytes(std::initializer_list<int> values) {
 const std::string kHead = "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n";
 
 TEST(RegistryFile, ReadsWhatWineWrites) {
-  Recorder r = Parse(kHead +
-                     "#arch=win64\n\n"
-                     "[Software\\\\Morvessa\\\\Quiveran] 1700000000\n"
-                     "#time=1da1b2c3d4e5f60\n"
-                     "\"workpath\"=\"C:\\\\Games\\\\Quiveran\\\\\"\n"
-                     "@=\"default\"\n"
-                     "\"expand\"=str(2):\"%ProgramFiles%\\\\Quiveran\"\n"
-                     "\"count\"=dword:0000001f\n"
-                     "\"blob\"=hex:01,ff,\\\n"
-                     "  10,\\\n"
-                     "  7\n"
-                     "\"wide\"=hex(2):41,00,42,00,00,00\n"
-                     "\"empty\"=hex:\n"
-                     "\"multi\"=str(7):\"a\"\n");
+  Recorder r = Parse(kHead + "#arch=win64\n\n"
+                             "[Software\\\\Morvessa\\\\Quiveran] 1700000000\n"
+                             "#time=1da1b2c3d4e5f60\n"
+                             "\"workpath\"=\"C:\\\\Games\\\\Quiveran\\\\\"\n"
+                             "@=\"default\"\n"
+                             "\"expand\"=str(2):\"%ProgramFiles%\\\\Quiveran\"\n"
+                             "\"count\"=dword:0000001f\n"
+                             "\"blob\"=hex:01,ff,\\\n"
+                             "  10,\\\n"
+                             "  7\n"
+                             "\"wide\"=hex(2):41,00,42,00,00,00\n"
+                             "\"empty\"=hex:\n"
+                             "\"multi\"=str(7):\"a\"\n");
   EXPECT_EQ(r.arch, "win64");
   ASSERT_EQ(r.keys.size(), 1u);
   const auto& values = r.keys["Software\\Morvessa\\Quiveran"];
@@ -82,9 +81,10 @@ TEST(RegistryFile, Escapes) {
       {R"(a\\b)", "a\\b"},
       {R"(say \"hi\")", "say \"hi\""},
       {R"(\x4e2d\x6587)", "\xE4\xB8\xAD\xE6\x96\x87"},  // 中文
-      {R"(\x1F600)", "\xE1\xBD\xA0" "0"},                // four hex digits at most
-      {R"(\xd83d\xde00)", "\xF0\x9F\x98\x80"},           // a surrogate pair
-      {R"(\xd83d!)", "\xEF\xBF\xBD!"},                   // a lone surrogate
+      {R"(\x1F600)", "\xE1\xBD\xA0"
+                     "0"},                      // four hex digits at most
+      {R"(\xd83d\xde00)", "\xF0\x9F\x98\x80"},  // a surrogate pair
+      {R"(\xd83d!)", "\xEF\xBF\xBD!"},          // a lone surrogate
       {R"(\xg)", "xg"},
       {R"(\a\b\e\f\n\r\t\v)", "\a\b\x1B\f\n\r\t\v"},
       {R"(\101\60\1011)", "A0A1"},
@@ -105,29 +105,28 @@ TEST(RegistryFile, Escapes) {
 }
 
 TEST(RegistryFile, MalformedLinesAreSkipped) {
-  Recorder r = Parse(kHead +
-                     "[Good]\r\n"
-                     "\"ok\"=\"1\"\r\n"
-                     "\"noequals\" \"x\"\n"
-                     "\"novalue\"=\n"
-                     "\"unterminated\"=\"abc\n"
-                     "\"unterminatedname=\"abc\"\n"
-                     "\"trailing\"=\"abc\" junk\n"
-                     "\"baddword\"=dword:xyz\n"
-                     "\"longdword\"=dword:123456789\n"
-                     "\"badtype\"=hex(zz):01\n"
-                     "\"unknown\"=quad:1\n"
-                     "\"badhex\"=hex:01,zz,\\\n"
-                     "  \"swallowed\"=\"continuation of the bad hex\"\n"
-                     "\"longbyte\"=hex:123\n"
-                     "garbage line\n"
-                     "\"ok2\"=\"2\"\n"
-                     "[Broken\n"
-                     "\"lost\"=\"belongs to no key\"\n"
-                     "[Next] 5\n"
-                     "#arch=win32\n"
-                     "\"ok3\"=\"3\"\n"
-                     "\"last\"=hex:01,\\");
+  Recorder r = Parse(kHead + "[Good]\r\n"
+                             "\"ok\"=\"1\"\r\n"
+                             "\"noequals\" \"x\"\n"
+                             "\"novalue\"=\n"
+                             "\"unterminated\"=\"abc\n"
+                             "\"unterminatedname=\"abc\"\n"
+                             "\"trailing\"=\"abc\" junk\n"
+                             "\"baddword\"=dword:xyz\n"
+                             "\"longdword\"=dword:123456789\n"
+                             "\"badtype\"=hex(zz):01\n"
+                             "\"unknown\"=quad:1\n"
+                             "\"badhex\"=hex:01,zz,\\\n"
+                             "  \"swallowed\"=\"continuation of the bad hex\"\n"
+                             "\"longbyte\"=hex:123\n"
+                             "garbage line\n"
+                             "\"ok2\"=\"2\"\n"
+                             "[Broken\n"
+                             "\"lost\"=\"belongs to no key\"\n"
+                             "[Next] 5\n"
+                             "#arch=win32\n"
+                             "\"ok3\"=\"3\"\n"
+                             "\"last\"=hex:01,\\");
   EXPECT_EQ(r.arch, "");  // an #arch line after the first key counts for nothing
   ASSERT_EQ(r.keys.size(), 2u);
   std::vector<std::string> good;

@@ -40,8 +40,8 @@ TEST(WinPath, PathsBuiltOnAFolderTextTakeItsSeparator) {
       {"C:\\", '\\', "C:\\", "C:\\sollowen\\data\\items.rpq", "C:\\"},
       {"/", '/', "/", "/sollowen/data/items.rpq", "/"},
       {"D:", '\\', "D:\\", "D:\\sollowen\\data\\items.rpq", "D:\\"},
-      {"Quiveran", kPathSeparator, "Quiveran" + host, "Quiveran" + host + "sollowen" + host + "data" + host + "items.rpq",
-       "Quiveran" + host},
+      {"Quiveran", kPathSeparator, "Quiveran" + host,
+       "Quiveran" + host + "sollowen" + host + "data" + host + "items.rpq", "Quiveran" + host},
       {"", kPathSeparator, "", "sollowen" + host + "data" + host + "items.rpq", host},
   };
   for (const Case& c : cases) {

@@ -124,8 +124,7 @@ struct PowerCutCase {
   bool firstWriteLost = false;
 };
 const PowerCutCase kPowerCutCases[] = {
-    {"a write not synced", false, false, [](auto& old, auto&) { Write(old, FILE_ATTRIBUTE_NORMAL, false); }, "old",
-     "-"},
+    {"a write not synced", false, false, [](auto& old, auto&) { Write(old, FILE_ATTRIBUTE_NORMAL, false); }, "old", "-"},
     {"a synced write", false, false, [](auto& old, auto&) { Write(old, FILE_ATTRIBUTE_NORMAL, true); }, "NEW!", "-"},
     {"a write-through write", false, false, [](auto& old, auto&) { Write(old, FILE_FLAG_WRITE_THROUGH, false); },
      "NEW!", "-"},
@@ -134,8 +133,8 @@ const PowerCutCase kPowerCutCases[] = {
     {"a file made, its folder not synced", false, false, [](auto&, auto& made) { Create(made, false); }, "old", "-"},
     {"a file made, its folder synced", false, false, [](auto&, auto& made) { Create(made, true); }, "old", "made"},
     {"a removal, its folder not synced", false, false, [](auto& old, auto&) { FileRemove(old); }, "old", "-"},
-    {"a removal, its folder synced", false, false, [](auto& old, auto&) { FileRemove(old) && SyncFolderOf(old); },
-     "-", "-"},
+    {"a removal, its folder synced", false, false, [](auto& old, auto&) { FileRemove(old) && SyncFolderOf(old); }, "-",
+     "-"},
     {"names kept: a file made, its data not synced", true, false,
      [](auto&, auto& made) { FileWriteCount(FileCreateNew(made), "made", 4); }, "old", ""},
     {"old data written back: a write not synced", false, true,

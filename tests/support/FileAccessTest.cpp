@@ -34,9 +34,7 @@ TEST_F(FileAccess, MissingFileIsNotCreated) {
   EXPECT_FALSE(test::FileExists(missing));
 }
 
-TEST_F(FileAccess, FoldersDoNotOpen) {
-  EXPECT_EQ(FileOpenRW(dir.path().c_str(), 0x00, 0), INVALID_HANDLE_VALUE);
-}
+TEST_F(FileAccess, FoldersDoNotOpen) { EXPECT_EQ(FileOpenRW(dir.path().c_str(), 0x00, 0), INVALID_HANDLE_VALUE); }
 
 TEST_F(FileAccess, InvalidModesAreRefused) {
   for (std::uint32_t mode : {0x03u, 0x43u, 0x50u, 0x52u, 0xF2u}) EXPECT_EQ(Open(mode), INVALID_HANDLE_VALUE) << mode;
@@ -52,7 +50,7 @@ TEST_F(FileAccess, SharingModesAmongOpeners) {
   FileHandle shared = Open(0x42, FILE_FLAG_WRITE_THROUGH | FILE_ATTRIBUTE_NORMAL);
   ASSERT_NE(shared, INVALID_HANDLE_VALUE);
   FileHandle second = Open(0x42);
-  EXPECT_NE(second, INVALID_HANDLE_VALUE);  // both let others read and write
+  EXPECT_NE(second, INVALID_HANDLE_VALUE);      // both let others read and write
   EXPECT_EQ(Open(0x00), INVALID_HANDLE_VALUE);  // an opener that shares nothing is refused
   FileCloseHandle(second);
   FileCloseHandle(shared);

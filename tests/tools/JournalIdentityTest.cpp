@@ -216,9 +216,9 @@ struct Reinstall {
   // The archive and the journal as the update stopped dead at write `at` leaves them.
   CutShort StoppedAt(std::uint64_t at) {
     WriteFile(scene.Path(), before);
-    EXPECT_EQ(ExitCodeOfArmedChild({WriteFault::Kind::Stop, at, 0}, "JournalIdentity.Update",
-                                   {updateKit, scene.InstallDir()}),
-              kWriteFaultExitCode);
+    EXPECT_EQ(
+        ExitCodeOfArmedChild({WriteFault::Kind::Stop, at, 0}, "JournalIdentity.Update", {updateKit, scene.InstallDir()}),
+        kWriteFaultExitCode);
     return {ReadFile(scene.Path()), ReadFile(scene.Path() + ".journal")};
   }
 };
@@ -255,8 +255,7 @@ const ReinstallRow kReinstallRows[] = {
      true},
     {"an archive of the same first bytes copied anew, the identity taken again", Content::SameFirstBytes,
      Placement::AnewSameIdentity, true, true},
-    {"an archive of the same first bytes copied anew", Content::SameFirstBytes, Placement::AnewNewIdentity, false,
-     false},
+    {"an archive of the same first bytes copied anew", Content::SameFirstBytes, Placement::AnewNewIdentity, false, false},
     {"the old version copied back over the file", Content::OldVersion, Placement::OverTheFile, true, true},
     {"the old version copied back anew, the identity taken again", Content::OldVersion, Placement::AnewSameIdentity,
      true, true},

@@ -50,8 +50,8 @@ struct KitFixture {
   void Pack() {
     WriteFile(dir / "step1/data/a.txt", Text("second a, longer than the first"));
     WriteFile(dir / "step2/data/new/c.txt", Text(std::string(3000, 'c')));
-    Expect({"pack", kit + "/itemspatch", "--target", "items.rpq", "--version", "1.2", "--step",
-            "1=" + (dir / "step1"), "--step", "2=" + (dir / "step2")});
+    Expect({"pack", kit + "/itemspatch", "--target", "items.rpq", "--version", "1.2", "--step", "1=" + (dir / "step1"),
+            "--step", "2=" + (dir / "step2")});
   }
 };
 

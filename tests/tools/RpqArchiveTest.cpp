@@ -123,7 +123,8 @@ TEST(RpqArchive, CreateReplacesAnArchiveButNoOtherFileUnlessForced) {
   EXPECT_EQ(again.exitCode, 0) << again.err;
   const RpqResult refused = RunRpq({"create", notes, "-C", tree.dir / "src", "readme.txt"});
   EXPECT_EQ(refused.exitCode, 1);
-  EXPECT_EQ(refused.err, "rpq: \"" + Shown(notes) + "\": exists and is not an RPQ archive; it is left as it is (--force replaces it)\n");
+  EXPECT_EQ(refused.err, "rpq: \"" + Shown(notes) +
+                             "\": exists and is not an RPQ archive; it is left as it is (--force replaces it)\n");
   EXPECT_EQ(ReadFile(notes), Text("my notes"));
   // Without -C, paths are below the current folder and shown as typed.
   const RpqResult missing = RunRpq({"create", archive, "no-such-file.txt"});
@@ -213,7 +214,8 @@ TEST(RpqArchive, ControlBytesInMemberNamesAreNeverShownRaw) {
   const std::string archive = dir / "a.rpq";
   ArchivePlan plan;
   ArchiveMember member;
-  member.name = "data\\a\x1b[2jb\x7f\xc2\x9b" "1m.txt";
+  member.name = "data\\a\x1b[2jb\x7f\xc2\x9b"
+                "1m.txt";
   member.content = Text("a");
   plan.members.push_back(member);
   ASSERT_TRUE(BuildArchive(plan)->WriteFile(archive));

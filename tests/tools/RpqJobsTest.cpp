@@ -64,7 +64,8 @@ TEST(RpqJobs, CreateWritesTheBuildersBytesAtOneTwoAndEightJobs) {
 TEST(RpqJobs, PackWritesTheSamePackageAtOneTwoAndEightJobs) {
   TempDir dir;
   int step = 0;
-  for (const auto& [name, bytes] : MixedMembers()) WriteFile(dir / ("step" + std::to_string(1 + step++ % 2) + "/" + name), bytes);
+  for (const auto& [name, bytes] : MixedMembers())
+    WriteFile(dir / ("step" + std::to_string(1 + step++ % 2) + "/" + name), bytes);
   std::map<std::string, Bytes> first;
   for (const char* jobs : {"1", "2", "8"}) {
     const std::string out = dir / (std::string("out") + jobs + "/itemspatch");

@@ -35,13 +35,25 @@ TEST(RpqKit, ApplyKitRefusesAKitOrInstallationThatIsNoneAndWritesNothing) {
     return other;
   };
   const std::vector<Case> cases{
-      {"installation missing", [](KitFixture& f) { return std::vector<std::string>{f.kit, f.dir / "nowhere"}; },
+      {"installation missing",
+       [](KitFixture& f) {
+         return std::vector<std::string>{f.kit, f.dir / "nowhere"};
+       },
        "/nowhere\": the installation folder does not exist\n"},
-      {"installation is a file", [](KitFixture& f) { return std::vector<std::string>{f.kit, f.archive}; },
+      {"installation is a file",
+       [](KitFixture& f) {
+         return std::vector<std::string>{f.kit, f.archive};
+       },
        "items.rpq\": the installation folder is not a folder\n"},
-      {"kit missing", [](KitFixture& f) { return std::vector<std::string>{f.dir / "nokit", f.install}; },
+      {"kit missing",
+       [](KitFixture& f) {
+         return std::vector<std::string>{f.dir / "nokit", f.install};
+       },
        "/nokit\": the kit does not exist\n"},
-      {"arguments swapped", [](KitFixture& f) { return std::vector<std::string>{f.install, f.kit}; },
+      {"arguments swapped",
+       [](KitFixture& f) {
+         return std::vector<std::string>{f.install, f.kit};
+       },
        "/game\": looks like an installation of Quiveran, not a kit: it holds the archive \""},
       // The usual kit carries loose game files in a plain folder sollowen: the installation's
       // old files would go over the kit's new ones, and its programs into the kit.
@@ -51,19 +63,31 @@ TEST(RpqKit, ApplyKitRefusesAKitOrInstallationThatIsNoneAndWritesNothing) {
          WriteFile(f.install + "/sollowen/config.ini", Text("old"));
          return std::vector<std::string>{f.install, f.kit, "--force"};
        },
-       "/game\": looks like an installation of Quiveran, not a kit: it holds the archive \"" },
+       "/game\": looks like an installation of Quiveran, not a kit: it holds the archive \""},
       {"installation holding the program",
-       [&](KitFixture& f) { return std::vector<std::string>{f.kit, kitLike(f, "Pellorin.exe")}; },
+       [&](KitFixture& f) {
+         return std::vector<std::string>{f.kit, kitLike(f, "Pellorin.exe")};
+       },
        "/other\": looks like a patch kit, not an installation: it holds the program \""},
       {"installation holding a patch folder, even forced",
-       [&](KitFixture& f) { return std::vector<std::string>{f.kit, kitLike(f, "Modelpatch/Model.rpq"), "--force"}; },
+       [&](KitFixture& f) {
+         return std::vector<std::string>{f.kit, kitLike(f, "Modelpatch/Model.rpq"), "--force"};
+       },
        "/other\": looks like a patch kit, not an installation: it holds the patch folder \""},
-      {"the kit itself", [](KitFixture& f) { return std::vector<std::string>{f.kit, f.kit + "/"}; },
-       "/kit/\": the installation folder is the kit \"" },
+      {"the kit itself",
+       [](KitFixture& f) {
+         return std::vector<std::string>{f.kit, f.kit + "/"};
+       },
+       "/kit/\": the installation folder is the kit \""},
       {"inside the kit, even forced",
-       [](KitFixture& f) { return std::vector<std::string>{f.kit, f.kit + "/music/../music", "--force"}; },
+       [](KitFixture& f) {
+         return std::vector<std::string>{f.kit, f.kit + "/music/../music", "--force"};
+       },
        "or lies inside it (are KIT and INSTALL the wrong way round?)\n"},
-      {"no sollowen folder", [](KitFixture& f) { return std::vector<std::string>{f.kit, f.install + "/music"}; },
+      {"no sollowen folder",
+       [](KitFixture& f) {
+         return std::vector<std::string>{f.kit, f.install + "/music"};
+       },
        "/music\": does not look like an installation of Quiveran"},
   };
   for (const Case& c : cases) {
@@ -165,8 +189,7 @@ TEST(RpqKit, PackApplyKitVerify) {
   const std::string archiveShown = Shown(f.install + "/sollowen/data/items.rpq");
   EXPECT_EQ(run.err, "archive " + archiveShown + "\nmember 1/2 data\\a.txt\nmember 2/2 data\\new\\c.txt\n" +
                          "file 1/2 " + Shown(f.install + "/music/theme.ogg") + "\nfile 2/2 " +
-                         Shown(f.install + "/readme.txt") + "\n" +
-                         "Quiveran更新: 檔案更新完成!\n");
+                         Shown(f.install + "/readme.txt") + "\n" + "Quiveran更新: 檔案更新完成!\n");
   EXPECT_EQ(run.out, "archive \"" + archiveShown + "\": patched from 1.0 to 1.2 (step(s) 1, 2; 2 member(s))\n" +
                          "2 file(s) copied, 0 failed\n");
   EXPECT_EQ(ReadFile(f.install + "/readme.txt"), Text("loose"));
@@ -206,8 +229,8 @@ TEST(RpqKit, AReadOnlyArchiveAtThePackagesVersionIsLeftAlone) {
   fs::remove(f.install + "/readme.txt");
   SetReadOnly(f.archive);
   const Bytes patched = ReadFile(f.archive);
-  const std::string line =
-      "archive \"" + Shown(f.install + "/sollowen/data/items.rpq") + "\": already up to date (1.2; the package is 1.2)\n";
+  const std::string line = "archive \"" + Shown(f.install + "/sollowen/data/items.rpq") +
+                           "\": already up to date (1.2; the package is 1.2)\n";
 
   const RpqResult dry = RunRpq({"apply-kit", "--dry-run", f.kit, f.install});
   EXPECT_EQ(dry.exitCode, 0) << dry.err;
@@ -226,7 +249,8 @@ TEST(RpqKit, AnArchiveNewerThanThePackageIsLeftAloneAndSaidToBeNewer) {
   f.Expect({"create", f.archive, "-C", f.dir / "v1", "--version", "1.3", "data"});
   f.Pack();
   const Bytes before = ReadFile(f.archive);
-  const std::string line = "archive \"" + Shown(f.archive) + "\": left alone: the archive is 1.3, newer than the package's 1.2\n";
+  const std::string line =
+      "archive \"" + Shown(f.archive) + "\": left alone: the archive is 1.3, newer than the package's 1.2\n";
   for (const bool dryRun : {true, false}) {
     SCOPED_TRACE(dryRun ? "dry run" : "run");
     std::vector<std::string> args{"apply-kit", f.kit, f.install};
@@ -244,7 +268,7 @@ TEST(RpqKit, RunsThatStopOrFailExitOneWithTheProgramsMessage) {
     const char* what;
     void (*spoil)(KitFixture&);
     const char* said;
-    const char* summary;  // the end of the summary's archive line, or its last line
+    const char* summary;   // the end of the summary's archive line, or its last line
     const char* foreseen;  // what a dry run before says of it
   };
   const Case cases[] = {
@@ -291,8 +315,8 @@ TEST(RpqKit, ApplyKitRefusesAKitWithAnOverwrittenByteAndLeavesTheArchiveAsItWas)
   std::string text;
   for (int i = 0; i < 60; ++i) text += "line " + std::to_string(i % 5) + " of the first member\n";
   WriteFile(f.dir / "step1/data/a.txt", Text(text));
-  f.Expect({"pack", f.kit + "/itemspatch", "--target", "items.rpq", "--version", "1.1", "--step",
-            "1=" + (f.dir / "step1")});
+  f.Expect(
+      {"pack", f.kit + "/itemspatch", "--target", "items.rpq", "--version", "1.1", "--step", "1=" + (f.dir / "step1")});
   const std::string dataFile = f.kit + "/itemspatch/00000001.pb";
   Bytes data = ReadFile(dataFile);
   ASSERT_GT(data.size(), 40u);
@@ -315,8 +339,10 @@ TEST(RpqKit, ApplyKitRefusesAKitWithAnOverwrittenByteAndLeavesTheArchiveAsItWas)
             std::string::npos)
       << run.out;
   EXPECT_NE(run.err.find("rpq: 請注意: 修補資料夾 " + Shown(f.kit)), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("itemspatch 中的修補檔案 00000001.pb 不完整或已損壞，原始檔案未做任何變更，請重新取得修補檔案後再試一次。\n"),
-            std::string::npos)
+  EXPECT_NE(
+      run.err.find(
+          "itemspatch 中的修補檔案 00000001.pb 不完整或已損壞，原始檔案未做任何變更，請重新取得修補檔案後再試一次。\n"),
+      std::string::npos)
       << run.err;
   EXPECT_EQ(run.err.find("檔案更新完成"), std::string::npos) << run.err;
   EXPECT_EQ(ReadFile(f.archive), before);
@@ -348,22 +374,20 @@ TEST(RpqKit, ADryRunWritesNothingAndForeseesWhatTheRunThenDoes) {
   EXPECT_EQ(dry.err, "");
   EXPECT_EQ(Snapshot(f.dir.path()), before);
   const std::string game = f.install;
-  EXPECT_EQ(dry.out, Shown("copy \"" + game + "/music/old.ogg\" (replacing)\n" +
-                         "copy \"" + game + "/music/theme.ogg\" (new)\n" +
-                         "copy \"" + game + "/readme.txt\" (new)\n" +
-                         "fail \"" + game + "/locked.txt\": the file there is read-only or hidden\n" +
-                         "fail \"" + game + "/maps/\": the installation has no such folder (2 file(s))\n" +
-                         "archive \"" + game + "/sollowen/data/items.rpq\": would be patched from 1.0 to 1.2 " +
-                         "(step(s) 1, 2; 2 member(s))\n" +
-                         "patch folder \"otherpatch\": would be skipped: its patch index \"unknown.rpq\" names no " +
-                         "archive the program knows\n" +
-                         "dry run: 3 file(s) to copy, 3 would fail; nothing was written\n"));
+  EXPECT_EQ(dry.out,
+            Shown("copy \"" + game + "/music/old.ogg\" (replacing)\n" + "copy \"" + game +
+                  "/music/theme.ogg\" (new)\n" + "copy \"" + game + "/readme.txt\" (new)\n" + "fail \"" + game +
+                  "/locked.txt\": the file there is read-only or hidden\n" + "fail \"" + game +
+                  "/maps/\": the installation has no such folder (2 file(s))\n" + "archive \"" + game +
+                  "/sollowen/data/items.rpq\": would be patched from 1.0 to 1.2 " + "(step(s) 1, 2; 2 member(s))\n" +
+                  "patch folder \"otherpatch\": would be skipped: its patch index \"unknown.rpq\" names no " +
+                  "archive the program knows\n" + "dry run: 3 file(s) to copy, 3 would fail; nothing was written\n"));
 
   const RpqResult listing = RunRpq({"apply-kit", "--dry-run", "--json", f.kit, f.install});
   EXPECT_EQ(Snapshot(f.dir.path()), before);
   const RpqResult run = RunRpq({"apply-kit", "--json", f.kit, f.install});
   EXPECT_EQ(run.exitCode, 1);  // three copies failed
-  std::string mapsInJson;  // backslashes escaped, as JSON writes them
+  std::string mapsInJson;      // backslashes escaped, as JSON writes them
   for (char c : Shown(game + "/maps/")) mapsInJson += c == '\\' ? std::string("\\\\") : std::string(1, c);
   EXPECT_NE(run.out.find("{\"destination\":\"" + mapsInJson + "\",\"cause\":\"missingFolder\",\"files\":2}"),
             std::string::npos)
@@ -379,11 +403,12 @@ TEST(RpqKit, ADryRunWritesNothingAndForeseesWhatTheRunThenDoes) {
 TEST(RpqKit, PackRefusesAFolderThatHoldsAnotherPatchIndex) {
   KitFixture f;
   f.Pack();
-  const RpqResult again = RunRpq({"pack", f.kit + "/itemspatch", "--target", "Model.rpq", "--version", "1.2",
-                                  "--step", "1=" + (f.dir / "step1")});
+  const RpqResult again = RunRpq(
+      {"pack", f.kit + "/itemspatch", "--target", "Model.rpq", "--version", "1.2", "--step", "1=" + (f.dir / "step1")});
   EXPECT_EQ(again.exitCode, 1);
   const std::string index = (fs::path(f.kit + "/itemspatch") / "items.rpq").string();
-  EXPECT_NE(again.err.find(Shown(index) + "\": another patch index is already in the folder"), std::string::npos) << again.err;
+  EXPECT_NE(again.err.find(Shown(index) + "\": another patch index is already in the folder"), std::string::npos)
+      << again.err;
   EXPECT_FALSE(FileExists(f.kit + "/itemspatch/Model.rpq"));
 }
 

@@ -42,10 +42,16 @@ TEST(RpqLook, KitCheckJudgesTheKitAndWritesNothing) {
     std::vector<std::string> said;
   };
   const std::vector<Case> cases{
-      {"sound", [](ShippableKit&) {}, false, 0,
+      {"sound",
+       [](ShippableKit&) {},
+       false,
+       0,
        {"patch folder \"itemspatch\": index \"items.rpq\", target sollowen\\data\\items.rpq, package 1.2: sound\n",
         "  step 1: 00000001.pb, ", "  step 2: 00000002.pb, ", "kit check: sound; nothing was written\n"}},
-      {"sound, with the installation", [](ShippableKit&) {}, true, 0,
+      {"sound, with the installation",
+       [](ShippableKit&) {},
+       true,
+       0,
        {"would be patched from 1.0 to 1.2 (step(s) 1, 2; 2 member(s))\n", "/readme.txt\" (new)\n",
         "  replaced \"data\\a.txt\" from 1.0 to 1.1\n", "  added \"data\\new\\c.txt\" at 1.2\n",
         "kit check: sound, and the run would succeed"}},
@@ -54,15 +60,23 @@ TEST(RpqLook, KitCheckJudgesTheKitAndWritesNothing) {
          WriteFile(k.kit + "/.notes", Text("x"));
          SetAttributeBits(k.kit + "/.notes", 2);  // hidden on Windows too
        },
-       false, 0,
+       false,
+       0,
        {"passed over \"", "/.notes\": hidden, system or a volume label", "kit check: sound"}},
       {"a step's data file cut short",
-       [](ShippableKit& k) { fs::resize_file(k.Step(2), fs::file_size(k.Step(2)) - 1); }, false, 1,
+       [](ShippableKit& k) { fs::resize_file(k.Step(2), fs::file_size(k.Step(2)) - 1); },
+       false,
+       1,
        {"NOT SOUND\n", "member \"data\\new\\c.txt\": its stored bytes run past the end of the data file"}},
-      {"a step's data file missing", [](ShippableKit& k) { fs::remove(k.Step(1)); }, false, 1,
+      {"a step's data file missing",
+       [](ShippableKit& k) { fs::remove(k.Step(1)); },
+       false,
+       1,
        {"  step 1: 00000001.pb, missing, 1 member(s)\n", "the data file \"00000001.pb\" is missing"}},
       {"a step's data garbled",
-       [](ShippableKit& k) { WriteFile(k.Step(2), Bytes(fs::file_size(k.Step(2)), 0xFF)); }, false, 1,
+       [](ShippableKit& k) { WriteFile(k.Step(2), Bytes(fs::file_size(k.Step(2)), 0xFF)); },
+       false,
+       1,
        {"member \"data\\new\\c.txt\": its data "}},
       {"a patch folder misnamed",
        [](ShippableKit& k) {
@@ -70,15 +84,28 @@ TEST(RpqLook, KitCheckJudgesTheKitAndWritesNothing) {
          fs::rename(k.kit + "/itemspatch", k.kit + "/moved");
          fs::rename(k.kit + "/moved", k.kit + "/ItemsPatch");
        },
-       false, 1, {"problem: passed over \"", "/ItemsPatch/\": not a patch folder, though it looks like one"}},
+       false,
+       1,
+       {"problem: passed over \"", "/ItemsPatch/\": not a patch folder, though it looks like one"}},
       {"an index the table does not know",
-       [](ShippableKit& k) { fs::rename(k.kit + "/itemspatch/items.rpq", k.kit + "/itemspatch/other.rpq"); }, false, 1,
+       [](ShippableKit& k) { fs::rename(k.kit + "/itemspatch/items.rpq", k.kit + "/itemspatch/other.rpq"); },
+       false,
+       1,
        {"its patch index \"other.rpq\" names no archive the program knows"}},
-      {"a subfolder of a plain folder", [](ShippableKit& k) { WriteFile(k.kit + "/music/more/a.ogg", Text("x")); },
-       false, 1, {"problem: passed over \"", "/music/more\": a subfolder of a plain folder: never copied"}},
-      {"no program", [](ShippableKit& k) { fs::remove(k.kit + "/Pellorin.exe"); }, false, 1,
+      {"a subfolder of a plain folder",
+       [](ShippableKit& k) { WriteFile(k.kit + "/music/more/a.ogg", Text("x")); },
+       false,
+       1,
+       {"problem: passed over \"", "/music/more\": a subfolder of a plain folder: never copied"}},
+      {"no program",
+       [](ShippableKit& k) { fs::remove(k.kit + "/Pellorin.exe"); },
+       false,
+       1,
        {"problem: the kit holds no program (Pellorin.exe)"}},
-      {"a copy the run would fail", [](ShippableKit& k) { fs::remove_all(k.install + "/music"); }, true, 1,
+      {"a copy the run would fail",
+       [](ShippableKit& k) { fs::remove_all(k.install + "/music"); },
+       true,
+       1,
        {"fail \"", "/music/\": the installation has no such folder (1 file(s))\n", "or the run would not succeed"}},
   };
   for (const Case& c : cases) {
@@ -114,18 +141,22 @@ TEST(RpqLook, InfoOnAPackageIndexShowsThePackage) {
   const RpqResult shown = RunRpq({"info", index});
   ASSERT_EQ(shown.exitCode, 0) << shown.err;
   const std::string step1 = std::to_string(fs::file_size(k.Step(1)));
-  EXPECT_TRUE(shown.out.starts_with("package      \"" + Shown(index) + "\"\ntarget       sollowen\\data\\items.rpq\n"
+  EXPECT_TRUE(shown.out.starts_with("package      \"" + Shown(index) +
+                                    "\"\ntarget       sollowen\\data\\items.rpq\n"
                                     "version      1.2\nmembers      2 in 2 step(s)\n"
-                                    "step 1       data file 00000001.pb, " + step1 + " bytes\n"
+                                    "step 1       data file 00000001.pb, " +
+                                    step1 +
+                                    " bytes\n"
                                     "  \"data\\a.txt\" version 1.1, 31 bytes, "))
       << shown.out;
   EXPECT_TRUE(Says(shown.out, "  \"data\\new\\c.txt\" version 1.2, 3000 bytes, ")) << shown.out;
 
   const RpqResult json = RunRpq({"info", "--json", index});
   ASSERT_EQ(json.exitCode, 0) << json.err;
-  EXPECT_TRUE(Says(json.out, "\"version\":\"1.2\",\"steps\":[{\"minor\":1,\"dataFile\":\"00000001.pb\",\"dataSize\":" +
-                                 step1 + ",\"written\":true,\"members\":[{\"name\":\"data\\\\a.txt\",\"version\":\"1.1\","
-                                 "\"fileSize\":31,"))
+  EXPECT_TRUE(
+      Says(json.out, "\"version\":\"1.2\",\"steps\":[{\"minor\":1,\"dataFile\":\"00000001.pb\",\"dataSize\":" + step1 +
+                         ",\"written\":true,\"members\":[{\"name\":\"data\\\\a.txt\",\"version\":\"1.1\","
+                         "\"fileSize\":31,"))
       << json.out;
 
   // Told by content, not by name: an archive named like an index is still an archive, and a
@@ -157,8 +188,8 @@ TEST(RpqLook, StatusReportsJournalsAndRollsNothingBack) {
        {".journal"},
        true,
        1,
-       {"items.rpq\": version unknown until the update cut short is rolled back\n", "items.rpq.journal\": an update was cut short",
-        "  not verified: an update was cut short"}},
+       {"items.rpq\": version unknown until the update cut short is rolled back\n",
+        "items.rpq.journal\": an update was cut short", "  not verified: an update was cut short"}},
       {"journals set aside",
        {".journal.stale", ".journal.stale-2"},
        false,
@@ -185,7 +216,8 @@ TEST(RpqLook, StatusReportsJournalsAndRollsNothingBack) {
   WriteFile(f.archive + ".journal.stale", Text("x"));
   const RpqResult json = RunRpq({"status", "--json", f.install});
   EXPECT_TRUE(Says(json.out, "\"archives\":[{\"target\":\"sollowen\\\\data\\\\items.rpq\",")) << json.out;
-  EXPECT_TRUE(Says(json.out, "\"version\":\"1.0\",\"journal\":null,\"updateUnderWay\":false,\"setAside\":[\"")) << json.out;
+  EXPECT_TRUE(Says(json.out, "\"version\":\"1.0\",\"journal\":null,\"updateUnderWay\":false,\"setAside\":[\""))
+      << json.out;
   const RpqResult none = RunRpq({"status", f.install + "/music"});
   EXPECT_EQ(none.exitCode, 0);
   EXPECT_TRUE(Says(none.out, "holds no archive that a kit can patch")) << none.out;

@@ -109,8 +109,8 @@ TEST(RpqPackBuilds, TheStepBringsOldAndAnInstallationBetweenToNew) {
   EXPECT_EQ(packed.out, "packed 4 member(s) in 1 step(s) into \"" + Shown(kit + "/itemspatch/items.rpq") +
                             "\", version 1.5 (2 added, 2 replaced; 2 unchanged left out)\n");
   EXPECT_EQ(FolderNames(kit + "/itemspatch"), (std::vector<std::string>{"00000005.pb", "items.rpq"}));
-  const RpqResult json = RunRpq(
-      {"pack", b.dir / "jsonpatch", "--json", "--target", "items.rpq", "--from", b.oldPath, "--to", b.newPath});
+  const RpqResult json =
+      RunRpq({"pack", b.dir / "jsonpatch", "--json", "--target", "items.rpq", "--from", b.oldPath, "--to", b.newPath});
   // NEW's members in the order of its list file, then those that only OLD's names.
   EXPECT_NE(json.out.find(",\"steps\":[5],\"members\":[{\"name\":\"noise.bin\",\"versionMajor\":1,"
                           "\"versionMinor\":5,\"storedSize\":"),
@@ -160,14 +160,48 @@ TEST(RpqPackBuilds, RefusesWhatTheApplicationCouldNotCarryAndWritesNothing) {
   const std::vector<Case> cases{
       {"not newer", {a}, {a2}, 1, 5, 1, 5, {}, 1, "NEW is at 1.5, not newer than OLD"},
       {"older", {a}, {a2}, 1, 5, 1, 4, {}, 1, "NEW is at 1.4, not newer than OLD"},
-      {"members removed", {a, Member("b.txt", Text("b"), false, 1), Member("c.txt", Text("c"), false, 1)}, {a2},
-       1, 1, 1, 5, {}, 1, "NEW lacks 2 member(s) that OLD \"", std::nullopt},
-      {"a changed member not newer", {Member("a.txt", Text("a"), true, 7)}, {a2}, 1, 1, 1, 5, {}, 1,
+      {"members removed",
+       {a, Member("b.txt", Text("b"), false, 1), Member("c.txt", Text("c"), false, 1)},
+       {a2},
+       1,
+       1,
+       1,
+       5,
+       {},
+       1,
+       "NEW lacks 2 member(s) that OLD \"",
+       std::nullopt},
+      {"a changed member not newer",
+       {Member("a.txt", Text("a"), true, 7)},
+       {a2},
+       1,
+       1,
+       1,
+       5,
+       {},
+       1,
        "1 member(s) differ from OLD's, but their version pair in the package is not newer than OLD's, so the "
        "application would pass them over: \"a.txt\" (1.5 in the package, 1.7 in OLD)"},
-      {"a nameless member", {a}, {a2, Member("hidden.txt", Text("h"), false, 5)}, 1, 1, 1, 5, {}, 1,
-       "NEW holds 1 member(s) to be packed that neither list file names", std::string("a.txt") + '\0'},
-      {"a new major, its minor not above", {a}, {Member("a.txt", Text("a2"), true, 0, 2)}, 1, 9, 2, 0, {}, 1,
+      {"a nameless member",
+       {a},
+       {a2, Member("hidden.txt", Text("h"), false, 5)},
+       1,
+       1,
+       1,
+       5,
+       {},
+       1,
+       "NEW holds 1 member(s) to be packed that neither list file names",
+       std::string("a.txt") + '\0'},
+      {"a new major, its minor not above",
+       {a},
+       {Member("a.txt", Text("a2"), true, 0, 2)},
+       1,
+       9,
+       2,
+       0,
+       {},
+       1,
        "NEW's minor 0 is not above OLD's minor 9"},
       {"a step above NEW's minor", {a}, {a2}, 1, 1, 1, 5, {"--step", "6"}, 2, "above the package's minor 5"},
       {"a step not above OLD's minor", {a}, {a2}, 1, 3, 1, 5, {"--step", "3"}, 2, "not above OLD's minor 3"},
@@ -179,8 +213,8 @@ TEST(RpqPackBuilds, RefusesWhatTheApplicationCouldNotCarryAndWritesNothing) {
     TempDir dir;
     Build(dir / "old.rpq", c.oldMajor, c.oldMinor, c.oldMembers);
     Build(dir / "new.rpq", c.newMajor, c.newMinor, c.newMembers, c.newList);
-    std::vector<std::string> args{"pack", dir / "itemspatch", "--target", "items.rpq", "--from", dir / "old.rpq",
-                                  "--to", dir / "new.rpq"};
+    std::vector<std::string> args{"pack",   dir / "itemspatch", "--target", "items.rpq",
+                                  "--from", dir / "old.rpq",    "--to",     dir / "new.rpq"};
     args.insert(args.end(), c.more.begin(), c.more.end());
     const RpqResult run = RunRpq(args);
     EXPECT_EQ(run.exitCode, c.exitCode);

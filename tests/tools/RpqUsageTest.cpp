@@ -20,10 +20,12 @@ TEST(RpqUsage, HelpForTheProgramAndEachCommandAndTheVersion) {
   const RpqResult program = RunRpq({"--help"});
   EXPECT_EQ(program.exitCode, 0);
   // Every help ends with an example of the command and the exit codes.
-  const std::string exitCodes = "  2    a usage error, said in one line; nothing was done\n"
-                                "  130  stopped by Ctrl-C (a command that writes stops at a safe point, after its summary)\n";
+  const std::string exitCodes =
+      "  2    a usage error, said in one line; nothing was done\n"
+      "  130  stopped by Ctrl-C (a command that writes stops at a safe point, after its summary)\n";
   EXPECT_TRUE(program.out.ends_with(exitCodes)) << program.out;
-  for (const std::string command : {"info", "list", "extract", "verify", "create", "pack", "apply-kit", "kit", "kit init"}) {
+  for (const std::string command :
+       {"info", "list", "extract", "verify", "create", "pack", "apply-kit", "kit", "kit init"}) {
     SCOPED_TRACE(command);
     if (command != "kit init") {
       EXPECT_NE(program.out.find("  " + command + " "), std::string::npos) << program.out;

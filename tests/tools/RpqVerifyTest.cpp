@@ -69,8 +69,7 @@ const Damage kDamages[] = {
     {.what = "member data past the end",
      .image = [](ArchiveImage& i) { i.blockRing[0].fileOffset = 1000000; },
      .named = "6: the data of block 0"},
-    {.what = "no list file", .plan = [](ArchivePlan& p) { p.listFile = false; },
-     .named = "7: the archive has no list file"},
+    {.what = "no list file", .plan = [](ArchivePlan& p) { p.listFile = false; }, .named = "7: the archive has no list file"},
     {.what = "compressed data cut short",
      .image = [](ArchiveImage& i) { i.blockRing[1].storedSize -= 1; },
      .named = "the data of block 1 is not one LZO1X stream"},
@@ -127,7 +126,8 @@ TEST(RpqVerify, ReadingCommandsRefuseADamagedArchiveNamingTheProblem) {
     SCOPED_TRACE(args.front());
     const RpqResult result = RunRpq(args);
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "rpq: \"" + Shown(path) + "\": not a sound archive: 1: hashTableSize 24 is not a power of two\n");
+    EXPECT_EQ(result.err,
+              "rpq: \"" + Shown(path) + "\": not a sound archive: 1: hashTableSize 24 is not a power of two\n");
   }
   const RpqResult missing = RunRpq({"verify", dir / "missing.rpq"});
   EXPECT_EQ(missing.exitCode, 1);

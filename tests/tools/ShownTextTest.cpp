@@ -22,7 +22,9 @@ TEST(ShownText, ControlBytesAreEscapedAndEverythingElseKept) {
       {"del\x7f", "del\\x7f"},
       {"line\nend\r", "line\\x0aend\\x0d"},
       // U+009B in UTF-8, which some terminals take for the start of a control sequence.
-      {"c1\xc2\x9b" "1m", "c1\\xc2\\x9b1m"},
+      {"c1\xc2\x9b"
+       "1m",
+       "c1\\xc2\\x9b1m"},
       // Code page 950 (a lead byte and its trail) and UTF-8 text are shown as they are.
       {"\xa4\x40\xc2\xa0\xe6\x9b\xb4", "\xa4\x40\xc2\xa0\xe6\x9b\xb4"},
       // A lead byte at the very end.

@@ -69,8 +69,7 @@ bool SameContent(MemberReader& oldReader, const RPQBlockEntry& oldBlock, MemberR
 
 // NEW's members in the order of its list file, then those that only OLD's list file names,
 // then those without a name (an empty one).
-Names NewMembersInOrder(const std::map<HashKey, RPQBlockEntry>& newMembers, const Names& newNames,
-                        const Names& oldNames) {
+Names NewMembersInOrder(const std::map<HashKey, RPQBlockEntry>& newMembers, const Names& newNames, const Names& oldNames) {
   Names order;
   std::set<HashKey> named;
   for (const Names* names : {&newNames, &oldNames}) {
@@ -85,8 +84,8 @@ Names NewMembersInOrder(const std::map<HashKey, RPQBlockEntry>& newMembers, cons
 }
 
 void CheckNothingRemoved(const std::map<HashKey, RPQBlockEntry>& oldMembers,
-                         const std::map<HashKey, RPQBlockEntry>& newMembers, const Names& oldNames,
-                         ArchiveReader& from, ArchiveReader& to) {
+                         const std::map<HashKey, RPQBlockEntry>& newMembers, const Names& oldNames, ArchiveReader& from,
+                         ArchiveReader& to) {
   const std::map<HashKey, std::string> names(oldNames.begin(), oldNames.end());
   std::vector<std::string> lacking;
   for (const auto& member : oldMembers) {
@@ -131,12 +130,14 @@ ArchiveChange CompareArchives(ArchiveReader& from, ArchiveReader& to) {
       nameless.push_back(shown);
       continue;
     }
-    change.members.push_back({std::move(name), block, old != oldMembers.end() ? std::optional(old->second) : std::nullopt});
+    change.members.push_back(
+        {std::move(name), block, old != oldMembers.end() ? std::optional(old->second) : std::nullopt});
   }
   if (!nameless.empty()) {
     throw Failure(to.Path(), "NEW holds " + std::to_string(nameless.size()) +
                                  " member(s) to be packed that neither list file names, and a package entry needs "
-                                 "the member's name: " + NamesShown(nameless));
+                                 "the member's name: " +
+                                 NamesShown(nameless));
   }
   return change;
 }

@@ -42,8 +42,7 @@ std::string OpenRefusal(const std::string& path, const RPQ& archive) {
 std::optional<std::string> JournalLeftBeside(const std::string& path) {
   const std::string journal = JournalPathFor(path);
   if (!JournalLiesAt(journal)) return std::nullopt;
-  return "the update journal " + Quoted(journal) +
-         " cannot be applied; another program may be updating the archive";
+  return "the update journal " + Quoted(journal) + " cannot be applied; another program may be updating the archive";
 }
 
 std::optional<std::string> JournalSetAsideBeside(const std::string& path) {
@@ -76,8 +75,8 @@ MemberBytes ArchiveReader::ReadMember(std::string_view name) {
   const std::uint32_t size = block->IsCompressed() ? block->fileSize : block->storedSize;
   // One byte more, so that an empty member still has a place to be read to.
   const auto lacking = [&] {
-    return Failure(path_, "not enough free memory to read member " + QuotedName(name) + " (" + std::to_string(size) +
-                              " bytes)");
+    return Failure(
+        path_, "not enough free memory to read member " + QuotedName(name) + " (" + std::to_string(size) + " bytes)");
   };
   std::unique_ptr<std::uint8_t[]> bytes;
   try {

@@ -66,7 +66,7 @@ const CLI::Validator& StepArgumentCheck() {
   static const CLI::Validator check(
       [](std::string& value) {
         return ParseStepArgument(value) || ParseStepMinor(value) ? std::string()
-                                                                  : "\"" + value + "\" is not a step MINOR=DIR or MINOR";
+                                                                 : "\"" + value + "\" is not a step MINOR=DIR or MINOR";
       },
       "");
   return check;

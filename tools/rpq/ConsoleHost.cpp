@@ -19,8 +19,7 @@ void ConsoleHost::SetProgressText(const std::string& path) {
   // A copy that the preview did not foresee still gets a count that makes sense.
   const std::size_t total = std::max(copiesToMake_, copyNumber_);
   // The bar shows the copies done, not counting the one now under way.
-  display_.Show("file " + std::to_string(copyNumber_) + "/" + std::to_string(total) + " " + text, copyNumber_ - 1,
-                total);
+  display_.Show("file " + std::to_string(copyNumber_) + "/" + std::to_string(total) + " " + text, copyNumber_ - 1, total);
   copyNumber_ = 0;
 }
 

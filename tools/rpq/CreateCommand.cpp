@@ -14,11 +14,11 @@
 
 #include "Arguments.h"
 #include "Commands.h"
+#include "CompressionProgress.h"
 #include "Errors.h"
 #include "HelpFooter.h"
 #include "Interrupt.h"
 #include "Json.h"
-#include "CompressionProgress.h"
 #include "MemberFiles.h"
 #include "MemberPath.h"
 #include "OrderedCompression.h"
@@ -136,7 +136,9 @@ int RunCreate(const CreateOptions& options) {
   const std::vector<std::uint64_t> sizes = FileSizes(files);
   CompressionProgress progress(std::accumulate(sizes.begin(), sizes.end(), std::uint64_t{0}));
   std::size_t raw = 0;
-  const PackWork work = [&](std::size_t i, TLzo& compressor) { return StoredMember(files[i], options.store, compressor); };
+  const PackWork work = [&](std::size_t i, TLzo& compressor) {
+    return StoredMember(files[i], options.store, compressor);
+  };
   PackInOrder(sizes, options.jobs, work, [&](std::size_t i, PackedMember&& packed) {
     stopIfInterrupted();
     raw += !packed.compressed;
@@ -175,10 +177,11 @@ int RunCreate(const CreateOptions& options) {
 
 void AddCreateCommand(CLI::App& app, CommandAction& chosen) {
   auto options = std::make_shared<CreateOptions>();
-  CLI::App* command = app.add_subcommand(
-      "create", "Create a new archive with a list file from files (folders are taken whole)");
+  CLI::App* command =
+      app.add_subcommand("create", "Create a new archive with a list file from files (folders are taken whole)");
   command->add_option("ARCHIVE", options->archive, "The archive to write (an archive there is replaced)")->required();
-  command->add_option("FILE", options->files, "Files or folders below DIR (. for all of it); their paths become member names")
+  command
+      ->add_option("FILE", options->files, "Files or folders below DIR (. for all of it); their paths become member names")
       ->required();
   command->add_option("--slots", options->slots, "Hash table size, a power of two (default: room for growth)")
       ->type_name("N");
@@ -191,7 +194,9 @@ void AddCreateCommand(CLI::App& app, CommandAction& chosen) {
       ->check(CLI::PositiveNumber);
   command->add_flag("--json", options->json, "Print one JSON object");
   command->add_flag("--force", options->force, "Replace ARCHIVE even when it is a file that is no RPQ archive");
-  command->add_option("-C,--directory", options->folder, "The folder that FILE paths start from (default: the current folder)")
+  command
+      ->add_option("-C,--directory", options->folder,
+                   "The folder that FILE paths start from (default: the current folder)")
       ->type_name("DIR");
   SetHelpFooter(*command, "rpq create game/sollowen/data/items.rpq -C base --version 1.0 .\n",
                 "a file cannot be read or the archive cannot be written; an archive already there is left as it was");

@@ -80,7 +80,9 @@ void AddExtractCommand(CLI::App& app, CommandAction& chosen) {
       "Write members as files below DIR (\\ or / in a name separates folders); names that would leave DIR are refused");
   command->add_option("ARCHIVE", options->archive, "The archive")->required();
   command->add_option("NAME", options->names, "Members to extract (default: every member the list file names)");
-  command->add_option("-C,--directory", options->folder, "The folder to write into (default: the current folder; created when a member is written)")
+  command
+      ->add_option("-C,--directory", options->folder,
+                   "The folder to write into (default: the current folder; created when a member is written)")
       ->type_name("DIR");
   SetHelpFooter(*command, "rpq extract game/sollowen/data/items.rpq -C out\n",
                 "a member was not extracted (each is named, with the reason), or the archive cannot be read");

@@ -26,7 +26,9 @@ void SetHelpFooter(CLI::App& command, std::string_view example, std::string_view
   text += "Example:\n" + Indented(example) + "\n";
   text += "Exit codes:\n"
           "  0    done\n"
-          "  1    " + std::string(failure) + "\n"
+          "  1    " +
+          std::string(failure) +
+          "\n"
           "  2    a usage error, said in one line; nothing was done\n"
           "  130  stopped by Ctrl-C (a command that writes stops at a safe point, after its summary)";
   command.footer(text);

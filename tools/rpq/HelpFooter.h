@@ -9,7 +9,6 @@ namespace pellorin::rpq {
 
 // example: one command line or more, each ending in a newline; failure: when the command
 // exits 1; notes: paragraphs before the example, each ending in a newline.
-void SetHelpFooter(CLI::App& command, std::string_view example, std::string_view failure,
-                   std::string_view notes = {});
+void SetHelpFooter(CLI::App& command, std::string_view example, std::string_view failure, std::string_view notes = {});
 
 }  // namespace pellorin::rpq

@@ -35,8 +35,8 @@ void PrintText(ArchiveReader& reader, std::size_t slotsInUse) {
             << "file         " << reader.FileLength() << " bytes (archiveSize " << h.archiveSize << ")\n"
             << "block table  at " << h.blockTableOffset << ", " << h.blockCount << " entries\n"
             << "hash table   at " << h.hashTableOffset << ", " << h.hashTableSize << " slots\n"
-            << "block ring   " << h.blockCount << " of " << h.hashTableSize - 1 << " in use (start "
-            << h.blockRingStart << ", next " << h.blockRingNext << ")\n"
+            << "block ring   " << h.blockCount << " of " << h.hashTableSize - 1 << " in use (start " << h.blockRingStart
+            << ", next " << h.blockRingNext << ")\n"
             << "hash slots   " << slotsInUse << " of " << h.hashTableSize << " in use\n"
             << "reserved     " << h.reserved << '\n';
   if (list == nullptr) {
@@ -51,7 +51,9 @@ void PrintJson(ArchiveReader& reader, std::size_t slotsInUse) {
   const RPQHeader& h = reader.Header();
   const RPQBlockEntry* list = reader.ListFile();
   JsonWriter json(std::cout);
-  json.BeginObject().NameField("archive", OneSeparator(reader.Path())).Field("fileLength", std::uint64_t{reader.FileLength()});
+  json.BeginObject()
+      .NameField("archive", OneSeparator(reader.Path()))
+      .Field("fileLength", std::uint64_t{reader.FileLength()});
   json.Key("header")
       .BeginObject()
       .Field("archiveSize", h.archiveSize)
@@ -66,11 +68,7 @@ void PrintJson(ArchiveReader& reader, std::size_t slotsInUse) {
       .Field("hashTableSize", h.hashTableSize)
       .EndObject();
   json.Key("blockRing").BeginObject().Field("inUse", h.blockCount).Field("capacity", h.hashTableSize - 1).EndObject();
-  json.Key("hashSlots")
-      .BeginObject()
-      .Field("inUse", std::uint64_t{slotsInUse})
-      .Field("total", h.hashTableSize)
-      .EndObject();
+  json.Key("hashSlots").BeginObject().Field("inUse", std::uint64_t{slotsInUse}).Field("total", h.hashTableSize).EndObject();
   json.Key("listFile");
   if (list == nullptr) {
     json.Null();
@@ -107,12 +105,11 @@ void PrintPackageText(const std::string& path, const PatchIndex& index) {
     const std::optional<std::uint64_t> size = StepDataSize(FolderOf(path), step.minor);
     std::cout << "step " << step.minor << "       data file " << PatchDataFileName(step.minor) << ", "
               << (size ? std::to_string(*size) + " bytes" : "missing")
-              << (step.Written(index.VersionMinor()) ? "" : "; never written: outside 1 to the package's minor")
-              << '\n';
+              << (step.Written(index.VersionMinor()) ? "" : "; never written: outside 1 to the package's minor") << '\n';
     for (const std::uint32_t i : step.entries) {
       const PatchEntry& entry = index.Entries()[i];
-      std::cout << "  " << Quoted(entry.name) << " version " << PairText(entry.versionMajor, entry.versionMinor)
-                << ", " << entry.fileSize << " bytes, " << entry.storedSize << " stored"
+      std::cout << "  " << Quoted(entry.name) << " version " << PairText(entry.versionMajor, entry.versionMinor) << ", "
+                << entry.fileSize << " bytes, " << entry.storedSize << " stored"
                 << (entry.IsCompressed() ? " compressed" : "") << '\n';
     }
   }
@@ -172,7 +169,8 @@ std::unique_ptr<ArchiveReader> OpenArchive(const std::string& path, const FileKi
     return std::make_unique<ArchiveReader>(path);
   } catch (const Failure& failure) {
     if (!kind.indexRead) throw;
-    throw std::runtime_error(std::string(failure.what()) + "; nor is it a sound patch index: it breaks the index's bounds");
+    throw std::runtime_error(std::string(failure.what()) +
+                             "; nor is it a sound patch index: it breaks the index's bounds");
   }
 }
 
@@ -186,8 +184,8 @@ int RunInfo(const InfoOptions& options) {
   const std::unique_ptr<ArchiveReader> opened = OpenArchive(options.archive, kind);
   ArchiveReader& reader = *opened;
   const auto table = reader.Archive().HashTable();
-  const auto slotsInUse =
-      static_cast<std::size_t>(std::count_if(table.begin(), table.end(), [](const RPQHashEntry& e) { return !e.IsFree(); }));
+  const auto slotsInUse = static_cast<std::size_t>(
+      std::count_if(table.begin(), table.end(), [](const RPQHashEntry& e) { return !e.IsFree(); }));
   if (options.json) {
     PrintJson(reader, slotsInUse);
   } else {
@@ -200,9 +198,9 @@ int RunInfo(const InfoOptions& options) {
 
 void AddInfoCommand(CLI::App& app, CommandAction& chosen) {
   auto options = std::make_shared<InfoOptions>();
-  CLI::App* command =
-      app.add_subcommand("info", "Show an archive's header, ring and table occupancy and list file's size; or a patch package: its "
-                         "target, version, steps and members");
+  CLI::App* command = app.add_subcommand(
+      "info", "Show an archive's header, ring and table occupancy and list file's size; or a patch package: its "
+              "target, version, steps and members");
   command->add_option("ARCHIVE", options->archive, "The archive, or a patch package's index file")->required();
   command->add_flag("--json", options->json, "Print one JSON object");
   SetHelpFooter(*command, "rpq info game/sollowen/data/items.rpq\n",

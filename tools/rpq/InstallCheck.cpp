@@ -80,16 +80,17 @@ std::string ChosenInstallDir(const std::string& typed, std::ostream& note, std::
   switch (read.found) {
     case RegistryInstallDir::Found::NoRegistry:
       throw std::runtime_error("no INSTALL given, and there is no registry to take it from (a Wine prefix: $WINEPREFIX, "
-                               "else ~/.wine, with its system.reg); name the installation folder" + name);
+                               "else ~/.wine, with its system.reg); name the installation folder" +
+                               name);
     case RegistryInstallDir::Found::NoKey:
       throw std::runtime_error("no INSTALL given, and the registry has no key " + kRegistryShown +
-                                   " (the game is not installed in this prefix); name the installation folder" + name);
+                               " (the game is not installed in this prefix); name the installation folder" + name);
     case RegistryInstallDir::Found::Folder:
       break;
   }
   if (read.folder.empty()) {
     throw std::runtime_error("no INSTALL given, and the registry key " + kRegistryShown + " has no \"" +
-                                 std::string(kInstallRegistryValue) + "\" value; name the installation folder" + name);
+                             std::string(kInstallRegistryValue) + "\" value; name the installation folder" + name);
   }
   note << "installation folder from the registry: " << read.folder << '\n';
   return read.folder;

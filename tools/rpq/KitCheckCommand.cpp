@@ -8,8 +8,8 @@
 #include "Commands.h"
 #include "Errors.h"
 #include "Json.h"
-#include "KitReview.h"
 #include "KitReport.h"
+#include "KitReview.h"
 
 namespace pellorin::rpq {
 

@@ -95,7 +95,8 @@ void ReplaceProgram(const std::string& program, const std::string& folder, const
 void CheckNewOrKit(const std::string& folder) {
   const std::string host = ToHostPath(folder);
   std::error_code error;
-  if (!std::filesystem::is_directory(host, error) || std::filesystem::is_empty(host, error) || ProgramIn(folder)) return;
+  if (!std::filesystem::is_directory(host, error) || std::filesystem::is_empty(host, error) || ProgramIn(folder))
+    return;
   throw Failure(folder, "is not empty and holds no program, so it is no kit; kit init makes a kit in a new or an "
                         "empty folder");
 }
@@ -115,8 +116,8 @@ int RunKitInit(const KitInitOptions& options) {
   const std::string inKit = WithTrailingSeparator(options.folder) + std::string(kProgramNames[windows ? 0 : 1]);
   if (there) {
     ReplaceProgram(program, options.folder, inKit);
-    std::cout << "replaced the program of the kit " << Quoted(options.folder) << " with " << Quoted(inKit)
-              << " (from " << Quoted(program) << ")\n";
+    std::cout << "replaced the program of the kit " << Quoted(options.folder) << " with " << Quoted(inKit) << " (from "
+              << Quoted(program) << ")\n";
   } else {
     PutProgram(program, options.folder, inKit);
     std::cout << "made the kit " << Quoted(options.folder) << " with the program " << Quoted(inKit)

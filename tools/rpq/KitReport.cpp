@@ -34,9 +34,9 @@ const CauseNames& NamesOf(CopyFailure cause) { return kCauseNames[static_cast<st
 
 // The --json names of the results, in the order of PatchResult.
 constexpr std::array<std::string_view, 14> kResultKeys{
-    "patched",     "upToDate",    "skipped",      "archiveMissing",   "packageDamaged",  "archiveUnusable",
-    "archiveFull", "writeFailed", "archiveInUse", "archiveBeingRead", "archiveReadOnly", "rollbackFirst",
-    "folderReadOnly", "outOfMemory",
+    "patched",         "upToDate",      "skipped",        "archiveMissing", "packageDamaged",
+    "archiveUnusable", "archiveFull",   "writeFailed",    "archiveInUse",   "archiveBeingRead",
+    "archiveReadOnly", "rollbackFirst", "folderReadOnly", "outOfMemory",
 };
 static_assert(kResultKeys.size() == static_cast<std::size_t>(PatchResult::OutOfMemory) + 1,
               "one key for each PatchResult");
@@ -48,9 +48,9 @@ std::string RefusalReason(const PatchOutcome& outcome) {
     case PatchResult::ArchiveMissing:
       return outcome.indexName.empty() ? "the folder holds no patch index" : "the archive does not exist";
     case PatchResult::PackageDamaged:
-      return "the patch package in folder " + QuotedName(outcome.folderName) + " is incomplete or damaged: " +
-             QuotedName(outcome.fault.file) + (outcome.fault.missing ? " is missing or cannot be opened" : " is damaged") +
-             "; fetch the kit again";
+      return "the patch package in folder " + QuotedName(outcome.folderName) +
+             " is incomplete or damaged: " + QuotedName(outcome.fault.file) +
+             (outcome.fault.missing ? " is missing or cannot be opened" : " is damaged") + "; fetch the kit again";
     case PatchResult::ArchiveFull:
       return "the archive's tables have no room for the package's new members";
     case PatchResult::WriteFailed:
@@ -71,7 +71,9 @@ std::string RefusalReason(const PatchOutcome& outcome) {
   }
 }
 
-std::string Pair(std::uint32_t major, std::uint32_t minor) { return std::to_string(major) + "." + std::to_string(minor); }
+std::string Pair(std::uint32_t major, std::uint32_t minor) {
+  return std::to_string(major) + "." + std::to_string(minor);
+}
 
 std::string Versions(const PatchOutcome& o) {
   return Pair(o.archiveMajor, o.archiveMinor) + "; the package is " + Pair(o.packageMajor, o.packageMinor);
@@ -90,7 +92,8 @@ std::string Steps(const PatchOutcome& o) {
 
 std::string ArchiveLine(const PatchOutcome& o, bool dryRun) {
   const std::string would = dryRun ? "would be " : "";
-  const std::string subject = o.archivePath.empty() ? "patch folder " + QuotedName(o.folderName) : "archive " + Quoted(o.archivePath);
+  const std::string subject =
+      o.archivePath.empty() ? "patch folder " + QuotedName(o.folderName) : "archive " + Quoted(o.archivePath);
   switch (o.result) {
     case PatchResult::Applied:
       return subject + ": " + would + "patched from " + Pair(o.archiveMajor, o.archiveMinor) + " to " +
@@ -108,8 +111,7 @@ std::string ArchiveLine(const PatchOutcome& o, bool dryRun) {
       return subject + ": an update cut short lies beside it; a run rolls it back first, so what follows cannot be "
                        "foreseen";
     default:
-      return subject + ": " + would + "refused: " + RefusalReason(o) +
-             (o.versionsKnown ? " (" + Versions(o) + ")" : "");
+      return subject + ": " + would + "refused: " + RefusalReason(o) + (o.versionsKnown ? " (" + Versions(o) + ")" : "");
   }
 }
 
@@ -169,7 +171,8 @@ void WriteKitRunJson(JsonWriter& json, const KitRun& run) {
     json.NameField("archive", o.archivePath).Field("result", ResultKey(o.result));
     if (o.result == PatchResult::PackageDamaged)
       json.NameField("damagedFile", o.fault.file).Field("damagedFileMissing", o.fault.missing);
-    if (o.versionsKnown) json.Field("archiveVersion", Pair(o.archiveMajor, o.archiveMinor))
+    if (o.versionsKnown)
+      json.Field("archiveVersion", Pair(o.archiveMajor, o.archiveMinor))
           .Field("packageVersion", Pair(o.packageMajor, o.packageMinor));
     json.Key("steps").BeginArray();
     for (const std::uint32_t minor : o.steps) json.Number(minor);

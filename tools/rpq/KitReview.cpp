@@ -61,7 +61,7 @@ std::string EntryProblemText(const PatchEntry& entry, EntryProblem problem) {
 // One step's data file against its entries, as the application checks it before and while it
 // writes: sizes and bounds, then every compressed entry's stored bytes.
 StepReview ReviewStep(const std::string& patchDir, const PatchIndex& index, const PackageStep& step,
-                           CompressedBytesCheck& check) {
+                      CompressedBytesCheck& check) {
   StepReview s;
   s.minor = step.minor;
   s.dataFile = PatchDataFileName(step.minor);
@@ -103,7 +103,7 @@ StepReview ReviewStep(const std::string& patchDir, const PatchIndex& index, cons
 }
 
 PatchFolderReview ReviewPatchFolder(const std::string& kitDir, const std::string& folder,
-                                         std::vector<PassedOverEntry>& passedOver) {
+                                    std::vector<PassedOverEntry>& passedOver) {
   PatchFolderReview f;
   f.folder = folder;
   const std::string patchDir = kitDir + folder + SeparatorOf(kitDir);
@@ -205,7 +205,8 @@ ArchiveChanges ChangesOf(const std::string& kitDir, const PatchOutcome& outcome)
       MemberChange m{std::string(entry.name), MemberChange::Kind::Added, {}, {entry.versionMajor, entry.versionMinor}};
       if (const RPQBlockEntry* block = archive.FindBlock(entry.name)) {
         m.from = {block->versionMajor, block->versionMinor};
-        m.kind = VersionOlder(m.from.major, m.from.minor, m.to.major, m.to.minor) ? MemberChange::Kind::Replaced : MemberChange::Kind::Kept;
+        m.kind = VersionOlder(m.from.major, m.from.minor, m.to.major, m.to.minor) ? MemberChange::Kind::Replaced
+                                                                                  : MemberChange::Kind::Kept;
       }
       if (!EntryFlagsAccepted(entry, m.kind == MemberChange::Kind::Replaced))
         c.problems.push_back(EntryText(entry) + " replaces a member but is stored uncompressed: the package is refused");
@@ -218,12 +219,13 @@ ArchiveChanges ChangesOf(const std::string& kitDir, const PatchOutcome& outcome)
 }  // namespace
 
 bool PatchFolderReview::Sound() const {
-  return problems.empty() && std::all_of(steps.begin(), steps.end(), [](const StepReview& s) { return s.problems.empty(); });
+  return problems.empty() &&
+         std::all_of(steps.begin(), steps.end(), [](const StepReview& s) { return s.problems.empty(); });
 }
 
 bool KitReview::Sound() const {
-  const bool foldersSound = std::all_of(patchFolders.begin(), patchFolders.end(),
-                                        [](const PatchFolderReview& f) { return f.Sound(); });
+  const bool foldersSound =
+      std::all_of(patchFolders.begin(), patchFolders.end(), [](const PatchFolderReview& f) { return f.Sound(); });
   const bool noMistake =
       std::none_of(passedOver.begin(), passedOver.end(), [](const PassedOverEntry& e) { return e.mistake; });
   bool runSucceeds = true;

@@ -22,8 +22,8 @@ struct StepReview {
 
 struct PatchFolderReview {
   std::string folder;
-  std::string index;   // the index file found; "" when none
-  std::string target;  // the archive below the installation folder; "" when the table lacks it
+  std::string index;                          // the index file found; "" when none
+  std::string target;                         // the archive below the installation folder; "" when the table lacks it
   std::optional<std::uint32_t> major, minor;  // the package's pair, once the index is read
   std::vector<StepReview> steps;
   std::vector<std::string> problems;  // the folder's own, beside its steps'

@@ -29,7 +29,7 @@ struct ListedMember {
 
 struct Listing {
   std::vector<ListedMember> members;
-  std::uint32_t unlisted = 0;     // block entries in use that no listed name reaches
+  std::uint32_t unlisted = 0;      // block entries in use that no listed name reaches
   std::uint32_t missingNames = 0;  // listed names that the tables do not hold
 };
 
@@ -57,8 +57,8 @@ void PrintText(const Listing& listing) {
   for (const ListedMember& member : listing.members) {
     const RPQBlockEntry& b = member.block;
     char columns[64];
-    std::snprintf(columns, sizeof columns, "%10u %10u  %-4s  %-10s ", b.storedSize, b.IsCompressed() ? b.fileSize : b.storedSize,
-                  b.IsCompressed() ? "lzo" : "raw",
+    std::snprintf(columns, sizeof columns, "%10u %10u  %-4s  %-10s ", b.storedSize,
+                  b.IsCompressed() ? b.fileSize : b.storedSize, b.IsCompressed() ? "lzo" : "raw",
                   (std::to_string(b.versionMajor) + "." + std::to_string(b.versionMinor)).c_str());
     std::cout << columns << EscapedText(member.name) << '\n';
   }
@@ -84,10 +84,7 @@ void PrintJson(const ArchiveReader& reader, const Listing& listing) {
         .Field("versionMinor", b.versionMinor)
         .EndObject();
   }
-  json.EndArray()
-      .Field("unlistedMembers", listing.unlisted)
-      .Field("missingNames", listing.missingNames)
-      .EndObject();
+  json.EndArray().Field("unlistedMembers", listing.unlisted).Field("missingNames", listing.missingNames).EndObject();
 }
 
 int RunList(const ListOptions& options) {
@@ -105,8 +102,8 @@ int RunList(const ListOptions& options) {
 
 void AddListCommand(CLI::App& app, CommandAction& chosen) {
   auto options = std::make_shared<ListOptions>();
-  CLI::App* command = app.add_subcommand(
-      "list", "List the members named in the list file: sizes, compressed or not, version pair");
+  CLI::App* command =
+      app.add_subcommand("list", "List the members named in the list file: sizes, compressed or not, version pair");
   command->add_option("ARCHIVE", options->archive, "The archive")->required();
   command->add_flag("--json", options->json, "Print one JSON object");
   SetHelpFooter(*command, "rpq list game/sollowen/data/items.rpq\n",

@@ -3,8 +3,8 @@
 #include "HostFacts.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <map>
 #include <mutex>
@@ -136,7 +136,8 @@ PackedMember NextInOrder(Pool& pool) {
   std::unique_lock hold(pool.lock);
   const std::size_t index = pool.nextToTake;
   pool.takerWake.wait(hold, [&pool, index] { return pool.done.contains(index) || pool.failed.contains(index); });
-  if (const auto failure = pool.failed.find(index); failure != pool.failed.end()) std::rethrow_exception(failure->second);
+  if (const auto failure = pool.failed.find(index); failure != pool.failed.end())
+    std::rethrow_exception(failure->second);
   PackedMember member = std::move(pool.done.at(index));
   pool.done.erase(index);
   pool.heldBytes -= member.stored.size();

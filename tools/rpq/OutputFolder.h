@@ -2,8 +2,8 @@
 // Writes files below one folder and nowhere else. No link can lead a write outside it: on
 // Linux every part of a path is opened relative to the folder before it without following
 // symbolic links; on Windows a part that is a link (a reparse point) is refused.
-#include <cstdint>
 #include <compare>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>

@@ -13,10 +13,10 @@
 #include "ArchiveReader.h"
 #include "Arguments.h"
 #include "Commands.h"
+#include "CompressionProgress.h"
 #include "Errors.h"
 #include "HelpFooter.h"
 #include "Interrupt.h"
-#include "CompressionProgress.h"
 #include "Json.h"
 #include "MemberFiles.h"
 #include "MemberReader.h"
@@ -85,8 +85,8 @@ std::map<std::uint32_t, std::string> StepFolders(const PackOptions& options, Ver
       throw UsageError("--step " + text + ": step 0 is never applied (a step must be above the archive's minor)");
     }
     if (step->minor > version.minor) {
-      throw UsageError("--step " + text + ": the step is above the package's minor " +
-                       std::to_string(version.minor) + " and would never be applied");
+      throw UsageError("--step " + text + ": the step is above the package's minor " + std::to_string(version.minor) +
+                       " and would never be applied");
     }
     CheckOptionFolder("--step " + text, step->folder);
     if (!folders.emplace(step->minor, step->folder).second) {
@@ -117,8 +117,8 @@ void PreparePackageFolder(const PackOptions& options) {
   if (error) throw Failure(options.outDir, "cannot create the folder: " + error.message());
   const std::string folderName = std::filesystem::path(options.outDir).lexically_normal().filename().string();
   if (folderName.size() <= 5 || !folderName.ends_with("patch")) {
-    std::cerr << "rpq: note: the kit walk applies only folders whose names end in \"patch\"; "
-              << Quoted(options.outDir) << " does not\n";
+    std::cerr << "rpq: note: the kit walk applies only folders whose names end in \"patch\"; " << Quoted(options.outDir)
+              << " does not\n";
   }
 }
 
@@ -126,8 +126,12 @@ PackedEntry Written(PackageWriter& writer, const PackageEntry& entry) {
   writer.Add(entry);
   const PatchEntry& record = entry.record;
   const std::uint32_t plain = record.IsCompressed() ? record.fileSize : static_cast<std::uint32_t>(entry.stored.size());
-  return {std::string(record.name), record.versionMajor, record.versionMinor,
-          static_cast<std::uint32_t>(entry.stored.size()), plain, std::nullopt};
+  return {std::string(record.name),
+          record.versionMajor,
+          record.versionMinor,
+          static_cast<std::uint32_t>(entry.stored.size()),
+          plain,
+          std::nullopt};
 }
 
 // The member compressed, as a package always stores it.
@@ -168,7 +172,9 @@ PackSummary PackFolders(const PackOptions& options) {
     sizes.insert(sizes.end(), stepSizes.begin(), stepSizes.end());
   }
   CompressionProgress progress(std::accumulate(sizes.begin(), sizes.end(), std::uint64_t{0}));
-  const PackWork work = [&members](std::size_t i, TLzo& compressor) { return Compressed(*members[i].second, compressor); };
+  const PackWork work = [&members](std::size_t i, TLzo& compressor) {
+    return Compressed(*members[i].second, compressor);
+  };
   const InterruptCatcher interrupt;
   const auto stopIfInterrupted = [&] {
     interrupt.StopIfInterrupted(options.outDir, "the package there is not finished; pack it again");
@@ -218,7 +224,8 @@ void CheckReplacementsNewer(const PackOptions& options, const ArchiveChange& cha
   if (stale.empty()) return;
   throw Failure(options.to, std::to_string(stale.size()) +
                                 " member(s) differ from OLD's, but their version pair in the package is not newer "
-                                "than OLD's, so the application would pass them over: " + NamesShown(stale));
+                                "than OLD's, so the application would pass them over: " +
+                                NamesShown(stale));
 }
 
 // The entry of a changed member: NEW's stored bytes and flags as they are. A member that NEW
@@ -352,10 +359,10 @@ void AddPackCommand(CLI::App& app, CommandAction& chosen) {
   command->add_option("--target", options->target, "The patch index name, which names the archive: " + TargetNames())
       ->type_name("NAME.rpq")
       ->required();
-  CLI::Option* from = command->add_option("--from", options->from, "The archive as installations have it now")
-                          ->type_name("OLD.rpq");
-  CLI::Option* to = command->add_option("--to", options->to, "The archive as the package is to make it")
-                        ->type_name("NEW.rpq");
+  CLI::Option* from =
+      command->add_option("--from", options->from, "The archive as installations have it now")->type_name("OLD.rpq");
+  CLI::Option* to =
+      command->add_option("--to", options->to, "The archive as the package is to make it")->type_name("NEW.rpq");
   from->needs(to);
   to->needs(from);
   command->add_option("--version", options->version, "The version pair the archive carries once patched")
@@ -375,8 +382,7 @@ void AddPackCommand(CLI::App& app, CommandAction& chosen) {
   SetHelpFooter(*command,
                 "rpq pack kit/itemspatch --target items.rpq --version 1.2 --step 1=changes-1 --step 2=changes-2\n"
                 "rpq pack kit-1.3/itemspatch --target items.rpq --from items-1.2.rpq --to items-1.3.rpq\n",
-                "a file cannot be read, the builds cannot make a package, or the package cannot be written",
-                kPackNotes);
+                "a file cannot be read, the builds cannot make a package, or the package cannot be written", kPackNotes);
   command->callback([options, &chosen] { chosen = [options] { return RunPack(*options); }; });
 }
 

@@ -66,9 +66,9 @@ ArchiveStatus StatusOf(const std::string& install, std::string_view subpath, boo
   status.verified = true;
   if (status.journal) {
     // The check would read an archive that its journal is still to roll back.
-    status.problems.push_back(status.underWay
-                                  ? "not verified: " + std::string(kUpdateUnderWay)
-                                  : "not verified: an update was cut short; rpq verify or the next run rolls it back first");
+    status.problems.push_back(
+        status.underWay ? "not verified: " + std::string(kUpdateUnderWay)
+                        : "not verified: an update was cut short; rpq verify or the next run rolls it back first");
     return status;
   }
   try {

@@ -43,7 +43,11 @@ int RunVerify(const VerifyOptions& options) {
   const std::vector<std::string> problems = Problems(options.archive);
   if (options.json) {
     JsonWriter json(std::cout);
-    json.BeginObject().NameField("archive", OneSeparator(options.archive)).Field("sound", problems.empty()).Key("problems").BeginArray();
+    json.BeginObject()
+        .NameField("archive", OneSeparator(options.archive))
+        .Field("sound", problems.empty())
+        .Key("problems")
+        .BeginArray();
     for (const std::string& problem : problems) json.String(problem);
     json.EndArray().EndObject();
   } else if (problems.empty()) {
@@ -53,8 +57,8 @@ int RunVerify(const VerifyOptions& options) {
       std::cout << Quoted(options.archive) << ": " << EscapedText(problem) << '\n';
   }
   if (problems.empty()) return kExitOk;
-  std::cerr << "rpq: " << Quoted(options.archive) << ": " << problems.size() << " problem(s) found, the first: "
-            << EscapedText(problems.front()) << '\n';
+  std::cerr << "rpq: " << Quoted(options.archive) << ": " << problems.size()
+            << " problem(s) found, the first: " << EscapedText(problems.front()) << '\n';
   return kExitFailure;
 }
 

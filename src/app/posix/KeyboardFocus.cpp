@@ -1,9 +1,9 @@
 // On Linux: the toolkit's ask, and on X a focus of the present time besides.
 #include "app/KeyboardFocus.h"
 
+#include <xcb/xcb.h>
 #include <QGuiApplication>
 #include <QWindow>
-#include <xcb/xcb.h>
 
 namespace pellorin {
 

@@ -21,13 +21,13 @@
 #include "platform/CopyTempName.h"
 #include "platform/FileEvents.h"
 #include "platform/FindFile.h"
+#include "platform/WinPath.h"
+#include "platform/WindowsName.h"
 #include "platform/posix/FileLock.h"
 #include "platform/posix/FolderNames.h"
 #include "platform/posix/HostAttributes.h"
 #include "platform/posix/HostPathLookup.h"
 #include "platform/posix/UniqueFd.h"
-#include "platform/WinPath.h"
-#include "platform/WindowsName.h"
 
 namespace pellorin {
 namespace {
@@ -184,8 +184,8 @@ bool TakeStoredAttributes(const StoredValue& value, int to) {
 // root, or a group of its own; otherwise the copy is its maker's, as any new file), then its
 // permission bits in full (a change of owner clears the set-id bits).
 bool KeepOwnerAndMode(int to, const struct stat& replaced) {
-  const bool ownerKept = fchown(to, replaced.st_uid, replaced.st_gid) == 0 ||
-                         fchown(to, static_cast<uid_t>(-1), replaced.st_gid) == 0;
+  const bool ownerKept =
+      fchown(to, replaced.st_uid, replaced.st_gid) == 0 || fchown(to, static_cast<uid_t>(-1), replaced.st_gid) == 0;
   return (ownerKept || errno == EPERM) && fchmod(to, replaced.st_mode & 07777) == 0;
 }
 
@@ -282,8 +282,8 @@ std::unique_ptr<StagedCopy> StageCopy(const std::string& source, const std::stri
   const bool replacing = target->replacing;
   StoredValue stored;
   if (replacing ? !MayReplace(*target, sourceStat, failIfExists, stored)
-                : !ReadStoredValue(StoredAttributesValue(from->Get(), sourceStat.st_dev, stored.bytes, sizeof stored.bytes),
-                                   stored))
+                : !ReadStoredValue(
+                      StoredAttributesValue(from->Get(), sourceStat.st_dev, stored.bytes, sizeof stored.bytes), stored))
     return nullptr;
 
   auto staged = std::make_unique<HostStagedCopy>(target->path, createMode, failIfExists, replacing);

@@ -2,9 +2,9 @@
 
 #include <fcntl.h>
 
+#include "platform/WinPath.h"
 #include "platform/posix/FileLock.h"
 #include "platform/posix/UniqueFd.h"
-#include "platform/WinPath.h"
 
 namespace pellorin {
 

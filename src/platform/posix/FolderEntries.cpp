@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 
 #include "platform/FindFile.h"
-#include "platform/WinPath.h"
 #include "platform/Wildcard.h"
+#include "platform/WinPath.h"
 #include "platform/posix/HostAttributes.h"
 
 namespace pellorin {

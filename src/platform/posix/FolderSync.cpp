@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include "platform/FileEvents.h"
-#include "platform/posix/UniqueFd.h"
 #include "platform/WinPath.h"
+#include "platform/posix/UniqueFd.h"
 
 namespace pellorin {
 

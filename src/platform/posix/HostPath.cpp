@@ -65,8 +65,7 @@ namespace {
 std::string MapToHost(std::string_view path, HostPathLookup* lookup) {
   std::string base;
   std::string_view rest = path;
-  if (rest.size() >= 2 && rest[1] == ':' &&
-      ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'))) {
+  if (rest.size() >= 2 && rest[1] == ':' && ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'))) {
     char letter = static_cast<char>(rest[0] | 0x20);
     base = WinePrefix() + "/dosdevices/" + letter + ":";
     rest.remove_prefix(2);

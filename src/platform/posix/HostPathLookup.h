@@ -10,8 +10,8 @@
 namespace pellorin {
 
 struct HostPathLookup {
-  std::string path;  // as ToHostPath gives it
-  int error = 0;     // 0 when an entry is there; otherwise the errno of its lstat (ENOENT ...)
+  std::string path;   // as ToHostPath gives it
+  int error = 0;      // 0 when an entry is there; otherwise the errno of its lstat (ENOENT ...)
   struct stat st {};  // the entry's own (lstat), when it is there
   bool Found() const { return error == 0; }
 };

@@ -89,7 +89,7 @@ struct TRegistry::State {
   bool fileRead = false;
   std::optional<std::string> fileText;
   bool keyOpen = false;
-  std::string keyPath;  // normalized
+  std::string keyPath;                          // normalized
   std::map<std::string, RegistryValue> values;  // by upper-cased name
 };
 

@@ -19,8 +19,7 @@ std::string PrivateTempFolder() {
   const std::string folder = "/tmp/pellorin-" + std::to_string(getuid());
   mkdir(folder.c_str(), 0700);
   struct stat info {};
-  if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
-      (info.st_mode & 077) != 0)
+  if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() || (info.st_mode & 077) != 0)
     return {};
   return folder;
 }

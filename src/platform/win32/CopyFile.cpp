@@ -18,9 +18,9 @@
 #include "platform/WinPath.h"
 #include "platform/WindowsName.h"
 #include "platform/win32/ExactCaseFolder.h"
-#include "platform/win32/FullPath.h"
 #include "platform/win32/FileInfo.h"
 #include "platform/win32/FolderNames.h"
+#include "platform/win32/FullPath.h"
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/Windows.h"
@@ -178,8 +178,7 @@ bool CopyBytes(HANDLE from, const TempFile& to, std::uint64_t size) {
 // letter case as it does when Windows copies over it.
 std::optional<std::string> ListedName(const std::wstring& path) {
   WIN32_FIND_DATAW data{};
-  const HANDLE find =
-      ::FindFirstFileExW(path.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
+  const HANDLE find = ::FindFirstFileExW(path.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
   if (find == win32::kInvalidHandle) return std::nullopt;
   ::FindClose(find);
   return Utf8Text(data.cFileName);
@@ -239,12 +238,11 @@ std::optional<Target> ChooseTarget(const std::string& linkOrFile, HANDLE sourceF
   if (!existingFile.Valid()) return std::nullopt;
   const std::optional<FileFacts> existing = RegularFileInfo(existingFile.Get());
   if (!existing || SameFile(existingFile.Get(), sourceFile)) return std::nullopt;
-  if (((listed | existing->attributes) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN)) != 0)
-    return std::nullopt;
+  if (((listed | existing->attributes) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN)) != 0) return std::nullopt;
   const std::optional<std::string> name = ListedName(path);
   if (!name) return std::nullopt;
-  return Target{existing->attributes, source.lastWrite, destination,
-                WideText(ExtractFilePath(destination) + *name), false};
+  return Target{existing->attributes, source.lastWrite, destination, WideText(ExtractFilePath(destination) + *name),
+                false};
 }
 
 // A copy whose bytes are in its temporary file, still held, waiting for its flush and rename.
@@ -302,8 +300,8 @@ constexpr std::size_t kFlushThreads = 4;
 std::unique_ptr<StagedCopy> StageCopy(const std::string& source, const std::string& destination, bool failIfExists) {
   // A reserved device name is no file of the game's: Windows (and Wine) would open the device.
   if (EndsInSeparator(destination) || IsReservedDeviceName(ExtractFileName(destination))) return nullptr;
-  const UniqueHandle from(::CreateFileW(WideText(source).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                        OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  const UniqueHandle from(::CreateFileW(WideText(source).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!from.Valid()) return nullptr;
   const std::optional<FileFacts> sourceInfo = RegularFileInfo(from.Get());
   if (!sourceInfo) return nullptr;

@@ -34,8 +34,8 @@ std::wstring ExactCaseFolder(const std::string& folder) {
                                            static_cast<int>(hostPath.size()), nullptr, 0);
   if (length <= 0) return {};
   std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, hostPath.data(), static_cast<int>(hostPath.size()),
-                        wide.data(), length);
+  ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, hostPath.data(), static_cast<int>(hostPath.size()), wide.data(),
+                        length);
   for (wchar_t& c : wide)
     if (c == L'/') c = L'\\';
   if (wide.back() != L'\\') wide += L'\\';

@@ -8,9 +8,9 @@
 namespace pellorin {
 
 bool FileInUse(const std::string& path) {
-  const HANDLE file = ::CreateFileW(WideText(path).c_str(), GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                    win32::kNormalAttributes, nullptr);
+  const HANDLE file =
+      ::CreateFileW(WideText(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, win32::kNormalAttributes, nullptr);
   if (file != win32::kInvalidHandle) {
     ::CloseHandle(file);
     return false;

@@ -48,8 +48,8 @@ bool ReadFolderEntries(const std::string& hostFolder, std::string_view wildcard,
   if (hostFolder.empty()) return false;
   WIN32_FIND_DATAW data{};
   // FindExInfoBasic: no short names are looked up, let alone reported.
-  const HANDLE find = ::FindFirstFileExW(EveryNameIn(hostFolder).c_str(), FindExInfoBasic, &data,
-                                         FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  const HANDLE find = ::FindFirstFileExW(EveryNameIn(hostFolder).c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                         nullptr, FIND_FIRST_EX_LARGE_FETCH);
   // A folder with no entry at all (a drive's empty root) is read, not missing.
   if (find == win32::kInvalidHandle) return ::GetLastError() == ERROR_FILE_NOT_FOUND && IsFolder(hostFolder);
   const FindCloser closer(find);

@@ -55,8 +55,8 @@ bool Same(const Stamp& a, const Stamp& b) { return a.created == b.created && a.w
 
 bool List(const std::string& folder, std::set<std::u16string>& names) {
   WIN32_FIND_DATAW data{};
-  const HANDLE find = ::FindFirstFileExW(WideText(folder + "*").c_str(), FindExInfoBasic, &data,
-                                         FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  const HANDLE find = ::FindFirstFileExW(WideText(folder + "*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                         nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (find == win32::kInvalidHandle) return false;
   do names.insert(NtfsSortKey(Utf8Text(data.cFileName)));
   while (::FindNextFileW(find, &data));

@@ -95,7 +95,8 @@ std::string TRegistry::ReadString(const std::string& name) {
     if (status == ERROR_SUCCESS && value.data.size() < size) status = ERROR_MORE_DATA;  // it was only sized
   }
   if (status != ERROR_SUCCESS) return {};
-  if (value.type != REG_SZ && value.type != REG_EXPAND_SZ) throw ERegistryException("Invalid data type for '" + name + "'");
+  if (value.type != REG_SZ && value.type != REG_EXPAND_SZ)
+    throw ERegistryException("Invalid data type for '" + name + "'");
   value.data.resize(size);
   return RegistryText(value);
 }

@@ -10,9 +10,9 @@
 
 #include "platform/FileEvents.h"
 #include "platform/FindFile.h"
-#include "platform/posix/HostAttributes.h"
-#include "platform/posix/FileLock.h"
 #include "platform/WinPath.h"
+#include "platform/posix/FileLock.h"
+#include "platform/posix/HostAttributes.h"
 #include "support/posix/HostFd.h"
 
 namespace pellorin {
@@ -20,10 +20,17 @@ namespace {
 
 bool AccessFlags(std::uint32_t mode, int& flags) {
   switch (mode & 3u) {
-    case 0: flags = O_RDONLY; return true;
-    case 1: flags = O_WRONLY; return true;
-    case 2: flags = O_RDWR; return true;
-    default: return false;
+    case 0:
+      flags = O_RDONLY;
+      return true;
+    case 1:
+      flags = O_WRONLY;
+      return true;
+    case 2:
+      flags = O_RDWR;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -70,7 +77,8 @@ FileHandle AdoptFd(int fd) {
 
 std::uint32_t FileReadCount(FileHandle handle, void* destination, std::uint32_t count) {
   if (!ValidFd(handle) || destination == nullptr) return 0;
-  if (FileEvents* events = ArmedFileEvents()) [[unlikely]] events->BeforeRead(handle, count);
+  if (FileEvents* events = ArmedFileEvents()) [[unlikely]]
+    events->BeforeRead(handle, count);
   ssize_t got;
   do {
     got = read(Fd(handle), destination, count);
@@ -106,14 +114,19 @@ std::uint32_t FileSeekTo(FileHandle handle, std::int32_t distance, std::uint32_t
   if (!ValidFd(handle)) return INVALID_SET_FILE_POINTER;
   off_t base;
   switch (origin) {
-    case FILE_BEGIN: base = 0; break;
-    case FILE_CURRENT: base = lseek(Fd(handle), 0, SEEK_CUR); break;
+    case FILE_BEGIN:
+      base = 0;
+      break;
+    case FILE_CURRENT:
+      base = lseek(Fd(handle), 0, SEEK_CUR);
+      break;
     case FILE_END: {
       struct stat st {};
       base = fstat(Fd(handle), &st) == 0 ? st.st_size : -1;
       break;
     }
-    default: return INVALID_SET_FILE_POINTER;
+    default:
+      return INVALID_SET_FILE_POINTER;
   }
   if (base < 0) return INVALID_SET_FILE_POINTER;
   off_t target = base + distance;

@@ -72,7 +72,7 @@ bool FileTakeUpdatingHold(FileHandle handle) {
     if (FileTakeHold(handle, Hold::Updating)) return true;
     // Another handle's hold answers EAGAIN (or EACCES); anything else will not pass by waiting.
     if ((errno != EAGAIN && errno != EACCES) || waited >= kUpdatingHoldPatienceMs) return false;
-    const struct timespec pause {0, kPauseNs};
+    const struct timespec pause { 0, kPauseNs };
     ::nanosleep(&pause, nullptr);
   }
 }

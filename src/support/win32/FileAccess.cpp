@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "platform/FileEvents.h"
-#include "platform/win32/FullPath.h"
 #include "platform/win32/FileInfo.h"
+#include "platform/win32/FullPath.h"
 #include "platform/win32/ShareMode.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/Windows.h"
@@ -43,7 +43,8 @@ FileHandle FileOpenRW(const char* path, std::uint32_t mode, std::uint32_t flagsA
 
 std::uint32_t FileReadCount(FileHandle handle, void* destination, std::uint32_t count) {
   if (!ValidHandle(handle) || destination == nullptr) return 0;
-  if (FileEvents* events = ArmedFileEvents()) [[unlikely]] events->BeforeRead(handle, count);
+  if (FileEvents* events = ArmedFileEvents()) [[unlikely]]
+    events->BeforeRead(handle, count);
   DWORD got = 0;
   return ::ReadFile(Host(handle), destination, count, &got, nullptr) ? got : 0;
 }
@@ -71,14 +72,19 @@ std::uint32_t FileSeekTo(FileHandle handle, std::int32_t distance, std::uint32_t
   if (!ValidHandle(handle)) return INVALID_SET_FILE_POINTER;
   std::optional<std::int64_t> base;
   switch (origin) {
-    case FILE_BEGIN: base = 0; break;
-    case FILE_CURRENT: base = CurrentPosition(Host(handle)); break;
+    case FILE_BEGIN:
+      base = 0;
+      break;
+    case FILE_CURRENT:
+      base = CurrentPosition(Host(handle));
+      break;
     case FILE_END: {
       LARGE_INTEGER size{};
       if (::GetFileSizeEx(Host(handle), &size)) base = size.QuadPart;
       break;
     }
-    default: return INVALID_SET_FILE_POINTER;
+    default:
+      return INVALID_SET_FILE_POINTER;
   }
   if (!base) return INVALID_SET_FILE_POINTER;
   const std::int64_t target = *base + distance;

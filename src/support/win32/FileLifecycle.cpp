@@ -15,9 +15,9 @@ FileHandle FileCreateNew(const std::string& hostPath) {
   // every opener of the layer is on Linux; a reader that lets others write may look, as any
   // reader may on Linux. Removal is shared: a journal is removed, or set aside, while it is held.
   const std::wstring wide = WideText(hostPath);
-  const FileHandle handle = Adopt(::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                                FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  const FileHandle handle =
+      Adopt(::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (FileEvents* events = ArmedFileEvents(); events != nullptr && handle != INVALID_HANDLE_VALUE) {
     const std::string path = EventPath(wide);
     events->Created(path);

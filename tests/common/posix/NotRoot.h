@@ -26,7 +26,8 @@ inline int AsNotRoot(const std::function<int()>& body) {
 // Makes the folder refuse new files to the body of AsNotRoot: for root, whose folders nobody
 // else may write anyway, nothing needs to change.
 inline void MakeReadOnlyForNotRoot(const std::string& folder) {
-  if (geteuid() != 0) std::filesystem::permissions(folder, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+  if (geteuid() != 0)
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
 }
 
 }  // namespace pellorin::test

@@ -146,10 +146,10 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
 
 int ExitCodeOfArmedChild(const WriteFault& fault, const std::string& name, const std::vector<std::string>& args) {
   std::string request = name;
-  for (const std::string& field : {std::to_string(static_cast<int>(fault.kind)), std::to_string(fault.at),
-                                   std::to_string(fault.partialBytes), std::string(fault.namesKept ? "1" : "0"),
-                                   std::string(fault.oldDataWrittenBack ? "1" : "0"),
-                                   std::string(fault.firstWriteLost ? "1" : "0")})
+  for (const std::string& field :
+       {std::to_string(static_cast<int>(fault.kind)), std::to_string(fault.at), std::to_string(fault.partialBytes),
+        std::string(fault.namesKept ? "1" : "0"), std::string(fault.oldDataWrittenBack ? "1" : "0"),
+        std::string(fault.firstWriteLost ? "1" : "0")})
     request += kFieldSeparator + field;
   for (const std::string& arg : args) request += kFieldSeparator + arg;
   // The test program again, for the current test only: the child runs the body before it

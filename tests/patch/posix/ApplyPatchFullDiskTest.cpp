@@ -23,8 +23,8 @@ TEST(ApplyPatchTest, FailedWriteIsReportedAndTheArchiveIsPutBack) {
     scene.Apply();
   }
 
-  EXPECT_EQ(scene.host.events, (std::vector<std::string>{"progress " + scene.shownArchivePath(),
-                                                         Message(messages::kArchiveWriteFailed)}));
+  EXPECT_EQ(scene.host.events,
+            (std::vector<std::string>{"progress " + scene.shownArchivePath(), Message(messages::kArchiveWriteFailed)}));
   EXPECT_TRUE(scene.host.abort);
   EXPECT_EQ(scene.ArchiveBytes(), before);
 }

@@ -77,8 +77,7 @@ TEST(ApplyPatchTest, MemberLargerThanTheAddressSpaceIsRefusedAsMemoryAndTheArchi
     std::filesystem::resize_file(data, small.size() + c.storedSize);
     const Bytes before = scene.ArchiveBytes();
 
-    EXPECT_EQ(ExitCodeOfArmedChild(WriteFault{}, "ApplyWithLittleMemory", {scene.host.kitDir, scene.host.installDir}),
-              0)
+    EXPECT_EQ(ExitCodeOfArmedChild(WriteFault{}, "ApplyWithLittleMemory", {scene.host.kitDir, scene.host.installDir}), 0)
         << c.what;
     EXPECT_TRUE(scene.ArchiveBytes() == before) << c.what;
     EXPECT_FALSE(std::filesystem::exists(JournalPathFor(scene.archivePath()))) << c.what;

@@ -65,7 +65,8 @@ TEST_F(CopyFileTest, AReplacedFileKeepsWhatTheRenameWouldTakeFromIt) {
   const Row rows[] = {
       {"its permission bits, set-id ones too", [](const std::string& p) { chmod(p.c_str(), 02640); },
        [](const std::string& p) { EXPECT_EQ(Mode(p), 02640u); }},
-      {"its stored attributes (system)", [](const std::string& p) { setxattr(p.c_str(), "user.DOSATTRIB", "0x24", 4, 0); },
+      {"its stored attributes (system)",
+       [](const std::string& p) { setxattr(p.c_str(), "user.DOSATTRIB", "0x24", 4, 0); },
        [](const std::string& p) { EXPECT_EQ(StoredAttributes(p), "0x24"); }},
       {"its owner and group, when this process may give them",
        [root](const std::string& p) {

@@ -23,8 +23,7 @@ TEST(FileStream, OpenErrorNamesTheFileAndTheReason) {
   MakeDirs(dir / "folder");
   EXPECT_EQ(OpenErrorMessage(dir / "missing.rpq", fmOpenRead),
             "Cannot open file \"" + dir / "missing.rpq" + "\". No such file or directory");
-  EXPECT_EQ(OpenErrorMessage(dir / "folder", fmOpenRead),
-            "Cannot open file \"" + dir / "folder" + "\". Is a directory");
+  EXPECT_EQ(OpenErrorMessage(dir / "folder", fmOpenRead), "Cannot open file \"" + dir / "folder" + "\". Is a directory");
   ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
   EXPECT_EQ(OpenErrorMessage(dir / "fifo", fmOpenRead), "Cannot open file \"" + dir / "fifo" + "\". Not a regular file");
   if (geteuid() != 0) {

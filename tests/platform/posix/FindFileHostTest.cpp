@@ -27,8 +27,14 @@ using test::WriteFile;
 
 TEST(DosAttrib, ParsesWineText) {
   const std::pair<std::string, std::uint32_t> cases[] = {
-      {"0x22", 0x22},       {"0X4", 4},  {std::string("0x2\0junk", 8), 2}, {"0x", 0},
-      {"22", 0},            {"0xZZ", 0}, {"0x123456789", 0},               {"0xFFFFFFFF", 0xFFFFFFFFu},
+      {"0x22", 0x22},
+      {"0X4", 4},
+      {std::string("0x2\0junk", 8), 2},
+      {"0x", 0},
+      {"22", 0},
+      {"0xZZ", 0},
+      {"0x123456789", 0},
+      {"0xFFFFFFFF", 0xFFFFFFFFu},
       {std::string("\0\0\x03\0", 4), 0},
   };
   for (const auto& [text, bits] : cases) EXPECT_EQ(ParseDosAttrib(text), bits) << text;
@@ -46,10 +52,19 @@ TEST_F(FindFileTest, NamesThatDifferOnlyInLetterCaseFollowInTheOrderOfTheirBytes
 }
 
 TEST_F(FindFileTest, NonAsciiLettersSortAsAWindowsVolumeSortsThem) {
-  for (const char* name : {"\xEF\xBD\x9A", "\xF0\xA0\x80\x80", "\xC3\x89" "b", "\xC3\xA9" "a", "f"})
+  for (const char* name : {"\xEF\xBD\x9A", "\xF0\xA0\x80\x80",
+                           "\xC3\x89"
+                           "b",
+                           "\xC3\xA9"
+                           "a",
+                           "f"})
     WriteFile(kit + name, "x");
-  EXPECT_EQ(Names(Search(kit + "*.*", 0)),
-            (std::vector<std::string>{"f", "\xC3\xA9" "a", "\xC3\x89" "b", "\xF0\xA0\x80\x80", "\xEF\xBD\x9A"}));
+  EXPECT_EQ(Names(Search(kit + "*.*", 0)), (std::vector<std::string>{"f",
+                                                                     "\xC3\xA9"
+                                                                     "a",
+                                                                     "\xC3\x89"
+                                                                     "b",
+                                                                     "\xF0\xA0\x80\x80", "\xEF\xBD\x9A"}));
 }
 
 TEST_F(FindFileTest, ANameWithADotIsHidden) {
@@ -80,10 +95,8 @@ TEST_F(FindFileTest, StoredDosAttributesAddBitsButNeverTheDirectoryBit) {
   }
   test::SetAttributeBits(kit + "file", faDirectory);
   EXPECT_EQ(Search(kit + "*.*", faDirectory),
-            (std::vector<Found>{{".", faDirectory},
-                                {"..", faDirectory},
-                                {"archived", faDirectory | faArchive},
-                                {"file", faArchive}}));
+            (std::vector<Found>{
+                {".", faDirectory}, {"..", faDirectory}, {"archived", faDirectory | faArchive}, {"file", faArchive}}));
 }
 
 TEST_F(FindFileTest, FileExistsFollowsLinks) {

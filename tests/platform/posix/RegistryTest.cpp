@@ -36,13 +36,12 @@ protected:
 };
 
 TEST_F(RegistryTest, ReadsTheInstallationFolder) {
-  WriteSystemReg(
-      "[Software\\\\Morvessa\\\\Quiveran] 1700000000\n"
-      "#time=1da1b2c3d4e5f60\n"
-      "\"WorkPath\"=\"C:\\\\Games\\\\Quiveran\\\\\"\n"
-      "\"expand\"=str(2):\"%ProgramFiles%\\\\Quiveran\\\\\"\n"
-      "\"wide\"=hex(1):43,00,3a,00,5c,00,f4,66,b0,65,00,00,78,00\n"
-      "\"nul\"=\"C:\\\\Games\\0junk\"\n");
+  WriteSystemReg("[Software\\\\Morvessa\\\\Quiveran] 1700000000\n"
+                 "#time=1da1b2c3d4e5f60\n"
+                 "\"WorkPath\"=\"C:\\\\Games\\\\Quiveran\\\\\"\n"
+                 "\"expand\"=str(2):\"%ProgramFiles%\\\\Quiveran\\\\\"\n"
+                 "\"wide\"=hex(1):43,00,3a,00,5c,00,f4,66,b0,65,00,00,78,00\n"
+                 "\"nul\"=\"C:\\\\Games\\0junk\"\n");
   TRegistry reg;
   reg.SetRootKey(HKEY_LOCAL_MACHINE);
   ASSERT_TRUE(reg.OpenKey("\\SOFTWARE\\Morvessa\\Quiveran", false));
@@ -56,11 +55,10 @@ TEST_F(RegistryTest, ReadsTheInstallationFolder) {
 }
 
 TEST_F(RegistryTest, OtherTypesAreAnError) {
-  WriteSystemReg(
-      "[Software\\\\Morvessa\\\\Quiveran]\n"
-      "\"workpath\"=dword:00000001\n"
-      "\"blob\"=hex:43,00,00,00\n"
-      "\"multi\"=hex(7):43,00,00,00,00,00\n");
+  WriteSystemReg("[Software\\\\Morvessa\\\\Quiveran]\n"
+                 "\"workpath\"=dword:00000001\n"
+                 "\"blob\"=hex:43,00,00,00\n"
+                 "\"multi\"=hex(7):43,00,00,00,00,00\n");
   TRegistry reg;
   reg.SetRootKey(HKEY_LOCAL_MACHINE);
   ASSERT_TRUE(reg.OpenKeyReadOnly("\\SOFTWARE\\Morvessa\\Quiveran"));
@@ -101,9 +99,8 @@ TEST_F(RegistryTest, KeysThatDoNotOpen) {
 }
 
 TEST_F(RegistryTest, Win64PrefixLooksInWow6432NodeFirst) {
-  const std::string both =
-      "[Software\\\\Morvessa\\\\Quiveran]\n\"workpath\"=\"native\"\n"
-      "[Software\\\\Wow6432Node\\\\Morvessa\\\\Quiveran]\n\"workpath\"=\"wow\"\n";
+  const std::string both = "[Software\\\\Morvessa\\\\Quiveran]\n\"workpath\"=\"native\"\n"
+                           "[Software\\\\Wow6432Node\\\\Morvessa\\\\Quiveran]\n\"workpath\"=\"wow\"\n";
   struct Case {
     std::string arch, body, expected;
   };

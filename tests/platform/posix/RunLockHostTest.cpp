@@ -1,7 +1,7 @@
 // The run lock on Linux: where it lives, that the system lets it go with a holder that is
 // killed, and the front request that a later start writes for the holder.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>

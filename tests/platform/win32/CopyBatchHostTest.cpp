@@ -36,8 +36,9 @@ TEST_F(CopyFileTest, NewFilesOfARunGoInByTheirNameAndATwinMadeWhileTheyWaitRefus
   std::vector<std::string> seen;
   CopyBatch batch;
   for (const char* name : {"new.txt", "other.txt"})
-    batch.Copy(kit + "items.txt", game + name, false,
-               [&seen, name](bool copied, bool) { seen.push_back(std::string(name) + (copied ? " copied" : " failed")); });
+    batch.Copy(kit + "items.txt", game + name, false, [&seen, name](bool copied, bool) {
+      seen.push_back(std::string(name) + (copied ? " copied" : " failed"));
+    });
   MakeTheirs(dir / "game", "NEW.TXT");
   batch.Commit();
   EXPECT_EQ(seen, (std::vector<std::string>{"new.txt failed", "other.txt copied"}));

@@ -7,8 +7,8 @@
 #include <csignal>
 #include <filesystem>
 
-#include "tools/RunRpq.h"
 #include "archive/ArchiveBuilder.h"
+#include "tools/RunRpq.h"
 
 namespace pellorin::test {
 namespace {

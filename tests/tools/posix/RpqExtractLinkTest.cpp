@@ -34,8 +34,8 @@ TEST(RpqExtract, NeverWritesThroughALink) {
             std::string::npos)
       << result.err;
   EXPECT_NE(result.out.find("extracted 1 member(s)"), std::string::npos) << result.out;
-  EXPECT_EQ(Tree(root.path()), (std::set<std::string>{"evil.rpq", "out", "outside", "outside/target.txt", "out/link",
-                                               "out/file-link.txt"}));
+  EXPECT_EQ(Tree(root.path()),
+            (std::set<std::string>{"evil.rpq", "out", "outside", "outside/target.txt", "out/link", "out/file-link.txt"}));
   EXPECT_EQ(ReadFile(outside + "/target.txt"), Text("untouched"));
   // The link that stood at a member's place is replaced, not written through.
   EXPECT_FALSE(fs::is_symlink(out + "/file-link.txt"));

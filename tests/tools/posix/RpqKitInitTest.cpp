@@ -20,21 +20,25 @@ TEST(RpqKit, KitInitOnLinuxTakesAWindowsBuildWheneverOneIsFound) {
   const fs::path buildDir = getenv("PELLORIN_BUILD_DIR");
   struct Case {
     const char* what;
-    std::string rpq;                  // where the copy of rpq runs from, below the case's folder
+    std::string rpq;                    // where the copy of rpq runs from, below the case's folder
     std::vector<std::string> programs;  // the programs laid out beside it, below the case's folder
-    std::string inKit;                // the program the kit then holds; "" when none is found
+    std::string inKit;                  // the program the kit then holds; "" when none is found
     bool hostOnly;
   };
   const std::vector<Case> cases{
-      {"installed: both programs", "prefix/bin/rpq",
-       {"prefix/share/pellorin/kit/Pellorin", "prefix/share/pellorin/kit/Pellorin.exe"}, "Pellorin.exe", false},
-      {"installed: the Linux program only", "prefix/bin/rpq", {"prefix/share/pellorin/kit/Pellorin"}, "Pellorin",
-       true},
+      {"installed: both programs",
+       "prefix/bin/rpq",
+       {"prefix/share/pellorin/kit/Pellorin", "prefix/share/pellorin/kit/Pellorin.exe"},
+       "Pellorin.exe",
+       false},
+      {"installed: the Linux program only", "prefix/bin/rpq", {"prefix/share/pellorin/kit/Pellorin"}, "Pellorin", true},
       // As the checkout lays out its build folders: the Windows build's program beside this one's.
-      {"built: both programs", "build/default/tools/rpq/rpq",
-       {"build/default/src/app/Pellorin", "build/windows-i686/src/app/Pellorin.exe"}, "Pellorin.exe", false},
-      {"built: the Linux program only", "build/default/tools/rpq/rpq", {"build/default/src/app/Pellorin"}, "Pellorin",
-       true},
+      {"built: both programs",
+       "build/default/tools/rpq/rpq",
+       {"build/default/src/app/Pellorin", "build/windows-i686/src/app/Pellorin.exe"},
+       "Pellorin.exe",
+       false},
+      {"built: the Linux program only", "build/default/tools/rpq/rpq", {"build/default/src/app/Pellorin"}, "Pellorin", true},
       {"none", "prefix/bin/rpq", {}, "", false},
   };
   for (const Case& c : cases) {

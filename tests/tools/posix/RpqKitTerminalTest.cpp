@@ -57,7 +57,8 @@ TEST(RpqKit, CtrlCStopsTheRunAfterTheFileBeingCopied) {
   }
   ASSERT_EQ(kill(pid, SIGINT), 0);
   char buffer[4096];
-  for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof buffer)) > 0;) err.append(buffer, static_cast<std::size_t>(got));
+  for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+    err.append(buffer, static_cast<std::size_t>(got));
   close(pipeFds[0]);
 
   EXPECT_EQ(WaitForExit(pid), 130);
@@ -162,8 +163,7 @@ TEST(RpqInterrupt, ACommandThatOnlyReadsEndsAtOnceWith130) {
   ASSERT_GT(fcntl(pipeFds[0], F_SETPIPE_SZ, 4096), 0);
   // The child opens the pipe's end as its standard output before it runs rpq.
   const int err = open((dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  const pid_t pid =
-      SpawnProgram(RpqPath(), {"list", dir / "a.rpq"}, err, "/dev/fd/" + std::to_string(pipeFds[1]));
+  const pid_t pid = SpawnProgram(RpqPath(), {"list", dir / "a.rpq"}, err, "/dev/fd/" + std::to_string(pipeFds[1]));
   close(pipeFds[1]);
   close(err);
   char first = 0;
@@ -179,8 +179,8 @@ TEST(RpqInterrupt, ACommandThatOnlyReadsEndsAtOnceWith130) {
 TEST(RpqKit, ProgressLinesShowControlBytesOfNamesEscaped) {
   KitFixture f;
   WriteFile(f.dir / "step1/data/a\x1b[2jb.txt", Text("member"));
-  f.Expect({"pack", f.kit + "/itemspatch", "--target", "items.rpq", "--version", "1.1", "--step",
-            "1=" + (f.dir / "step1")});
+  f.Expect(
+      {"pack", f.kit + "/itemspatch", "--target", "items.rpq", "--version", "1.1", "--step", "1=" + (f.dir / "step1")});
   WriteFile(f.kit + "/music/t\x07.ogg", Text("bell"));
   const RpqResult run = RunRpq({"apply-kit", f.kit, f.install});
   EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -204,7 +204,8 @@ TEST(RpqKit, ProgressOnATerminalIsOneLineRewrittenInPlace) {
   std::string shown;
   char buffer[4096];
   // The terminal side reports an error once the program has closed its end.
-  for (ssize_t got; (got = read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, static_cast<std::size_t>(got));
+  for (ssize_t got; (got = read(master, buffer, sizeof buffer)) > 0;)
+    shown.append(buffer, static_cast<std::size_t>(got));
   close(master);
   EXPECT_EQ(WaitForExit(pid), 0);
 
@@ -212,10 +213,9 @@ TEST(RpqKit, ProgressOnATerminalIsOneLineRewrittenInPlace) {
   // the package's members or the run's files; the bar ends before the message.
   const std::string bar = "\r\x1b[K\x1b[?7larchive " + f.install + "/sollowen/data/items.rpq" +
                           "\r\x1b[K[            ] member 1/2 data\\a.txt" +
-                          "\r\x1b[K[======      ] member 2/2 data\\new\\c.txt" +
-                          "\r\x1b[K[            ] file 1/2 " + f.install + "/music/theme.ogg" +
-                          "\r\x1b[K[======      ] file 2/2 " + f.install + "/readme.txt" +
-                          "\r\n\x1b[?7hQuiveran更新: 檔案更新完成!\r\n";
+                          "\r\x1b[K[======      ] member 2/2 data\\new\\c.txt" + "\r\x1b[K[            ] file 1/2 " +
+                          f.install + "/music/theme.ogg" + "\r\x1b[K[======      ] file 2/2 " + f.install +
+                          "/readme.txt" + "\r\n\x1b[?7hQuiveran更新: 檔案更新完成!\r\n";
   EXPECT_EQ(shown, bar);
 }
 

@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <string>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -58,8 +58,7 @@ std::optional<OutputFolder::FileKey> OutputFolder::Existing(const std::vector<st
   return FileKey{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
 
-OutputFolder::FileKey OutputFolder::WriteFile(const std::vector<std::string>& parts,
-                                              std::span<const std::uint8_t> bytes) {
+OutputFolder::FileKey OutputFolder::WriteFile(const std::vector<std::string>& parts, std::span<const std::uint8_t> bytes) {
   if (!handle_->fd.Valid()) Open();
   // Paths are shown as the user typed the folder: no "./" before a member of the current one.
   std::string shown = path_.empty() ? "" : path_ + "/";

@@ -33,8 +33,7 @@ std::optional<std::string> ReadWriteRefusal(const std::string& hostPath) {
   // A trial open with the archive library's access and sharing: another program holding the
   // file without sharing it is a refusal too.
   const UniqueHandle file(CreateFileW(WideText(hostPath).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                      0, nullptr));
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
   if (!file.Valid()) return SystemReason(GetLastError());
   const DWORD attributes = GetFileAttributesW(WideText(hostPath).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)

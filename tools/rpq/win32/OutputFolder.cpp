@@ -9,8 +9,8 @@
 
 #include "Errors.h"
 #include "SystemReason.h"
-#include "platform/win32/UniqueHandle.h"
 #include "platform/WindowsName.h"
+#include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WideText.h"
 
 namespace pellorin::rpq {
@@ -86,8 +86,7 @@ std::optional<OutputFolder::FileKey> OutputFolder::Existing(const std::vector<st
   return KeyOf(file);
 }
 
-OutputFolder::FileKey OutputFolder::WriteFile(const std::vector<std::string>& parts,
-                                              std::span<const std::uint8_t> bytes) {
+OutputFolder::FileKey OutputFolder::WriteFile(const std::vector<std::string>& parts, std::span<const std::uint8_t> bytes) {
   // The folder is made by the first write, so that a run that writes nothing leaves none.
   if (!handle_) Open();
   // Paths are shown as the user typed the folder: no "./" before a member of the current one.
