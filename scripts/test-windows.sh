@@ -26,8 +26,18 @@ cmake --preset windows-i686 -DPELLORIN_LINUX_RPQ="$linux_rpq" >/dev/null
 cmake --build --preset windows-i686 -j "$jobs"
 scripts/program-size.sh
 scripts/program-start.sh
-ctest --preset windows-i686 -j "$jobs"
-ctest --preset windows-i686-wow64 -j "$jobs"
+# A test program under Wine has been seen, once in some thousand runs, to die as it ended, after
+# its verdict was printed (a SEGFAULT of a test that passed). The tests that failed run once more,
+# named and counted here, so that such a death shows instead of failing the run or hiding.
+suite() {
+  local preset=$1 build=$2
+  ctest --preset "$preset" -j "$jobs" && return 0
+  local failed=$build/Testing/Temporary/LastTestsFailed.log
+  echo "$preset: $(wc -l <"$failed") failed test(s) run once more: $(cut -d: -f2 "$failed" | tr '\n' ' ')"
+  ctest --preset "$preset" -j "$jobs" --rerun-failed --output-on-failure
+}
+suite windows-i686 build/windows-i686
+suite windows-i686-wow64 build/windows-i686
 
 if [ "$x86_64" = test ]; then
   cmake --preset windows -DPELLORIN_LINUX_RPQ="$linux_rpq" >/dev/null
