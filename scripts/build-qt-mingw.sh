@@ -2,12 +2,19 @@
 # Builds Debian's qt6-base source for Windows as static libraries (Core, Gui, Widgets and the
 # Windows platform plugin), with the host's moc and rcc, into a cache folder outside the
 # checkout keyed by the Qt version, these flags and the toolchain file (x86-64 by default).
-# Reused when present; prints its prefix. Needs the packages of scripts/install-deps.sh.
-# CMAKE_BUILD_PARALLEL_LEVEL, when set, bounds the build's jobs.
-#   scripts/build-qt-mingw.sh [TOOLCHAIN_FILE]
+# Reused when present; prints its prefix. Needs the packages of scripts/install-deps.sh, which
+# runs it for i686. CMAKE_BUILD_PARALLEL_LEVEL, when set, bounds the build's jobs.
+#   scripts/build-qt-mingw.sh [TOOLCHAIN_FILE]          builds it when missing
+#   scripts/build-qt-mingw.sh --path [TOOLCHAIN_FILE]   only prints where it is, built or not
+#                                                       (a configure asks this)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+path_only=false
+if [ "${1:-}" = --path ]; then
+  path_only=true
+  shift
+fi
 toolchain=$(realpath "${1:-cmake/mingw-x86_64.cmake}")
 . scripts/windows-cache.sh
 
@@ -77,7 +84,7 @@ flags=(
 version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
 key=$(printf '%s\n' "$version" "${flags[@]}" | cat - "$toolchain" | sha256sum | cut -c1-12)
 prefix=$pellorin_cache/qt6-mingw-${version//[^A-Za-z0-9.]/_}-$key
-if [ -f "$prefix/.pellorin-built" ]; then
+if $path_only || [ -f "$prefix/.pellorin-built" ]; then
   echo "$prefix"
   exit 0
 fi

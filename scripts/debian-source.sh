@@ -2,16 +2,25 @@
 # Fetches and unpacks a Debian source package into a cache folder, without touching the
 # machine's apt configuration: a private deb-src list is derived from the machine's own
 # sources (scripts/apt-sources.sh) and apt is pointed at it.
-#   scripts/debian-source.sh PACKAGE DEST
-# Prints the unpacked source folder. Reuses DEST when it already holds the unpacked source.
+#   scripts/debian-source.sh PACKAGE DEST          fetches it when missing
+#   scripts/debian-source.sh --path PACKAGE DEST   only looks (a configure asks this)
+# Prints the unpacked source folder, or with --path nothing when DEST does not hold it yet.
+# Reuses DEST when it already holds the unpacked source.
 set -euo pipefail
+path_only=false
+if [ "$1" = --path ]; then
+  path_only=true
+  shift
+fi
 package=$1 dest=$2
-mkdir -p "$dest"
-found=$(find "$dest" -mindepth 1 -maxdepth 1 -type d -name "$package-*" | head -n 1)
+found=
+[ -d "$dest" ] && found=$(find "$dest" -mindepth 1 -maxdepth 1 -type d -name "$package-*" | head -n 1)
 if [ -n "$found" ] && [ -f "$found/.pellorin-unpacked" ]; then
   echo "$found"
   exit 0
 fi
+$path_only && exit 0
+mkdir -p "$dest"
 
 apt_dir=$dest/apt
 rm -rf "$apt_dir"

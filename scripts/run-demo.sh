@@ -14,7 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-scripts/install-deps.sh
+scripts/install-deps.sh --linux
 cmake --preset default >/dev/null
 cmake --build --preset default --target Pellorin rpq
 rpq=$root/build/default/tools/rpq/rpq

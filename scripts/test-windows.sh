@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows programs and tests (MinGW-w64, static) and runs them under Wine: installs
-# what is missing, builds what the cache lacks (LZO's and Qt's sources for MinGW and the Wine
-# root, outside the checkout), and the Linux rpq that rpq.exe is cross-checked against.
+# what is missing and makes what the cache outside the checkout lacks (scripts/install-deps.sh:
+# LZO's source, the static Qt for i686 and the Wine root), and builds the Linux rpq that rpq.exe
+# is cross-checked against.
 #   - i686 (build/windows-i686), the programs kits carry: every test in a 32-bit prefix, which
 #     stands for 32-bit Windows, and again in a 64-bit prefix, through WoW64; in the Wine root.
 #   - x86-64 (build/windows): rpq.exe and the test programs are built. With
@@ -40,6 +41,7 @@ suite windows-i686 build/windows-i686
 suite windows-i686-wow64 build/windows-i686
 
 if [ "$x86_64" = test ]; then
+  scripts/build-qt-mingw.sh cmake/mingw-x86_64.cmake >/dev/null
   cmake --preset windows -DPELLORIN_LINUX_RPQ="$linux_rpq" >/dev/null
   cmake --build --preset windows -j "$jobs"
   ctest --preset windows -j "$jobs"
