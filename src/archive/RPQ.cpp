@@ -224,6 +224,8 @@ std::int32_t RPQ::Commit() { return impl->Commit(); }
 
 std::int32_t RPQ::SetVersion(std::uint32_t major, std::uint32_t minor) { return impl->SetVersion(major, minor); }
 
+void RPQ::SetJournal(Journal journal) { impl->journalKept = journal; }
+
 bool RPQ::IsOpen() const { return impl->IsOpen(); }
 
 const RPQHeader* RPQ::Header() const { return impl->IsOpen() ? &impl->header : nullptr; }

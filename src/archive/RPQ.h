@@ -144,6 +144,13 @@ public:
   // as before the update and the stamp).
   std::int32_t SetVersion(std::uint32_t major, std::uint32_t minor);
 
+  // Whether this object's transactions keep a rollback journal, from the next BeginUpdate or
+  // lone SetVersion on: they do unless told to skip it, which only a measure of what the
+  // journal costs does, since a transaction without one that is cut short leaves the archive
+  // damaged.
+  enum class Journal { Kept, Skipped };
+  void SetJournal(Journal journal);
+
   // Read-only views for callers that check or report.
   bool IsOpen() const;
   const RPQHeader* Header() const;

@@ -34,7 +34,8 @@ namespace pellorin {
 // - Committed: every write of the update done, the journal still able to undo them; the
 //   transaction waits for SetVersion's stamp. BeginUpdate keeps it first, Close keeps it.
 // - Failed: a write failed; the archive was rolled back and the hold let go. No call writes
-//   again: every updating call answers RPQ_WRITE_FAILED until Close.
+//   again: BeginUpdate, UpdateFile, ProtectOffers, Commit and SetVersion answer
+//   RPQ_WRITE_FAILED until Close (or Open, which closes first).
 // - SetVersion on an Open archive takes the hold and a journal, stamps and keeps it, all
 //   within the call; it ends Open, or Failed when the stamp or its keeping fails.
 // - Close from any state ends Closed: an Updating archive is rolled back, a Committed one kept.
@@ -93,8 +94,8 @@ struct RPQ::Impl {
   // sure the file is still what this object loaded; RPQ_OK, or RPQ_IN_USE or RPQ_BEING_READ
   // with no hold.
   std::int32_t HoldUnchanged();
-  // Starts the journal of a transaction that will overwrite the ranges (the hold taken);
-  // false, with the hold released, when it cannot be made.
+  // Starts the journal of a transaction that will overwrite the ranges (the hold taken), or
+  // none when the journal is skipped; false, with the hold released, when it cannot be made.
   bool BeginJournal(std::span<const ByteRange> ranges);
   // Committed to Open: syncs the archive, then removes the journal, and releases the hold;
   // false (and Failed) when either fails.
@@ -135,8 +136,9 @@ struct RPQ::Impl {
   std::unique_ptr<ForeseenList> foreseenList;  // while Updating
   std::uint32_t firstFreeSlot = 0;             // no free hash slot lies below it
   RPQState state = RPQState::Closed;
-  std::string journalPath;   // beside the open archive
-  RollbackJournal journal;   // active while Updating or Committed (and within a lone SetVersion)
+  std::string journalPath;  // beside the open archive
+  RollbackJournal journal;  // active while Updating or Committed (and within a lone SetVersion)
+  Journal journalKept = Journal::Kept;
   bool readingHeld = false;  // the Reading hold of Open is kept (ReadHold::UntilClose)
   std::vector<std::string> openProblems;
 };

@@ -362,7 +362,9 @@ std::int32_t RPQ::Impl::WriteAt(std::uint32_t position, std::span<const std::uin
 
 bool RPQ::Impl::BeginJournal(std::span<const ByteRange> ranges) {
   const std::uint32_t length = FileLength(fileHandle);
-  if (length != INVALID_SET_FILE_POINTER && journal.Begin(fileHandle, journalPath, length, ranges)) return true;
+  if (length != INVALID_SET_FILE_POINTER &&
+      (journalKept == Journal::Skipped || journal.Begin(fileHandle, journalPath, length, ranges)))
+    return true;
   FileReleaseHold(fileHandle);
   return false;
 }

@@ -18,12 +18,9 @@ namespace {
 // Old bytes go to the journal in writes of about this size.
 constexpr std::size_t kChunk = std::size_t{1} << 20;
 
-bool journalEnabled = true;
 std::uint64_t largestJournal = 0;
 
 }  // namespace
-
-void SetJournalEnabled(bool enabled) { journalEnabled = enabled; }
 
 std::uint64_t TakeLargestJournalLength() { return std::exchange(largestJournal, 0); }
 
@@ -31,7 +28,6 @@ RollbackJournal::~RollbackJournal() { Close(); }
 
 bool RollbackJournal::Begin(FileHandle archive, std::string path, std::uint32_t archiveLength,
                             std::span<const ByteRange> ranges) {
-  if (!journalEnabled) return true;
   if (Active()) return false;
   const FileHandle handle = FileCreateNew(path);
   if (handle == INVALID_HANDLE_VALUE) return false;

@@ -30,7 +30,7 @@ public:
   // ranges (clipped to archiveLength; the head needs no record), syncs it, then its folder;
   // then marks the archive and syncs it. False when any of that fails; no journal is then
   // left and the archive is as it was (or, when putting it back fails too, the journal stays
-  // for the next Open). With journals switched off it only returns true.
+  // for the next Open).
   bool Begin(FileHandle archive, std::string path, std::uint32_t archiveLength, std::span<const ByteRange> ranges);
 
   // To be called before the archive's bytes in ranges are written: saves the ones below the
@@ -73,9 +73,7 @@ private:
   std::vector<std::uint8_t> pending_;  // written at the next Flush
 };
 
-// For benchmarks and tests only, and reachable by no user: whether updates keep a journal
-// (they do unless switched off here), and the largest journal written since the last call.
-void SetJournalEnabled(bool enabled);
+// For benchmarks: the largest journal written since the last call.
 std::uint64_t TakeLargestJournalLength();
 
 }  // namespace pellorin
