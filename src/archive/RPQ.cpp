@@ -12,6 +12,7 @@
 #include "archive/RPQVerify.h"
 #include "archive/ReadAt.h"
 #include "support/FileLifecycle.h"
+#include "support/UniqueFile.h"
 
 namespace pellorin {
 namespace {
@@ -62,23 +63,18 @@ std::int32_t RPQ::Impl::Open(std::string_view path, ReadHold hold) {
   if (path.size() > kMaxNameLength) return RPQ_OPEN_FAILED;
   std::copy(path.begin(), path.end(), archivePath.begin());
 
-  FileHandle handle = FileOpenRW(archivePath.data(), FILE_MODE_READ_WRITE_SHARED, FILE_ATTRIBUTE_NORMAL);
-  if (handle == INVALID_HANDLE_VALUE) return RPQ_OPEN_FAILED;
+  UniqueFile file(FileOpenRW(archivePath.data(), FILE_MODE_READ_WRITE_SHARED, FILE_ATTRIBUTE_NORMAL));
+  if (!file.Valid()) return RPQ_OPEN_FAILED;
+  const FileHandle handle = file.Get();
   // Loaded under a hold that other Opens share, so that no update under way elsewhere is
   // read half written; an update cut short is undone before anything is read.
   journalPath = JournalPathFor(archivePath.data());
-  if (const std::int32_t held = HoldForLoading(handle, journalPath); held != RPQ_OK) {
-    FileCloseHandle(handle);
-    return held;
-  }
+  if (const std::int32_t held = HoldForLoading(handle, journalPath); held != RPQ_OK) return held;
   std::optional<LoadedArchive> loaded = LoadTables(handle, openProblems);
   readingHeld = loaded && hold == ReadHold::UntilClose;
   if (!readingHeld) FileReleaseHold(handle);
-  if (!loaded) {
-    FileCloseHandle(handle);
-    return RPQ_OPEN_FAILED;
-  }
-  fileHandle = handle;
+  if (!loaded) return RPQ_OPEN_FAILED;
+  fileHandle = std::move(file);
   header = loaded->header;
   hashTable = std::move(loaded->hashTable);
   blockTable = std::move(loaded->blockRing);
@@ -97,25 +93,24 @@ void RPQ::Impl::Close() {
   blockTable = {};
   slotCount = 0;
   slotMask = 0;
-  if (readingHeld) FileReleaseHold(fileHandle);
+  if (readingHeld) FileReleaseHold(fileHandle.Get());
   readingHeld = false;
-  if (fileHandle != 0) FileCloseHandle(fileHandle);
-  fileHandle = 0;
+  fileHandle.Close();
   header = RPQHeader();
   firstFreeSlot = 0;
   state = RPQState::Closed;
 }
 
 std::int32_t RPQ::Impl::HoldUnchanged() {
-  if (readingHeld) FileReleaseHold(fileHandle);
+  if (readingHeld) FileReleaseHold(fileHandle.Get());
   readingHeld = false;
-  if (!FileTakeUpdatingHold(fileHandle)) return OnlyReadersHold(fileHandle) ? RPQ_BEING_READ : RPQ_IN_USE;
+  if (!FileTakeUpdatingHold(fileHandle.Get())) return OnlyReadersHold(fileHandle.Get()) ? RPQ_BEING_READ : RPQ_IN_USE;
   std::vector<std::string> problems;
-  const std::optional<LoadedArchive> now = LoadTables(fileHandle, problems);
+  const std::optional<LoadedArchive> now = LoadTables(fileHandle.Get(), problems);
   if (now && now->header == header && now->hashTable == hashTable && now->blockRing == blockTable &&
       !JournalLiesAt(journalPath))
     return RPQ_OK;
-  FileReleaseHold(fileHandle);
+  FileReleaseHold(fileHandle.Get());
   return RPQ_IN_USE;
 }
 
@@ -123,12 +118,12 @@ void RPQ::Impl::FailWrites() {
   state = RPQState::Failed;
   EndUpdate();
   const bool rolledBack = journal.RollBack();
-  FileReleaseHold(fileHandle);
+  FileReleaseHold(fileHandle.Get());
   if (!rolledBack) return;
   // The file is as it was at the start; so are the tables now. They are copied into place,
   // so that the entries lookups have handed out stay valid.
   std::vector<std::string> problems;
-  std::optional<LoadedArchive> loaded = LoadTables(fileHandle, problems);
+  std::optional<LoadedArchive> loaded = LoadTables(fileHandle.Get(), problems);
   if (!loaded || loaded->header.hashTableSize != slotCount) return;
   header = loaded->header;
   std::copy(loaded->hashTable.begin(), loaded->hashTable.end(), hashTable.begin());
@@ -159,7 +154,7 @@ std::int32_t RPQ::Impl::ReadFile(std::string_view name, std::uint8_t* destinatio
   if (block->fileSize > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) return RPQ_TOO_LARGE;
   std::unique_ptr<std::uint8_t[]> stored(new (std::nothrow) std::uint8_t[std::size_t{block->storedSize} + 4]);
   if (stored == nullptr) return RPQ_NO_MEMORY;
-  if (!ReadAt(fileHandle, block->fileOffset, {stored.get(), block->storedSize})) return RPQ_READ_FAILED;
+  if (!ReadAt(fileHandle.Get(), block->fileOffset, {stored.get(), block->storedSize})) return RPQ_READ_FAILED;
   if (!compressor.Decompress(stored.get(), block->storedSize, destination, block->fileSize) ||
       compressor.PlainSize() != block->fileSize)
     return RPQ_READ_FAILED;
@@ -167,7 +162,7 @@ std::int32_t RPQ::Impl::ReadFile(std::string_view name, std::uint8_t* destinatio
 }
 
 bool RPQ::Impl::ReadStored(const RPQBlockEntry& block, std::uint8_t* destination) {
-  return IsOpen() && ReadAt(fileHandle, block.fileOffset, {destination, block.storedSize});
+  return IsOpen() && ReadAt(fileHandle.Get(), block.fileOffset, {destination, block.storedSize});
 }
 
 // The operations pass to the object's state.

@@ -17,6 +17,7 @@
 #include "archive/RollbackJournal.h"
 #include "support/FileAccess.h"
 #include "support/Lzo.h"
+#include "support/UniqueFile.h"
 
 namespace pellorin {
 
@@ -118,7 +119,7 @@ struct RPQ::Impl {
   std::vector<RPQBlockEntry> blockTable;  // the block ring, by ring index
   std::uint32_t slotCount = 0;
   std::uint32_t slotMask = 0;
-  FileHandle fileHandle = 0;  // 0: no file
+  UniqueFile fileHandle;  // none while Closed
   CryptTable cryptTable;
   RPQHeader header;  // the open archive's (state not Closed)
   TLzo compressor;

@@ -59,13 +59,13 @@ std::int32_t RPQ::Impl::BeginUpdate() {
   listCapacity = textLength + kListHeadroom;
   listBuffer.reset(new (std::nothrow) std::uint8_t[std::size_t{listCapacity} + kSlack]);
   if (listBuffer == nullptr) {
-    FileReleaseHold(fileHandle);
+    FileReleaseHold(fileHandle.Get());
     return RPQ_NO_MEMORY;
   }
   const std::int32_t read = ReadFile(kListFileName, listBuffer.get());
   if (read != static_cast<std::int32_t>(textLength)) {
     EndUpdate();
-    FileReleaseHold(fileHandle);
+    FileReleaseHold(fileHandle.Get());
     return read < 0 ? read : RPQ_READ_FAILED;
   }
   // New members and the tables go over the list file's data and whatever follows it: their
@@ -303,7 +303,7 @@ std::int32_t RPQ::Impl::Commit() {
   EncodeHashEntries(hashTable, table);
   if (std::int32_t written = WriteAt(header.hashTableOffset, table); written < 0) return written;
 
-  const std::uint32_t length = FileLength(fileHandle);
+  const std::uint32_t length = FileLength(fileHandle.Get());
   if (length == INVALID_SET_FILE_POINTER) {
     FailWrites();
     return RPQ_WRITE_FAILED;
@@ -353,7 +353,7 @@ std::int32_t RPQ::Impl::WriteAt(std::uint32_t position, std::span<const std::uin
   if (state == RPQState::Closed || state == RPQState::Failed) return RPQ_WRITE_FAILED;
   if (bytes.empty()) return RPQ_OK;
   const ByteRange written[] = {{position, position + bytes.size()}};
-  if (!journal.Protect(written) || !WriteAllAt(fileHandle, position, bytes)) {
+  if (!journal.Protect(written) || !WriteAllAt(fileHandle.Get(), position, bytes)) {
     FailWrites();
     return RPQ_WRITE_FAILED;
   }
@@ -361,11 +361,11 @@ std::int32_t RPQ::Impl::WriteAt(std::uint32_t position, std::span<const std::uin
 }
 
 bool RPQ::Impl::BeginJournal(std::span<const ByteRange> ranges) {
-  const std::uint32_t length = FileLength(fileHandle);
+  const std::uint32_t length = FileLength(fileHandle.Get());
   if (length != INVALID_SET_FILE_POINTER &&
-      (journalKept == Journal::Skipped || journal.Begin(fileHandle, journalPath, length, ranges)))
+      (journalKept == Journal::Skipped || journal.Begin(fileHandle.Get(), journalPath, length, ranges)))
     return true;
-  FileReleaseHold(fileHandle);
+  FileReleaseHold(fileHandle.Get());
   return false;
 }
 
@@ -373,8 +373,8 @@ bool RPQ::Impl::KeepCommitted() {
   state = RPQState::Open;
   // The update's writes and the stamp, none of them synced yet, reach the disk before the
   // archive's mark and then the journal that can undo them go.
-  if (FileSync(fileHandle) && journal.Finish()) {
-    FileReleaseHold(fileHandle);
+  if (FileSync(fileHandle.Get()) && journal.Finish()) {
+    FileReleaseHold(fileHandle.Get());
     return true;
   }
   FailWrites();

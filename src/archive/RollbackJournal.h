@@ -10,7 +10,7 @@
 
 #include "archive/ByteRanges.h"
 #include "archive/JournalFormat.h"
-#include "support/FileAccess.h"
+#include "support/UniqueFile.h"
 
 namespace pellorin {
 
@@ -23,7 +23,7 @@ public:
   RollbackJournal(const RollbackJournal&) = delete;
   RollbackJournal& operator=(const RollbackJournal&) = delete;
 
-  bool Active() const { return handle_ != 0; }
+  bool Active() const { return handle_.Valid(); }
 
   // Starts the journal of an update of archive (open for reading and writing, archiveLength
   // bytes long): creates it at path (there must be none) with the archive's head, saves the
@@ -64,7 +64,7 @@ private:
   void Close();
 
   FileHandle archive_ = 0;
-  FileHandle handle_ = 0;  // 0: no journal
+  UniqueFile handle_;  // none: no journal
   std::string path_;
   std::uint32_t archiveLength_ = 0;
   JournalHead head_;
