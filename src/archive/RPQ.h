@@ -73,9 +73,10 @@ public:
   // Name hash of kind 0, 1 or 2 (NameHash.h); stops at an embedded NUL.
   std::uint32_t HashName(std::string_view name, std::uint32_t kind) const;
 
-  // Updating, in this order: BeginUpdate, any number of UpdateFile, Commit, SetVersion. A
-  // write that fails rolls the archive back at once to what it was at BeginUpdate (the
-  // tables here are read again from it) and ends the update with RPQ_WRITE_FAILED.
+  // Updating, in this order: BeginUpdate, any number of UpdateFile, Commit, SetVersion (the
+  // states these calls move the object through are drawn in RPQImpl.h). A write that fails
+  // rolls the archive back at once to what it was at BeginUpdate (the tables here are read
+  // again from it) and ends the update with RPQ_WRITE_FAILED.
   //
   // From BeginUpdate (or a SetVersion on its own) until the transaction is stamped or rolled
   // back, this object holds the archive (FileTakeHold). It takes the hold first and then
