@@ -219,7 +219,7 @@ std::int32_t RPQ::Commit() { return impl->Commit(); }
 
 std::int32_t RPQ::SetVersion(std::uint32_t major, std::uint32_t minor) { return impl->SetVersion(major, minor); }
 
-void RPQ::SetJournal(Journal journal) { impl->journalKept = journal; }
+void RPQ::SetJournal(Journal journal) { impl->journalMode = journal; }
 
 bool RPQ::IsOpen() const { return impl->IsOpen(); }
 

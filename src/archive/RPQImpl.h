@@ -139,7 +139,7 @@ struct RPQ::Impl {
   RPQState state = RPQState::Closed;
   std::string journalPath;  // beside the open archive
   RollbackJournal journal;  // active while Updating or Committed (and within a lone SetVersion)
-  Journal journalKept = Journal::Kept;
+  Journal journalMode = Journal::Kept;
   bool readingHeld = false;  // the Reading hold of Open is kept (ReadHold::UntilClose)
   std::vector<std::string> openProblems;
 };

@@ -363,7 +363,7 @@ std::int32_t RPQ::Impl::WriteAt(std::uint32_t position, std::span<const std::uin
 bool RPQ::Impl::BeginJournal(std::span<const ByteRange> ranges) {
   const std::uint32_t length = FileLength(fileHandle.Get());
   if (length != INVALID_SET_FILE_POINTER &&
-      (journalKept == Journal::Skipped || journal.Begin(fileHandle.Get(), journalPath, length, ranges)))
+      (journalMode == Journal::Skipped || journal.Begin(fileHandle.Get(), journalPath, length, ranges)))
     return true;
   FileReleaseHold(fileHandle.Get());
   return false;
