@@ -51,12 +51,9 @@ double Median(std::vector<double> values) {
 
 double TimedApply(benchmark::State& state, bool journal) {
   fixture->kit.Reset();
-  SetJournalEnabled(journal);
   const auto start = Clock::now();
-  if (!fixture->kit.Apply()) state.SkipWithError("the package was refused");
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  SetJournalEnabled(true);
-  return seconds;
+  if (!fixture->kit.Apply(journal)) state.SkipWithError("the package was refused");
+  return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 void BM_ApplyWithAndWithoutJournal(benchmark::State& state) {

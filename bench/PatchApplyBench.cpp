@@ -48,6 +48,7 @@
 #include "platform/FileStream.h"
 #include "support/FileAccess.h"
 #include "support/FileLifecycle.h"
+#include "support/UniqueFile.h"
 
 namespace {
 
@@ -208,20 +209,22 @@ bool WriteAll(pellorin::FileHandle file, std::uint32_t position, std::span<const
 // synced once, then each data file read whole and each member's bytes written in one write,
 // in the same order and at the same places, Commit's bytes behind them, one sync.
 bool ReadWriteSameBytes(const ApplyCase& c, const pellorin::PatchIndex& index) {
-  const pellorin::FileHandle journal = pellorin::FileCreateNew(c.scratchJournal);
-  if (journal == pellorin::INVALID_HANDLE_VALUE) return false;
-  const std::vector<std::uint8_t> chunk(std::size_t{1} << 20);
   bool written = true;
-  for (std::uint64_t done = 0; written && done < c.journalBytes; done += chunk.size()) {
-    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), c.journalBytes - done));
-    written = WriteAll(journal, static_cast<std::uint32_t>(done), std::span(chunk).first(n));
+  {
+    const pellorin::UniqueFile journal(pellorin::FileCreateNew(c.scratchJournal));
+    if (!journal.Valid()) return false;
+    const std::vector<std::uint8_t> chunk(std::size_t{1} << 20);
+    for (std::uint64_t done = 0; written && done < c.journalBytes; done += chunk.size()) {
+      const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), c.journalBytes - done));
+      written = WriteAll(journal.Get(), static_cast<std::uint32_t>(done), std::span(chunk).first(n));
+    }
+    written = written && pellorin::FileSync(journal.Get());
   }
-  written = written && pellorin::FileSync(journal);
-  pellorin::FileCloseHandle(journal);
 
-  const pellorin::FileHandle out =
-      pellorin::FileOpenRW(c.scratch.c_str(), pellorin::FILE_MODE_READ_WRITE_SHARED, pellorin::FILE_ATTRIBUTE_NORMAL);
-  if (out == pellorin::INVALID_HANDLE_VALUE) return false;
+  const pellorin::UniqueFile file(
+      pellorin::FileOpenRW(c.scratch.c_str(), pellorin::FILE_MODE_READ_WRITE_SHARED, pellorin::FILE_ATTRIBUTE_NORMAL));
+  if (!file.Valid()) return false;
+  const pellorin::FileHandle out = file.Get();
   std::uint32_t appendAt = c.appendAt;
   for (std::uint32_t step = 1; step <= c.steps; ++step) {
     const pellorin::HeldBytes data = LoadWhole(c, step);
@@ -237,7 +240,6 @@ bool ReadWriteSameBytes(const ApplyCase& c, const pellorin::PatchIndex& index) {
   const std::vector<std::uint8_t> commit(c.commitBytes);
   written = written && WriteAll(out, appendAt, commit) &&
             WriteAll(out, 0, std::span(commit).first(pellorin::kHeaderSize)) && pellorin::FileSync(out);
-  pellorin::FileCloseHandle(out);
   return pellorin::FileRemove(c.scratchJournal) && written;
 }
 

@@ -50,9 +50,11 @@ public:
     std::filesystem::copy_file(pristine_, ArchivePath(), std::filesystem::copy_options::overwrite_existing);
   }
 
-  // Applies the package; false when the application refused it.
-  bool Apply() const {
+  // Applies the package, with the journal unless told otherwise; false when the application
+  // refused it.
+  bool Apply(bool keepJournal = true) const {
     RecordingHost host;
+    host.keepsJournals = keepJournal;
     host.kitDir = kitDir_;
     host.installDir = installDir_;
     ApplyArchivePatch(host, "itemspatch");

@@ -15,7 +15,7 @@
 #include "archive/MemberDataCheck.h"
 #include "archive/RPQVerify.h"
 #include "archive/ReadAt.h"
-#include "support/FileAccess.h"
+#include "support/UniqueFile.h"
 
 namespace {
 
@@ -35,8 +35,8 @@ double Verify(const std::string& path) {
 // The floor: each compressed member read and decompressed once, the tables already known.
 double RawDecompression(const std::string& path, const pellorin::LoadedArchive& tables) {
   return Seconds([&] {
-    const pellorin::FileHandle file =
-        pellorin::FileOpenRW(path.c_str(), pellorin::FILE_MODE_READ_SHARED, pellorin::FILE_ATTRIBUTE_NORMAL);
+    const pellorin::UniqueFile file(
+        pellorin::FileOpenRW(path.c_str(), pellorin::FILE_MODE_READ_SHARED, pellorin::FILE_ATTRIBUTE_NORMAL));
     std::vector<std::uint8_t> stored;
     std::vector<std::uint8_t> plain;
     for (const pellorin::RPQBlockEntry& b : tables.blockRing) {
@@ -44,11 +44,10 @@ double RawDecompression(const std::string& path, const pellorin::LoadedArchive& 
       stored.resize(std::max<std::size_t>(stored.size(), b.storedSize));
       plain.resize(std::max<std::size_t>(plain.size(), b.fileSize));
       lzo_uint produced = b.fileSize;
-      if (!pellorin::ReadAt(file, b.fileOffset, {stored.data(), b.storedSize}) ||
+      if (!pellorin::ReadAt(file.Get(), b.fileOffset, {stored.data(), b.storedSize}) ||
           lzo1x_decompress_safe(stored.data(), b.storedSize, plain.data(), &produced, nullptr) != LZO_E_OK)
         throw std::runtime_error("a member does not decompress");
     }
-    pellorin::FileCloseHandle(file);
   });
 }
 

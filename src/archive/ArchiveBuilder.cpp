@@ -87,7 +87,7 @@ std::string ListTextOf(const std::vector<ArchiveMember>& members) {
 std::optional<ArchiveAssembler> ArchiveAssembler::Start(const ArchivePlan& plan, std::uint64_t memberCount,
                                                         std::string* error) {
   const std::uint32_t size = plan.hashTableSize;
-  if (size == 0 || (size & (size - 1)) != 0) {
+  if (!ValidHashTableSize(size)) {
     Fail(error, "hashTableSize " + std::to_string(size) + " is not a power of two");
     return std::nullopt;
   }

@@ -5,13 +5,12 @@
 namespace pellorin {
 
 ArchiveReadingHold::ArchiveReadingHold(const std::string& path)
-    : handle_(FileOpenRW(path.c_str(), FILE_MODE_READ_SHARED, FILE_ATTRIBUTE_NORMAL)) {
-  held_ = Opened() && FileTakeHold(handle_, Hold::Reading);
+    : file_(FileOpenRW(path.c_str(), FILE_MODE_READ_SHARED, FILE_ATTRIBUTE_NORMAL)) {
+  held_ = Opened() && FileTakeHold(file_.Get(), Hold::Reading);
 }
 
 ArchiveReadingHold::~ArchiveReadingHold() {
-  if (held_) FileReleaseHold(handle_);
-  if (Opened()) FileCloseHandle(handle_);
+  if (held_) FileReleaseHold(file_.Get());
 }
 
 }  // namespace pellorin

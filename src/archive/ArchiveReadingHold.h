@@ -7,7 +7,7 @@
 // RPQ::ReadHold::UntilClose), such as a check of the whole file.
 #include <string>
 
-#include "support/FileAccess.h"
+#include "support/UniqueFile.h"
 
 namespace pellorin {
 
@@ -20,12 +20,12 @@ public:
   ArchiveReadingHold& operator=(const ArchiveReadingHold&) = delete;
 
   // False when the file could not be opened for reading (then nothing is held).
-  bool Opened() const { return handle_ != INVALID_HANDLE_VALUE; }
+  bool Opened() const { return file_.Valid(); }
   // False when it could not be opened, or an update holds it.
   bool Held() const { return held_; }
 
 private:
-  FileHandle handle_;
+  UniqueFile file_;
   bool held_ = false;
 };
 

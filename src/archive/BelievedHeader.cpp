@@ -10,6 +10,7 @@
 #include "archive/ReadAt.h"
 #include "support/FileAccess.h"
 #include "support/FileLifecycle.h"
+#include "support/UniqueFile.h"
 
 namespace pellorin {
 namespace {
@@ -34,11 +35,9 @@ std::optional<RPQHeader> ReadBelievedHeader(std::string_view path) {
   path = UpToNul(path);
   if (path.size() > kMaxNameLength) return std::nullopt;
   const std::string text(path);
-  const FileHandle handle = FileOpenRW(text.c_str(), FILE_MODE_READ_SHARED, FILE_ATTRIBUTE_NORMAL);
-  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-  std::optional<RPQHeader> header = HeaderUnderHold(handle, JournalPathFor(text));
-  FileCloseHandle(handle);
-  return header;
+  const UniqueFile file(FileOpenRW(text.c_str(), FILE_MODE_READ_SHARED, FILE_ATTRIBUTE_NORMAL));
+  if (!file.Valid()) return std::nullopt;
+  return HeaderUnderHold(file.Get(), JournalPathFor(text));
 }
 
 }  // namespace pellorin

@@ -11,6 +11,7 @@
 #include "platform/FolderSync.h"
 #include "support/Checksum.h"
 #include "support/FileLifecycle.h"
+#include "support/UniqueFile.h"
 
 namespace pellorin {
 namespace {
@@ -216,10 +217,10 @@ std::string FreeSetAsidePath(const std::string& journalPath) {
 Recovery RecoverArchive(FileHandle archive, const std::string& journalPath) {
   // Under its exact name only: a journal in another letter case is a case twin's.
   if (!JournalLiesAt(journalPath)) return Recovery::NoJournal;
-  const FileHandle journal = FileOpenRW(journalPath.c_str(), FILE_MODE_READ_WRITE_EXCLUSIVE, FILE_ATTRIBUTE_NORMAL);
-  if (journal == INVALID_HANDLE_VALUE) return Recovery::Failed;
+  const UniqueFile journal(FileOpenRW(journalPath.c_str(), FILE_MODE_READ_WRITE_EXCLUSIVE, FILE_ATTRIBUTE_NORMAL));
+  if (!journal.Valid()) return Recovery::Failed;
   std::vector<std::uint8_t> buffer;
-  const Verdict verdict = VerdictOn(archive, journal, buffer);
+  const Verdict verdict = VerdictOn(archive, journal.Get(), buffer);
   // Removed or set aside while still held, so that no other opener takes it up in between.
   Recovery recovery = Recovery::Failed;
   switch (verdict) {
@@ -237,7 +238,6 @@ Recovery RecoverArchive(FileHandle archive, const std::string& journalPath) {
                                                   : Recovery::RolledBack;
       break;
   }
-  FileCloseHandle(journal);
   return recovery;
 }
 

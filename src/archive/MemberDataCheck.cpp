@@ -5,28 +5,12 @@
 #include "archive/HashChains.h"
 #include "archive/NameHash.h"
 #include "archive/ReadAt.h"
-#include "support/FileAccess.h"
+#include "support/UniqueFile.h"
 
 namespace pellorin {
 namespace {
 
 using problem_text::N;
-
-class ReadOnlyFile {
-public:
-  explicit ReadOnlyFile(const std::string& path)
-      : handle_(FileOpenRW(path.c_str(), FILE_MODE_READ_SHARED, FILE_ATTRIBUTE_NORMAL)) {}
-  ~ReadOnlyFile() {
-    if (Valid()) FileCloseHandle(handle_);
-  }
-  ReadOnlyFile(const ReadOnlyFile&) = delete;
-  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-  bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  FileHandle Handle() const { return handle_; }
-
-private:
-  FileHandle handle_;
-};
 
 // The member's plain bytes (in one of the buffers), or the problem with them.
 struct Decoded {
@@ -83,7 +67,7 @@ std::string CompressedBytesCheck::Problem(std::span<const std::uint8_t> stored, 
 std::vector<std::string> CheckMemberData(const std::string& path, const LoadedArchive& tables) {
   ProblemLines problems;
   const RPQHeader& h = tables.header;
-  ReadOnlyFile file(path);
+  const UniqueFile file(FileOpenRW(path.c_str(), FILE_MODE_READ_SHARED, FILE_ATTRIBUTE_NORMAL));
   if (!file.Valid()) return {"cannot open " + path};
 
   CryptTable crypt;
@@ -98,7 +82,7 @@ std::vector<std::string> CheckMemberData(const std::string& path, const LoadedAr
                                              tables.hashTable[static_cast<std::size_t>(listSlot)].blockIndex) == index;
     // Only the list text's bytes matter beyond decompression; other stored members need no read.
     if (!b.IsCompressed() && !isList) continue;
-    const Decoded decoded = Decode(file.Handle(), check, stored, index, b);
+    const Decoded decoded = Decode(file.Get(), check, stored, index, b);
     if (!decoded.problem.empty()) {
       problems.Add([&] { return decoded.problem; });
       continue;

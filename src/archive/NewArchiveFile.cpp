@@ -19,22 +19,23 @@ NewArchiveFile::NewArchiveFile(const std::string& hostPath) : path_(hostPath) {
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return;
   RemoveStaleCopyTemps(ExtractFilePath(path_));
   temp_ = ExtractFilePath(path_) + CopyTempName(ExtractFileName(path_), std::random_device()());
-  file_ = FileCreateNew(temp_);
+  file_ = UniqueFile(FileCreateNew(temp_));
 }
 
 NewArchiveFile::~NewArchiveFile() {
   if (!Valid()) return;
-  FileCloseHandle(file_);
+  file_.Close();  // before its removal, which Windows refuses for a file still open
   FileRemove(temp_);
 }
 
 bool NewArchiveFile::Put(std::uint64_t position, std::span<const std::uint8_t> bytes) {
   if (!Valid() || position + bytes.size() > kMaxFilePosition) return false;
   if (bytes.empty()) return true;
-  if (FileSeekTo(file_, static_cast<std::int32_t>(position), FILE_BEGIN) != position) return false;
+  if (FileSeekTo(file_.Get(), static_cast<std::int32_t>(position), FILE_BEGIN) != position) return false;
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const std::uint32_t put = FileWriteCount(file_, bytes.data() + done, static_cast<std::uint32_t>(bytes.size() - done));
+    const std::uint32_t put =
+        FileWriteCount(file_.Get(), bytes.data() + done, static_cast<std::uint32_t>(bytes.size() - done));
     if (put == 0) return false;
     done += put;
   }
@@ -43,9 +44,8 @@ bool NewArchiveFile::Put(std::uint64_t position, std::span<const std::uint8_t> b
 
 bool NewArchiveFile::Commit() {
   if (!Valid()) return false;
-  const bool synced = FileSync(file_);
-  const bool closed = FileCloseHandle(file_) != 0;
-  file_ = INVALID_HANDLE_VALUE;
+  const bool synced = FileSync(file_.Get());
+  const bool closed = file_.Close();
   if (!synced || !closed || !FileRename(temp_, path_) || !SyncFolderOf(path_)) {
     FileRemove(temp_);
     return false;

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "support/FileAccess.h"
+#include "support/UniqueFile.h"
 
 namespace pellorin {
 
@@ -24,7 +24,7 @@ public:
   NewArchiveFile(const NewArchiveFile&) = delete;
   NewArchiveFile& operator=(const NewArchiveFile&) = delete;
 
-  bool Valid() const { return file_ != INVALID_HANDLE_VALUE; }
+  bool Valid() const { return file_.Valid(); }
   // Writes bytes at position; false when the write fails or would reach 2 GiB.
   bool Put(std::uint64_t position, std::span<const std::uint8_t> bytes);
   // Syncs the bytes, renames them over hostPath and syncs its folder, then removes the rollback
@@ -35,7 +35,7 @@ public:
 private:
   std::string path_;
   std::string temp_;
-  FileHandle file_ = INVALID_HANDLE_VALUE;
+  UniqueFile file_;
 };
 
 }  // namespace pellorin

@@ -8,22 +8,15 @@
 //
 // The library raises nothing and logs nothing: results are the codes of RPQResults.h (0 or a
 // non-negative count for success) or null from lookups.
-#include <array>
 #include <cstdint>
-#include <future>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "archive/NameHash.h"
 #include "archive/RPQFormat.h"
 #include "archive/RPQResults.h"
-#include "archive/RollbackJournal.h"
-#include "support/FileAccess.h"
-#include "support/Lzo.h"
 
 namespace pellorin {
 
@@ -52,7 +45,7 @@ public:
   std::int32_t Open(std::string_view path, ReadHold hold = ReadHold::WhileLoading);
   // The invariants (RPQVerify.h) that the last Open found broken, at most a few dozen
   // lines; empty after a success or when the file could not be opened or read.
-  const std::vector<std::string>& OpenProblems() const { return openProblems; }
+  const std::vector<std::string>& OpenProblems() const;
   // Closes the archive, if any. An update not committed is rolled back (the archive is as it
   // was before BeginUpdate); one committed but not yet stamped by SetVersion is kept, since
   // the file is whole, unstamped, so that the package applies again.
@@ -80,9 +73,10 @@ public:
   // Name hash of kind 0, 1 or 2 (NameHash.h); stops at an embedded NUL.
   std::uint32_t HashName(std::string_view name, std::uint32_t kind) const;
 
-  // Updating, in this order: BeginUpdate, any number of UpdateFile, Commit, SetVersion. A
-  // write that fails rolls the archive back at once to what it was at BeginUpdate (the
-  // tables here are read again from it) and ends the update with RPQ_WRITE_FAILED.
+  // Updating, in this order: BeginUpdate, any number of UpdateFile, Commit, SetVersion (the
+  // states these calls move the object through are drawn in RPQImpl.h). A write that fails
+  // rolls the archive back at once to what it was at BeginUpdate (the tables here are read
+  // again from it) and ends the update with RPQ_WRITE_FAILED.
   //
   // From BeginUpdate (or a SetVersion on its own) until the transaction is stamped or rolled
   // back, this object holds the archive (FileTakeHold). It takes the hold first and then
@@ -151,94 +145,29 @@ public:
   // as before the update and the stamp).
   std::int32_t SetVersion(std::uint32_t major, std::uint32_t minor);
 
+  // Whether this object's transactions keep a rollback journal, from the next BeginUpdate or
+  // lone SetVersion on: they do unless told to skip it, which only a measure of what the
+  // journal costs does, since a transaction without one that is cut short leaves the archive
+  // damaged.
+  enum class Journal { Kept, Skipped };
+  void SetJournal(Journal journal);
+
   // Read-only views for callers that check or report.
-  bool IsOpen() const { return header.has_value(); }
-  const RPQHeader* Header() const { return header ? &*header : nullptr; }
-  std::span<const RPQHashEntry> HashTable() const { return hashTable; }
+  bool IsOpen() const;
+  const RPQHeader* Header() const;
+  std::span<const RPQHashEntry> HashTable() const;
   // The block ring by ring index (hashTableSize positions; those not in use are zero).
-  std::span<const RPQBlockEntry> BlockRing() const { return blockTable; }
-  bool Updating() const { return listBuffer != nullptr; }
+  std::span<const RPQBlockEntry> BlockRing() const;
+  // From a BeginUpdate that succeeded to its Commit, a failed write or Close.
+  bool Updating() const;
 
 private:
   friend struct RPQTestAccess;
 
-  // Where UpdateFile puts an offer of a lowered name, and the block it replaces.
-  enum class Placement { Add, NoBlock, LeaveAlone, Append, InPlace };
-  struct Placed {
-    Placement placement;
-    RPQBlockEntry* block;
-  };
-  Placed Place(std::string_view lowered, std::uint32_t storedSize, std::uint32_t major, std::uint32_t minor);
-
-  std::int32_t AddFile(std::string_view name, const std::uint8_t* data, std::uint32_t storedSize,
-                       std::uint32_t fileSize, std::uint32_t flags, std::uint32_t major, std::uint32_t minor);
-  std::int32_t ReplaceInPlace(std::string_view name, const std::uint8_t* data, std::uint32_t storedSize,
-                              std::uint32_t fileSize, std::uint32_t flags, std::uint32_t major, std::uint32_t minor);
-  std::int32_t ReplaceAppend(std::string_view name, const std::uint8_t* data, std::uint32_t storedSize,
-                             std::uint32_t fileSize, std::uint32_t flags, std::uint32_t major, std::uint32_t minor);
-  // The entries the block ring still takes. It never fills up: a ring whose next index is its
-  // start is read as empty, so one of its hashTableSize entries always stays free.
-  std::uint32_t FreeRingEntries() const;
-  // Claims a hash slot for a new name (HashChains.h); the caller sets entry->blockIndex.
-  std::int32_t AllocHashSlot(std::string_view name, RPQHashEntry*& entry, std::uint32_t& slot);
-  // Recomputes blockCount from the ring indices and writes the ring's entries in use at
-  // header->blockTableOffset in one write; the table then ends blockCount * 28 bytes further.
-  std::int32_t WriteBlockTable();
-  // The one place where an update writes to the file (the journal alone writes its mark and
-  // puts the archive back): saves the old bytes to the journal, then seeks to position and
-  // writes all of bytes; or fails the update (FailWrites) and returns RPQ_WRITE_FAILED (also
-  // for every write after a failed one).
-  std::int32_t WriteAt(std::uint32_t position, std::span<const std::uint8_t> bytes);
-  // Takes the hold of a transaction (in place of a Reading hold kept from Open) and makes
-  // sure the file is still what this object loaded; RPQ_OK, or RPQ_IN_USE or RPQ_BEING_READ
-  // with no hold.
-  std::int32_t HoldUnchanged();
-  // Starts the journal of a transaction that will overwrite the ranges (the hold taken);
-  // false, with the hold released, when it cannot be made.
-  bool BeginJournal(std::span<const ByteRange> ranges);
-  // Ends a committed transaction, keeping it: syncs the archive, then removes the journal,
-  // and releases the hold; false (and the writes failed) when either fails.
-  bool KeepCommitted();
-  // After a failed write: no more writes, and the archive rolled back from the journal, its
-  // tables read here again; the hold released.
-  void FailWrites();
-  // Whether member data ending at dataEnd still leaves room below 2 GiB for what Commit
-  // writes behind it: the list text of listLength bytes at its worst-case compressed size
-  // and both tables.
-  bool FitsBelowLimit(std::uint64_t dataEnd, std::uint32_t listLength, std::uint32_t blockCount) const;
-  void EndUpdate();
-  // The list text of length bytes compressed (compressedSize its length): ForeseeList's when
-  // it foresaw this text, else compressed now; nullptr when that fails.
-  const std::uint8_t* PackedListText(std::uint32_t length, std::uint32_t& compressedSize);
-
-  std::array<char, kNameBufferSize> archivePath{};
-  std::vector<RPQHashEntry> hashTable;
-  std::vector<RPQBlockEntry> blockTable;  // the block ring, by ring index
-  std::uint32_t slotCount = 0;
-  std::uint32_t slotMask = 0;
-  FileHandle fileHandle = 0;  // 0: no file
-  CryptTable cryptTable;
-  std::optional<RPQHeader> header;
-  TLzo compressor;
-  std::unique_ptr<std::uint8_t[]> listBuffer;  // listCapacity + 16 bytes while an update is open
-  std::uint32_t listCapacity = 0;
-  // ForeseeList's text and its compression, with a work area of its own (the shared one may
-  // be in use on this thread meanwhile); the result is the compressed bytes, or nullptr. The
-  // compression is waited for before the text and the packer go (the future is destroyed
-  // first).
-  struct ForeseenList {
-    std::vector<std::uint8_t> text;
-    TLzo packer{LzoWorkMemory::Own};
-    std::future<const std::uint8_t*> packed;
-  };
-  std::unique_ptr<ForeseenList> foreseenList;  // while an update is open
-  std::uint32_t firstFreeSlot = 0;             // no free hash slot lies below it
-  bool writeFailed = false;                    // a write of this archive failed: no more writes, no success
-  std::string journalPath;                     // beside the open archive
-  RollbackJournal journal;   // active from BeginUpdate (or a lone SetVersion) to the end of the transaction
-  bool committed = false;    // Commit succeeded; the transaction waits for SetVersion
-  bool readingHeld = false;  // the Reading hold of Open is kept (ReadHold::UntilClose)
-  std::vector<std::string> openProblems;
+  // The fields and the private steps (RPQImpl.h), kept out of this header so that its
+  // users see the operations alone.
+  struct Impl;
+  std::unique_ptr<Impl> impl;
 };
 
 }  // namespace pellorin

@@ -7,6 +7,7 @@
 //   blockTableOffset  blockCount RPQBlockEntry records, in ring order from blockRingStart
 //   hashTableOffset   hashTableSize RPQHashEntry records, slot 0 first
 //   fileOffset        each member's storedSize stored bytes
+#include <bit>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -30,6 +31,10 @@ inline constexpr std::string_view kListFileName = "(listfile)";
 
 // Block flags bit 0: the stored bytes are one LZO1X stream.
 inline constexpr std::uint32_t kBlockCompressed = 1;
+
+// hashTableSize is a power of two, so that a name's home slot is the low bits of its first
+// hash (HashChains.h).
+inline bool ValidHashTableSize(std::uint32_t size) { return std::has_single_bit(size); }
 
 struct RPQHeader {
   std::uint32_t archiveSize = 0;

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "archive/MemberName.h"
-#include "archive/RPQ.h"
+#include "archive/RPQImpl.h"
 
 namespace pellorin {
 
-std::uint32_t RPQ::FreeRingEntries() const { return slotCount - 1 - header->blockCount; }
+std::uint32_t RPQ::Impl::FreeRingEntries() const { return slotCount - 1 - header.blockCount; }
 
-std::int32_t RPQ::CheckRoom(std::span<const Offer> offers) {
+std::int32_t RPQ::Impl::CheckRoom(std::span<const Offer> offers) {
   if (!IsOpen()) return RPQ_NOT_OPEN;
   std::vector<NameHashes> added;
   try {

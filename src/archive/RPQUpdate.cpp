@@ -10,7 +10,7 @@
 
 #include "archive/HashChains.h"
 #include "archive/MemberName.h"
-#include "archive/RPQ.h"
+#include "archive/RPQImpl.h"
 #include "archive/RPQVerify.h"
 #include "archive/ReadAt.h"
 #include "platform/CopyFile.h"
@@ -41,16 +41,16 @@ void AppendListName(std::uint8_t* text, std::size_t oldLength, std::string_view 
 
 }  // namespace
 
-std::int32_t RPQ::BeginUpdate() {
-  if (!IsOpen()) return RPQ_NOT_OPEN;
-  if (writeFailed) return RPQ_WRITE_FAILED;
-  if (Updating()) return RPQ_UPDATE_OPEN;
+std::int32_t RPQ::Impl::BeginUpdate() {
+  if (state == RPQState::Closed) return RPQ_NOT_OPEN;
+  if (state == RPQState::Failed) return RPQ_WRITE_FAILED;
+  if (state == RPQState::Updating) return RPQ_UPDATE_OPEN;
   const RPQHashEntry* entry = FindHashEntry(kListFileName);
   const RPQBlockEntry* list = FindBlock(kListFileName);
   if (list == nullptr) return RPQ_NO_UPDATE;
-  if (!CheckUpdatable(*header, hashTable, blockTable, static_cast<std::uint32_t>(entry->blockIndex)).empty())
+  if (!CheckUpdatable(header, hashTable, blockTable, static_cast<std::uint32_t>(entry->blockIndex)).empty())
     return RPQ_NOT_UPDATABLE;
-  if (committed && !KeepCommitted()) return RPQ_WRITE_FAILED;
+  if (state == RPQState::Committed && !KeepCommitted()) return RPQ_WRITE_FAILED;
   if (const std::int32_t held = HoldUnchanged(); held != RPQ_OK) return held;
   // A new archive cut short may have left a temporary file as large as the archive beside it.
   RemoveStaleCopyTemps(ExtractFilePath(journalPath));
@@ -59,13 +59,13 @@ std::int32_t RPQ::BeginUpdate() {
   listCapacity = textLength + kListHeadroom;
   listBuffer.reset(new (std::nothrow) std::uint8_t[std::size_t{listCapacity} + kSlack]);
   if (listBuffer == nullptr) {
-    FileReleaseHold(fileHandle);
+    FileReleaseHold(fileHandle.Get());
     return RPQ_NO_MEMORY;
   }
   const std::int32_t read = ReadFile(kListFileName, listBuffer.get());
   if (read != static_cast<std::int32_t>(textLength)) {
     EndUpdate();
-    FileReleaseHold(fileHandle);
+    FileReleaseHold(fileHandle.Get());
     return read < 0 ? read : RPQ_READ_FAILED;
   }
   // New members and the tables go over the list file's data and whatever follows it: their
@@ -75,13 +75,14 @@ std::int32_t RPQ::BeginUpdate() {
     EndUpdate();
     return RPQ_WRITE_FAILED;
   }
+  state = RPQState::Updating;
   return read;
 }
 
-std::int32_t RPQ::UpdateFile(std::string_view name, const std::uint8_t* data, std::uint32_t storedSize,
-                             std::uint32_t fileSize, std::uint32_t flags, std::uint32_t major, std::uint32_t minor) {
-  if (!Updating()) return RPQ_NO_UPDATE;
-  if (writeFailed) return RPQ_WRITE_FAILED;
+std::int32_t RPQ::Impl::UpdateFile(std::string_view name, const std::uint8_t* data, std::uint32_t storedSize,
+                                   std::uint32_t fileSize, std::uint32_t flags, std::uint32_t major, std::uint32_t minor) {
+  if (state == RPQState::Failed) return RPQ_WRITE_FAILED;
+  if (state != RPQState::Updating) return RPQ_NO_UPDATE;
   if (!FitsNameBuffer(name) || IsListFileName(name)) return RPQ_NAME_REFUSED;
   if (data == nullptr && storedSize != 0) return RPQ_READ_FAILED;
   const LoweredName lowered(name);
@@ -100,7 +101,8 @@ std::int32_t RPQ::UpdateFile(std::string_view name, const std::uint8_t* data, st
   return RPQ_NO_BLOCK;
 }
 
-RPQ::Placed RPQ::Place(std::string_view lowered, std::uint32_t storedSize, std::uint32_t major, std::uint32_t minor) {
+RPQ::Impl::Placed RPQ::Impl::Place(std::string_view lowered, std::uint32_t storedSize, std::uint32_t major,
+                                   std::uint32_t minor) {
   if (FindHashEntry(lowered) == nullptr) return {Placement::Add, nullptr};
   RPQBlockEntry* block = FindBlock(lowered);
   if (block == nullptr) return {Placement::NoBlock, nullptr};
@@ -108,15 +110,15 @@ RPQ::Placed RPQ::Place(std::string_view lowered, std::uint32_t storedSize, std::
   return {storedSize > block->storedSize ? Placement::Append : Placement::InPlace, block};
 }
 
-bool RPQ::Replaces(std::string_view name, std::uint32_t major, std::uint32_t minor) {
-  if (!Updating() || !FitsNameBuffer(name) || IsListFileName(name)) return false;
+bool RPQ::Impl::Replaces(std::string_view name, std::uint32_t major, std::uint32_t minor) {
+  if (state != RPQState::Updating || !FitsNameBuffer(name) || IsListFileName(name)) return false;
   const Placement placement = Place(LoweredName(name).View(), 0, major, minor).placement;
   return placement == Placement::Append || placement == Placement::InPlace;
 }
 
-std::int32_t RPQ::ProtectOffers(std::span<const Offer> offers) {
-  if (!Updating()) return RPQ_NO_UPDATE;
-  if (writeFailed) return RPQ_WRITE_FAILED;
+std::int32_t RPQ::Impl::ProtectOffers(std::span<const Offer> offers) {
+  if (state == RPQState::Failed) return RPQ_WRITE_FAILED;
+  if (state != RPQState::Updating) return RPQ_NO_UPDATE;
   std::vector<ByteRange> ranges;
   try {
     for (const Offer& offer : offers) {
@@ -134,8 +136,8 @@ std::int32_t RPQ::ProtectOffers(std::span<const Offer> offers) {
   return RPQ_WRITE_FAILED;
 }
 
-std::int32_t RPQ::AddFile(std::string_view name, const std::uint8_t* data, std::uint32_t storedSize,
-                          std::uint32_t fileSize, std::uint32_t flags, std::uint32_t major, std::uint32_t minor) {
+std::int32_t RPQ::Impl::AddFile(std::string_view name, const std::uint8_t* data, std::uint32_t storedSize,
+                                std::uint32_t fileSize, std::uint32_t flags, std::uint32_t major, std::uint32_t minor) {
   const LoweredName lowered(name);
   const std::string_view lower = lowered.View();
   RPQBlockEntry* list = FindBlock(kListFileName);
@@ -146,7 +148,7 @@ std::int32_t RPQ::AddFile(std::string_view name, const std::uint8_t* data, std::
   const std::uint32_t oldLength = list->fileSize;
   const std::uint64_t newLength = std::uint64_t{oldLength} + lower.size() + 1;
   if (newLength > kMaxFilePosition || !FitsBelowLimit(std::uint64_t{list->fileOffset} + storedSize,
-                                                      static_cast<std::uint32_t>(newLength), header->blockCount + 1))
+                                                      static_cast<std::uint32_t>(newLength), header.blockCount + 1))
     return RPQ_TOO_LARGE;
 
   RPQHashEntry* entry = nullptr;
@@ -167,7 +169,7 @@ std::int32_t RPQ::AddFile(std::string_view name, const std::uint8_t* data, std::
   AppendListName(listBuffer.get(), oldLength, lower);
   list->fileSize = newLen;
 
-  const std::uint32_t ringIndex = header->blockRingNext;
+  const std::uint32_t ringIndex = header.blockRingNext;
   entry->blockIndex = static_cast<std::int32_t>(ringIndex);
   RPQBlockEntry& block = blockTable[ringIndex];
   block.hashSlot = slot;
@@ -178,15 +180,15 @@ std::int32_t RPQ::AddFile(std::string_view name, const std::uint8_t* data, std::
   block.versionMajor = major;
   block.versionMinor = minor;
   list->fileOffset += storedSize;
-  header->blockRingNext = ringIndex + 1 == slotCount ? 0 : ringIndex + 1;
-  header->blockCount += 1;
+  header.blockRingNext = ringIndex + 1 == slotCount ? 0 : ringIndex + 1;
+  header.blockCount += 1;
   // Last: a failed write rolls the archive back and reads these tables again from it.
   return WriteAt(block.fileOffset, std::span(data, storedSize));
 }
 
-std::int32_t RPQ::ReplaceInPlace(std::string_view name, const std::uint8_t* data, std::uint32_t storedSize,
-                                 std::uint32_t fileSize, std::uint32_t /*flags*/, std::uint32_t major,
-                                 std::uint32_t minor) {
+std::int32_t RPQ::Impl::ReplaceInPlace(std::string_view name, const std::uint8_t* data, std::uint32_t storedSize,
+                                       std::uint32_t fileSize, std::uint32_t /*flags*/, std::uint32_t major,
+                                       std::uint32_t minor) {
   RPQBlockEntry* block = FindBlock(name);
   if (block == nullptr) return RPQ_NO_BLOCK;
   block->flags |= kBlockCompressed;
@@ -197,14 +199,14 @@ std::int32_t RPQ::ReplaceInPlace(std::string_view name, const std::uint8_t* data
   return WriteAt(block->fileOffset, std::span(data, storedSize));
 }
 
-std::int32_t RPQ::ReplaceAppend(std::string_view name, const std::uint8_t* data, std::uint32_t storedSize,
-                                std::uint32_t fileSize, std::uint32_t /*flags*/, std::uint32_t major,
-                                std::uint32_t minor) {
+std::int32_t RPQ::Impl::ReplaceAppend(std::string_view name, const std::uint8_t* data, std::uint32_t storedSize,
+                                      std::uint32_t fileSize, std::uint32_t /*flags*/, std::uint32_t major,
+                                      std::uint32_t minor) {
   RPQBlockEntry* block = FindBlock(name);
   RPQBlockEntry* list = FindBlock(kListFileName);
   if (list == nullptr) return RPQ_NO_UPDATE;
   if (block == nullptr) return RPQ_NO_BLOCK;
-  if (!FitsBelowLimit(std::uint64_t{list->fileOffset} + storedSize, list->fileSize, header->blockCount))
+  if (!FitsBelowLimit(std::uint64_t{list->fileOffset} + storedSize, list->fileSize, header.blockCount))
     return RPQ_TOO_LARGE;
   block->flags |= kBlockCompressed;
   block->fileOffset = list->fileOffset;
@@ -216,7 +218,7 @@ std::int32_t RPQ::ReplaceAppend(std::string_view name, const std::uint8_t* data,
   return WriteAt(block->fileOffset, std::span(data, storedSize));
 }
 
-std::int32_t RPQ::AllocHashSlot(std::string_view name, RPQHashEntry*& entry, std::uint32_t& slot) {
+std::int32_t RPQ::Impl::AllocHashSlot(std::string_view name, RPQHashEntry*& entry, std::uint32_t& slot) {
   entry = nullptr;
   slot = 0;
   const SlotClaim claim = ClaimHashSlot(hashTable, firstFreeSlot, HashNameAll(cryptTable, name));
@@ -226,9 +228,9 @@ std::int32_t RPQ::AllocHashSlot(std::string_view name, RPQHashEntry*& entry, std
   return RPQ_OK;
 }
 
-void RPQ::ForeseeList(std::span<const Offer> offers) {
+void RPQ::Impl::ForeseeList(std::span<const Offer> offers) {
   foreseenList.reset();
-  if (!Updating() || writeFailed) return;
+  if (state != RPQState::Updating) return;
   const RPQBlockEntry* list = FindBlock(kListFileName);
   if (list == nullptr || list->fileSize == 0) return;
   try {
@@ -260,7 +262,7 @@ void RPQ::ForeseeList(std::span<const Offer> offers) {
   }
 }
 
-const std::uint8_t* RPQ::PackedListText(std::uint32_t length, std::uint32_t& compressedSize) {
+const std::uint8_t* RPQ::Impl::PackedListText(std::uint32_t length, std::uint32_t& compressedSize) {
   if (foreseenList != nullptr && foreseenList->packed.valid()) {
     const std::uint8_t* packed = foreseenList->packed.get();
     const std::vector<std::uint8_t>& text = foreseenList->text;
@@ -274,16 +276,16 @@ const std::uint8_t* RPQ::PackedListText(std::uint32_t length, std::uint32_t& com
   return packed;
 }
 
-std::int32_t RPQ::Commit() {
-  if (!IsOpen() || !Updating()) return RPQ_NO_UPDATE;
-  if (writeFailed) return RPQ_WRITE_FAILED;
+std::int32_t RPQ::Impl::Commit() {
+  if (state == RPQState::Failed) return RPQ_WRITE_FAILED;
+  if (state != RPQState::Updating) return RPQ_NO_UPDATE;
   RPQBlockEntry* list = FindBlock(kListFileName);
   if (list == nullptr) return RPQ_NO_UPDATE;
 
   std::uint32_t packedSize = 0;
   const std::uint8_t* packed = PackedListText(list->fileSize, packedSize);
   if (packed == nullptr) return RPQ_COMPRESS_FAILED;
-  const std::uint32_t blockCount = RingCount(header->blockRingStart, header->blockRingNext, slotCount);
+  const std::uint32_t blockCount = RingCount(header.blockRingStart, header.blockRingNext, slotCount);
   if (std::uint64_t{list->fileOffset} + packedSize + std::uint64_t{blockCount} * kBlockEntrySize +
           std::uint64_t{slotCount} * kHashEntrySize >
       kMaxFilePosition)
@@ -293,97 +295,99 @@ std::int32_t RPQ::Commit() {
   list->storedSize = packedSize;
   if (std::int32_t written = WriteAt(list->fileOffset, {packed, packedSize}); written < 0) return written;
 
-  header->blockTableOffset = list->fileOffset + packedSize;
+  header.blockTableOffset = list->fileOffset + packedSize;
   if (std::int32_t written = WriteBlockTable(); written < 0) return written;
 
-  header->hashTableOffset = header->blockTableOffset + header->blockCount * kBlockEntrySize;
+  header.hashTableOffset = header.blockTableOffset + header.blockCount * kBlockEntrySize;
   std::vector<std::uint8_t> table(std::size_t{slotCount} * kHashEntrySize);
   EncodeHashEntries(hashTable, table);
-  if (std::int32_t written = WriteAt(header->hashTableOffset, table); written < 0) return written;
+  if (std::int32_t written = WriteAt(header.hashTableOffset, table); written < 0) return written;
 
-  const std::uint32_t length = FileLength(fileHandle);
+  const std::uint32_t length = FileLength(fileHandle.Get());
   if (length == INVALID_SET_FILE_POINTER) {
-    writeFailed = true;
+    FailWrites();
     return RPQ_WRITE_FAILED;
   }
-  header->archiveSize = length;
+  header.archiveSize = length;
   std::array<std::uint8_t, kHeaderSize> head{};
-  EncodeHeader(*header, head);
+  EncodeHeader(header, head);
   if (std::int32_t written = WriteAt(kHeaderOffset, head); written < 0) return written;
   EndUpdate();
-  committed = true;
+  state = RPQState::Committed;
   return RPQ_OK;
 }
 
-std::int32_t RPQ::WriteBlockTable() {
-  const std::uint32_t start = header->blockRingStart;
-  header->blockCount = RingCount(start, header->blockRingNext, slotCount);
-  const RingRuns runs = BlockTableRuns(start, header->blockCount, slotCount);
-  std::vector<std::uint8_t> bytes(std::size_t{header->blockCount} * kBlockEntrySize);
+std::int32_t RPQ::Impl::WriteBlockTable() {
+  const std::uint32_t start = header.blockRingStart;
+  header.blockCount = RingCount(start, header.blockRingNext, slotCount);
+  const RingRuns runs = BlockTableRuns(start, header.blockCount, slotCount);
+  std::vector<std::uint8_t> bytes(std::size_t{header.blockCount} * kBlockEntrySize);
   const std::span<std::uint8_t> out(bytes);
   const std::span<const RPQBlockEntry> ring(blockTable);
   EncodeBlockEntries(ring.subspan(runs.head.first, runs.head.count),
                      out.first(std::size_t{runs.head.count} * kBlockEntrySize));
   EncodeBlockEntries(ring.first(runs.tail.count), out.subspan(std::size_t{runs.head.count} * kBlockEntrySize));
-  return WriteAt(header->blockTableOffset, bytes);
+  return WriteAt(header.blockTableOffset, bytes);
 }
 
-std::int32_t RPQ::SetVersion(std::uint32_t major, std::uint32_t minor) {
-  if (!IsOpen()) return RPQ_NOT_OPEN;
-  if (writeFailed) return RPQ_WRITE_FAILED;
-  if (Updating()) return RPQ_UPDATE_OPEN;
+std::int32_t RPQ::Impl::SetVersion(std::uint32_t major, std::uint32_t minor) {
+  if (state == RPQState::Closed) return RPQ_NOT_OPEN;
+  if (state == RPQState::Failed) return RPQ_WRITE_FAILED;
+  if (state == RPQState::Updating) return RPQ_UPDATE_OPEN;
   // After Commit the header was saved at BeginUpdate; on its own the stamp saves it now.
-  if (!committed) {
+  if (state == RPQState::Open) {
     if (const std::int32_t held = HoldUnchanged(); held != RPQ_OK) return held;
     if (!BeginJournal({})) return RPQ_WRITE_FAILED;
   }
-  header->versionMajor = major;
-  header->versionMinor = minor;
+  header.versionMajor = major;
+  header.versionMinor = minor;
   std::array<std::uint8_t, kHeaderSize> head{};
-  EncodeHeader(*header, head);
+  EncodeHeader(header, head);
   if (std::int32_t written = WriteAt(kHeaderOffset, head); written < 0) return written;
   // The stamp is on the disk: removing the journal commits the transaction.
-  committed = true;
+  state = RPQState::Committed;
   return KeepCommitted() ? RPQ_OK : RPQ_WRITE_FAILED;
 }
 
-std::int32_t RPQ::WriteAt(std::uint32_t position, std::span<const std::uint8_t> bytes) {
-  if (writeFailed || fileHandle == 0) return RPQ_WRITE_FAILED;
+std::int32_t RPQ::Impl::WriteAt(std::uint32_t position, std::span<const std::uint8_t> bytes) {
+  if (state == RPQState::Closed || state == RPQState::Failed) return RPQ_WRITE_FAILED;
   if (bytes.empty()) return RPQ_OK;
   const ByteRange written[] = {{position, position + bytes.size()}};
-  if (!journal.Protect(written) || !WriteAllAt(fileHandle, position, bytes)) {
+  if (!journal.Protect(written) || !WriteAllAt(fileHandle.Get(), position, bytes)) {
     FailWrites();
     return RPQ_WRITE_FAILED;
   }
   return RPQ_OK;
 }
 
-bool RPQ::BeginJournal(std::span<const ByteRange> ranges) {
-  const std::uint32_t length = FileLength(fileHandle);
-  if (length != INVALID_SET_FILE_POINTER && journal.Begin(fileHandle, journalPath, length, ranges)) return true;
-  FileReleaseHold(fileHandle);
+bool RPQ::Impl::BeginJournal(std::span<const ByteRange> ranges) {
+  const std::uint32_t length = FileLength(fileHandle.Get());
+  if (length != INVALID_SET_FILE_POINTER &&
+      (journalMode == Journal::Skipped || journal.Begin(fileHandle.Get(), journalPath, length, ranges)))
+    return true;
+  FileReleaseHold(fileHandle.Get());
   return false;
 }
 
-bool RPQ::KeepCommitted() {
-  committed = false;
+bool RPQ::Impl::KeepCommitted() {
+  state = RPQState::Open;
   // The update's writes and the stamp, none of them synced yet, reach the disk before the
   // archive's mark and then the journal that can undo them go.
-  if (FileSync(fileHandle) && journal.Finish()) {
-    FileReleaseHold(fileHandle);
+  if (FileSync(fileHandle.Get()) && journal.Finish()) {
+    FileReleaseHold(fileHandle.Get());
     return true;
   }
   FailWrites();
   return false;
 }
 
-bool RPQ::FitsBelowLimit(std::uint64_t dataEnd, std::uint32_t listLength, std::uint32_t blockCount) const {
+bool RPQ::Impl::FitsBelowLimit(std::uint64_t dataEnd, std::uint32_t listLength, std::uint32_t blockCount) const {
   const std::uint64_t end = dataEnd + TLzo::WorstCaseSize(listLength) + std::uint64_t{blockCount} * kBlockEntrySize +
                             std::uint64_t{slotCount} * kHashEntrySize;
   return end <= kMaxFilePosition;
 }
 
-void RPQ::EndUpdate() {
+void RPQ::Impl::EndUpdate() {
   foreseenList.reset();
   listBuffer.reset();
   listCapacity = 0;

@@ -8,6 +8,7 @@
 #include "archive/NameHash.h"
 #include "archive/ReadAt.h"
 #include "support/FileAccess.h"
+#include "support/UniqueFile.h"
 
 namespace pellorin {
 namespace {
@@ -16,15 +17,13 @@ constexpr std::uint64_t kTwoGiB = std::uint64_t{1} << 31;
 
 using problem_text::N;
 
-bool PowerOfTwo(std::uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
-
 }  // namespace
 
 std::vector<std::string> CheckHeader(const RPQHeader& h, std::uint64_t fileLength) {
   ProblemLines problems;
   if (fileLength >= kTwoGiB)
     problems.Add([&] { return "6: the file is 2 GiB or longer (" + N(fileLength) + " bytes)"; });
-  if (!PowerOfTwo(h.hashTableSize)) {
+  if (!ValidHashTableSize(h.hashTableSize)) {
     problems.Add([&] { return "1: hashTableSize " + N(h.hashTableSize) + " is not a power of two"; });
     return problems.Take();
   }
@@ -260,8 +259,9 @@ std::vector<std::string> CheckArchive(std::span<const std::uint8_t> file, Archiv
 
 std::vector<std::string> CheckArchiveFile(const std::string& path, ArchiveUse use, LoadedArchive* tables) {
   // Checking never takes the file from anyone.
-  FileHandle handle = FileOpenRW(path.c_str(), FILE_MODE_READ_SHARED, FILE_ATTRIBUTE_NORMAL);
-  if (handle == INVALID_HANDLE_VALUE) return {"cannot open " + path};
+  const UniqueFile file(FileOpenRW(path.c_str(), FILE_MODE_READ_SHARED, FILE_ATTRIBUTE_NORMAL));
+  if (!file.Valid()) return {"cannot open " + path};
+  const FileHandle handle = file.Get();
   const std::uint32_t length = FileLength(handle);
   std::vector<std::string> result;
   if (length == INVALID_SET_FILE_POINTER) {
@@ -272,7 +272,6 @@ std::vector<std::string> CheckArchiveFile(const std::string& path, ArchiveUse us
     };
     result = CheckThrough(length, read, use, "cannot read " + path, tables);
   }
-  FileCloseHandle(handle);
   return result;
 }
 

@@ -18,12 +18,9 @@ namespace {
 // Old bytes go to the journal in writes of about this size.
 constexpr std::size_t kChunk = std::size_t{1} << 20;
 
-bool journalEnabled = true;
 std::uint64_t largestJournal = 0;
 
 }  // namespace
-
-void SetJournalEnabled(bool enabled) { journalEnabled = enabled; }
 
 std::uint64_t TakeLargestJournalLength() { return std::exchange(largestJournal, 0); }
 
@@ -31,12 +28,11 @@ RollbackJournal::~RollbackJournal() { Close(); }
 
 bool RollbackJournal::Begin(FileHandle archive, std::string path, std::uint32_t archiveLength,
                             std::span<const ByteRange> ranges) {
-  if (!journalEnabled) return true;
   if (Active()) return false;
   const FileHandle handle = FileCreateNew(path);
   if (handle == INVALID_HANDLE_VALUE) return false;
   archive_ = archive;
-  handle_ = handle;
+  handle_ = UniqueFile(handle);
   path_ = std::move(path);
   archiveLength_ = archiveLength;
   head_.archiveLength = archiveLength;
@@ -74,7 +70,7 @@ bool RollbackJournal::Finish() {
 bool RollbackJournal::RollBack() {
   if (!Active()) return false;
   // Bytes still pending were never synced, so the archive was not written over them.
-  const Restore restored = RestoreFromJournal(archive_, handle_);
+  const Restore restored = RestoreFromJournal(archive_, handle_.Get());
   const bool done = restored != Restore::Failed && RemoveJournal(path_);
   Close();
   return done;
@@ -129,14 +125,15 @@ bool RollbackJournal::SaveStamp() {
 
 bool RollbackJournal::Flush() {
   if (pending_.empty()) return true;
-  if (length_ > kMaxFilePosition || !WriteAllAt(handle_, static_cast<std::uint32_t>(length_), pending_)) return false;
+  if (length_ > kMaxFilePosition || !WriteAllAt(handle_.Get(), static_cast<std::uint32_t>(length_), pending_))
+    return false;
   length_ += pending_.size();
   largestJournal = std::max(largestJournal, length_);
   pending_.clear();
   return true;
 }
 
-bool RollbackJournal::Sync() { return Flush() && FileSync(handle_); }
+bool RollbackJournal::Sync() { return Flush() && FileSync(handle_.Get()); }
 
 bool RollbackJournal::Abandon() {
   FileRemove(path_);
@@ -146,9 +143,8 @@ bool RollbackJournal::Abandon() {
 
 // Forgets everything but the path.
 void RollbackJournal::Close() {
-  if (handle_ != 0) FileCloseHandle(handle_);
+  handle_.Close();
   archive_ = 0;
-  handle_ = 0;
   archiveLength_ = 0;
   head_ = JournalHead();
   length_ = 0;

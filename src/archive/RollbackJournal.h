@@ -10,7 +10,7 @@
 
 #include "archive/ByteRanges.h"
 #include "archive/JournalFormat.h"
-#include "support/FileAccess.h"
+#include "support/UniqueFile.h"
 
 namespace pellorin {
 
@@ -23,14 +23,14 @@ public:
   RollbackJournal(const RollbackJournal&) = delete;
   RollbackJournal& operator=(const RollbackJournal&) = delete;
 
-  bool Active() const { return handle_ != 0; }
+  bool Active() const { return handle_.Valid(); }
 
   // Starts the journal of an update of archive (open for reading and writing, archiveLength
   // bytes long): creates it at path (there must be none) with the archive's head, saves the
   // ranges (clipped to archiveLength; the head needs no record), syncs it, then its folder;
   // then marks the archive and syncs it. False when any of that fails; no journal is then
   // left and the archive is as it was (or, when putting it back fails too, the journal stays
-  // for the next Open). With journals switched off it only returns true.
+  // for the next Open).
   bool Begin(FileHandle archive, std::string path, std::uint32_t archiveLength, std::span<const ByteRange> ranges);
 
   // To be called before the archive's bytes in ranges are written: saves the ones below the
@@ -64,7 +64,7 @@ private:
   void Close();
 
   FileHandle archive_ = 0;
-  FileHandle handle_ = 0;  // 0: no journal
+  UniqueFile handle_;  // none: no journal
   std::string path_;
   std::uint32_t archiveLength_ = 0;
   JournalHead head_;
@@ -73,9 +73,7 @@ private:
   std::vector<std::uint8_t> pending_;  // written at the next Flush
 };
 
-// For benchmarks and tests only, and reachable by no user: whether updates keep a journal
-// (they do unless switched off here), and the largest journal written since the last call.
-void SetJournalEnabled(bool enabled);
+// For benchmarks: the largest journal written since the last call.
 std::uint64_t TakeLargestJournalLength();
 
 }  // namespace pellorin

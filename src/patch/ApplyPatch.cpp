@@ -316,6 +316,7 @@ StepsWritten WriteSteps(RunHost& host, PreparedPatch& p) {
 
 // Writes a package found ready: Applied, or the refusal that stopped it.
 PatchResult Write(RunHost& host, PreparedPatch& p) {
+  if (!host.KeepsJournals()) p.archive.SetJournal(RPQ::Journal::Skipped);
   if (const std::int32_t begun = p.archive.BeginUpdate(); begun < 0) {
     // A journal that cannot be made is a write that failed; another run's hold or update is
     // no fault of the archive; anything else is the archive's.

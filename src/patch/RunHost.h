@@ -39,6 +39,10 @@ public:
   // Before each member a package writes: its number (from 1), the package's total and its
   // name.
   virtual void MemberProgress(std::size_t /*number*/, std::size_t /*total*/, std::string_view /*name*/) {}
+
+  // Whether the run's archive updates keep their rollback journals. Every run does; only a
+  // measure of what the journal costs runs without (RPQ::SetJournal).
+  virtual bool KeepsJournals() const { return true; }
 };
 
 }  // namespace pellorin

@@ -2,6 +2,7 @@
 // and how the transaction ends as the object is stamped, closed or destroyed.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 
 #include "ArchiveTestUtil.h"
@@ -149,6 +150,50 @@ TEST(RollbackJournal, AStampOnItsOwnIsATransactionOfItsOwn) {
   const Bytes file = ReadFile(path);
   EXPECT_EQ(U32(file, 12), 7u);
   EXPECT_EQ(U32(file, 16), 8u);
+}
+
+// A committed update whose stamp or keeping fails at any of its writes is rolled back whole,
+// and the object writes nothing more: no call on it starts or ends an update again.
+TEST(RollbackJournal, AStampThatFailsAfterCommitUndoesTheUpdateAndEndsTheObjectsWrites) {
+  TempDir dir;
+  const std::string path = BuildFile(dir, Plan());
+  const Bytes before = ReadFile(path);
+  auto committed = [&](RPQ& rpq) {
+    ASSERT_EQ(rpq.Open(path), RPQ_OK);
+    ASSERT_GT(rpq.BeginUpdate(), 0);
+    ASSERT_EQ(Offer(rpq, "new.bin", Pattern(2000, 5)), RPQ_OK);
+    ASSERT_EQ(rpq.Commit(), RPQ_OK);
+  };
+  std::uint64_t stampWrites = 0;
+  {
+    RPQ rpq;
+    committed(rpq);
+    ArmWriteFault({WriteFault::Kind::Count});
+    ASSERT_EQ(rpq.SetVersion(2, 5), RPQ_OK);
+    stampWrites = WritesSinceArmed();
+    DisarmWriteFault();
+  }
+  ASSERT_GT(stampWrites, 0u);
+  for (std::uint64_t n = 1; n <= stampWrites; ++n) {
+    SCOPED_TRACE("write " + std::to_string(n));
+    WriteFile(path, before);
+    RPQ rpq;
+    committed(rpq);
+    ArmWriteFault({WriteFault::Kind::Fail, n});
+    EXPECT_EQ(rpq.SetVersion(2, 5), RPQ_WRITE_FAILED);
+    DisarmWriteFault();
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_FALSE(FileExists(path + ".journal"));
+    const std::array<RPQ::Offer, 1> offers{{{"late.bin", 4, 2, 5}}};
+    EXPECT_EQ(rpq.BeginUpdate(), RPQ_WRITE_FAILED);
+    EXPECT_EQ(Offer(rpq, "late.bin", B("late")), RPQ_WRITE_FAILED);
+    EXPECT_EQ(rpq.ProtectOffers(offers), RPQ_WRITE_FAILED);
+    EXPECT_EQ(rpq.Commit(), RPQ_WRITE_FAILED);
+    EXPECT_EQ(rpq.SetVersion(2, 6), RPQ_WRITE_FAILED);
+    EXPECT_FALSE(rpq.Updating());
+    rpq.Close();
+    EXPECT_EQ(ReadFile(path), before);
+  }
 }
 
 // Two openers of one archive: the second must not take the first one's live journal for

@@ -21,6 +21,7 @@ public:
   int pumps = 0;
   // Run at each ProcessMessages with the count of pumps so far: a pending Cancel, say.
   std::function<void(int pump)> onPump;
+  bool keepsJournals = true;  // what KeepsJournals answers
 
   std::string KitDir() const override;
   std::string InstallDir() const override;
@@ -29,6 +30,7 @@ public:
   void SetProgressText(const std::string& text) override;
   void ProcessMessages() override;
   void MessageBox(const std::string& text, const std::string& caption, unsigned flags) override;
+  bool KeepsJournals() const override { return keepsJournals; }
 };
 
 }  // namespace pellorin

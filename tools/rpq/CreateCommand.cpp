@@ -52,7 +52,7 @@ std::uint32_t SlotsFor(const CreateOptions& options, std::size_t members) {
   const std::uint64_t needed = std::uint64_t{members} + 2;
   if (options.slots) {
     const std::uint32_t slots = *options.slots;
-    if (!std::has_single_bit(slots)) throw UsageError("--slots " + std::to_string(slots) + " is not a power of two");
+    if (!ValidHashTableSize(slots)) throw UsageError("--slots " + std::to_string(slots) + " is not a power of two");
     if (slots < needed) {
       throw UsageError("--slots " + std::to_string(slots) + " has no room for " + std::to_string(members) +
                        " member(s) and the list file (at least " + std::to_string(std::bit_ceil(needed)) + ")");

@@ -3,10 +3,10 @@
 #include "platform/Registry.h"
 
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "platform/RegistryFile.h"
+#include "platform/UniqueOwner.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/Windows.h"
 
@@ -14,31 +14,13 @@ namespace pellorin {
 namespace {
 
 // Owner of an open key.
-class UniqueKey {
-public:
-  UniqueKey() = default;
-  explicit UniqueKey(HKEY key) : key_(key) {}
-  ~UniqueKey() { Reset(); }
-  UniqueKey(UniqueKey&& other) noexcept : key_(std::exchange(other.key_, nullptr)) {}
-  UniqueKey& operator=(UniqueKey&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      key_ = std::exchange(other.key_, nullptr);
-    }
-    return *this;
-  }
-  UniqueKey(const UniqueKey&) = delete;
-  UniqueKey& operator=(const UniqueKey&) = delete;
-
-  HKEY Get() const { return key_; }
-  void Reset() {
-    if (key_ != nullptr) ::RegCloseKey(key_);
-    key_ = nullptr;
-  }
-
-private:
-  HKEY key_ = nullptr;
+struct KeyTraits {
+  using Handle = HKEY;
+  static HKEY Empty() { return nullptr; }
+  static bool Holds(HKEY key) { return key != nullptr; }
+  static bool Close(HKEY key) { return ::RegCloseKey(key) == ERROR_SUCCESS; }
 };
+using UniqueKey = UniqueOwner<KeyTraits>;
 
 // A normalized path under SOFTWARE, but not one that names the 32-bit view's own key: those are
 // the paths that a 32-bit program is redirected for.
@@ -102,7 +84,7 @@ std::string TRegistry::ReadString(const std::string& name) {
 }
 
 void TRegistry::CloseKey() {
-  state_->key.Reset();
+  state_->key.Close();
   state_->view = 0;
 }
 
