@@ -153,10 +153,17 @@ public:
   // durable.
   virtual bool SyncFolderOf(const std::string& hostPath) = 0;
 
-  // The entries of a folder that match a wildcard (platform/FolderEntries.h).
+  // Appends every entry of the host folder whose name matches the wildcard (platform/Wildcard),
+  // "." and ".." included where the host lists them; false when the folder cannot be read.
+  // Each entry has the Win32 attribute word made as platform/FindFile.h says.
   virtual bool ReadFolderEntries(const std::string& hostFolder, std::string_view wildcard,
                                  std::vector<FolderEntry>& entries) = 0;
-  // The Win32 attribute word of a path, nothing when it is not there (platform/PathAttributes.h).
+  // True when the path names a regular file (links followed); folders do not count, and ""
+  // never exists.
+  virtual bool FileExists(const std::string& path) = 0;
+  // The Win32 attribute word (faDirectory, faReadOnly, faHidden ..., made as platform/FindFile.h
+  // says) of the file or folder at path, a Windows-style or host path (platform/WinPath), links
+  // followed; nothing when there is nothing at path.
   virtual std::optional<std::uint32_t> PathAttributes(const std::string& path) = 0;
 
   // --- Copies --------------------------------------------------------------------------------
@@ -199,20 +206,39 @@ public:
 
   // --- Disk facts ----------------------------------------------------------------------------
 
-  // The bytes free to this user on the folder's file system (platform/DiskSpace.h).
+  // The bytes that this process may still write on the disk that holds folder (a Windows-style
+  // or host path, platform/WinPath); nothing when the folder cannot be looked at.
   virtual std::optional<std::uint64_t> FreeDiskSpace(const std::string& folder) = 0;
-  // Whether this process may make files in the folder (platform/FolderWritable.h).
+  // False when the folder (a Windows-style or host path, platform/WinPath) is there but refuses
+  // new files to this process: on Linux no write and search permission for it, or a read-only
+  // file system; on Windows no right to add a file, or a write-protected volume. True when it
+  // takes them, and when that cannot be told (a missing folder is for the caller to see).
+  // Asked without making a file.
   virtual bool FolderWritable(const std::string& folder) = 0;
-  // Whether another program holds the file open for writing (platform/FileInUse.h).
+  // True when the file at path (a Windows-style or host path, platform/WinPath) is open
+  // elsewhere in a way that refuses a writer (on Windows an open that shares nothing; on Linux
+  // the share locks of OpenFile); false when it is free, or missing.
   virtual bool FileInUse(const std::string& path) = 0;
 
   // --- Paths ---------------------------------------------------------------------------------
 
-  // The host path of a Windows-style or host path (platform/WinPath.h).
+  // The host path that a Windows-style path text names; on Windows, the text itself. On Linux,
+  // parts that exist are resolved in their host letter case; from the first part that does not
+  // exist on, the rest is kept as written (joined with '/'). A path that ends in a separator
+  // keeps one.
   virtual std::string ToHostPath(std::string_view path) = 0;
-  // The drives, as "C:\" ... (platform/Drives.h).
+  // The roots of the drives, as Windows texts with an upper-case letter ("C:\", "Z:\"), in
+  // letter order. Never fails: a drive that cannot be read is left out.
+  //  - Linux: the drives of the Wine prefix (WinePrefix()), one for each entry
+  //    dosdevices/<letter>: that leads to a folder. Devices ("d::"), ports ("com1") and links
+  //    that lead nowhere are not drives. Empty when the prefix has no such entry, for
+  //    example when there is no prefix at all; the caller then shows the host's root "/".
+  //  - Windows: the logical drives that the system lists (GetLogicalDriveStringsW), in the
+  //    same form.
+  // ToHostPath of a root gives the folder that lists the drive's contents.
   virtual std::vector<std::string> LogicalDrives() = 0;
-  // This program's file (platform/ExecutablePath.h).
+  // The full path of this process's executable, links resolved; "" when the system does not
+  // tell.
   virtual std::string ExecutablePath() = 0;
 
   // --- The registry: TRegistry (platform/Registry.h), read through the host's own back end.

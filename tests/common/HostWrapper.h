@@ -63,6 +63,7 @@ public:
                          std::vector<FolderEntry>& entries) override {
     return inner_.ReadFolderEntries(hostFolder, wildcard, entries);
   }
+  bool FileExists(const std::string& path) override { return inner_.FileExists(path); }
   std::optional<std::uint32_t> PathAttributes(const std::string& path) override { return inner_.PathAttributes(path); }
 
   std::unique_ptr<StagedCopy> StageCopy(const std::string& source, const std::string& destination, bool failIfExists,

@@ -255,7 +255,7 @@ std::unique_ptr<StagedCopy> PosixHost::StageCopy(const std::string& source, cons
   // A reserved device name is no file of the game's: Windows (and Wine) would open the device.
   if (EndsInSeparator(destination) || IsReservedDeviceName(ExtractFileName(destination))) return nullptr;
   struct stat sourceStat {};
-  std::optional<UniqueFd> from = OpenSource(pellorin::ToHostPath(source), sourceStat);
+  std::optional<UniqueFd> from = OpenSource(ToHostPath(source), sourceStat);
   if (!from) return nullptr;
 
   const std::optional<Target> target = TargetOf(destination);

@@ -51,7 +51,7 @@ std::unique_ptr<HostFile> PosixHost::OpenFile(const std::string& path, std::uint
   if (!AccessFlags(mode, flags) || !lock) return nullptr;
   if (flagsAndAttributes & kWriteThrough) flags |= O_DSYNC;
 
-  std::string host = pellorin::ToHostPath(path);
+  std::string host = ToHostPath(path);
   UniqueFd fd(::open(host.c_str(), flags | O_CLOEXEC));
   if (!fd.Valid()) return nullptr;
 
