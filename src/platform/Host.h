@@ -1,8 +1,10 @@
 #pragma once
-// Everything the system asks of an operating system, in one interface. The program's own
-// names for these calls (support/FileAccess.h and support/FileLifecycle.h, CopyFileA and
-// StageCopy in platform/CopyFile.h, SyncFolderOf) are thin adapters over the host in use,
-// UsedHost(): the host's own, Host::Default(), unless a test has put another in its place.
+// What the system asks of an operating system, in one interface. The program's own names for
+// these calls (support/FileAccess.h and support/FileLifecycle.h; CopyFileA and StageCopy in
+// platform/CopyFile.h, SyncFolderOf; ReadFolderEntries, FileExists, PathAttributes,
+// FreeDiskSpace, FolderWritable, FileInUse, ToHostPath, LogicalDrives, ExecutablePath) are thin
+// adapters over the host in use, UsedHost(): the host's own, Host::Default(), unless a test
+// has put another in its place.
 //
 // Paths are host paths (on Linux over a Wine prefix: platform/WinPath's ToHostPath, which the
 // file opens apply themselves). Nothing here reports, logs or throws beyond its result.
@@ -12,6 +14,12 @@
 // HostFile; a name made, removed or renamed, a folder synced, through the Host. The steps that
 // a host's copy makes on its temporary file are asked of the host it is given (`steps`), so
 // that a wrapper that passes itself sees them too.
+//
+// Still called on each host's back end directly, outside this interface: the file streams
+// (TFileStream, platform/FileStream.h), which only read; the registry (TRegistry,
+// platform/Registry.h), which is only read; the one-run lock and bringing a run to the front
+// (platform/OneRun.h); the folder-name cache of a run (platform/FolderNameRun.h); and rpq's own
+// host files (tools/rpq: HostFacts, Interrupt, OutputFolder).
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -240,8 +248,6 @@ public:
   // The full path of this process's executable, links resolved; "" when the system does not
   // tell.
   virtual std::string ExecutablePath() = 0;
-
-  // --- The registry: TRegistry (platform/Registry.h), read through the host's own back end.
 };
 
 // The host in use: Host::Default() unless a HostInUse puts another in its place.

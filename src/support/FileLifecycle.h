@@ -16,20 +16,15 @@ FileHandle FileCreateNew(const std::string& hostPath);
 // HostFile::Truncate, Sync, TakeHold, ReleaseHold, TakeUpdatingHold and Identity of the
 // handle's file (see platform/Host.h).
 bool FileTruncate(FileHandle handle, std::uint32_t length);
-
 bool FileSync(FileHandle handle);
-
 bool FileTakeHold(FileHandle handle, Hold hold);
 bool FileReleaseHold(FileHandle handle);
-
 inline constexpr unsigned kUpdatingHoldPatienceMs = HostFile::kUpdatingHoldPatienceMs;
 bool FileTakeUpdatingHold(FileHandle handle);
-
 bool FileIdentity(FileHandle handle, std::uint64_t& identity);
 
 // Host::RenameFile and Host::RemoveFile (see platform/Host.h).
 bool FileRename(const std::string& from, const std::string& to);
-
 bool FileRemove(const std::string& hostPath);
 
 }  // namespace pellorin
