@@ -9,4 +9,16 @@ bool CopyFileA(const std::string& source, const std::string& destination, bool f
   return SyncStaged({&one, 1}) && copy->Place();
 }
 
+std::unique_ptr<StagedCopy> StageCopy(const std::string& source, const std::string& destination, bool failIfExists) {
+  Host& host = UsedHost();
+  return host.StageCopy(source, destination, failIfExists, host);
+}
+
+bool SyncStaged(std::span<StagedCopy* const> copies) { return UsedHost().SyncStaged(copies); }
+
+void RemoveStaleCopyTemps(const std::string& folder) {
+  Host& host = UsedHost();
+  host.RemoveStaleCopyTemps(folder, host);
+}
+
 }  // namespace pellorin

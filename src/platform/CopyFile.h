@@ -1,8 +1,11 @@
 #pragma once
-// File copy in the manner of the Windows call, over host files.
+// File copy in the manner of the Windows call, over host files: adapters over the host in use
+// (platform/Host.h).
 #include <memory>
 #include <span>
 #include <string>
+
+#include "platform/Host.h"
 
 namespace pellorin {
 
@@ -32,35 +35,11 @@ namespace pellorin {
 // power cut.
 bool CopyFileA(const std::string& source, const std::string& destination, bool failIfExists);
 
-// A copy made but for its last two steps: its bytes are in the temporary file, neither surely
-// on the disk nor in place. Destroying one that was not placed removes the temporary file, so
-// that the destination stays as it was.
-class StagedCopy {
-public:
-  virtual ~StagedCopy() = default;
-  // Renames the temporary file over the destination (once SyncStaged has taken it to the disk)
-  // and reports whether it did.
-  virtual bool Place() = 0;
-  // Whether a file was at the destination when the copy was staged: the one it replaces.
-  virtual bool Replacing() const = 0;
-  // The host path that Place renames over: the destination's, or the file a destination that
-  // is a symbolic link leads to, whose folder then takes the rename.
-  virtual const std::string& PlacedPath() const = 0;
-};
-
-// The first steps of CopyFileA(source, destination, failIfExists), with its refusals; null
-// when it failed.
+// The steps of CopyFileA, for copies made in batches (StagedCopy and the contracts: see
+// platform/Host.h, whose StageCopy, SyncStaged and RemoveStaleCopyTemps these call on the host
+// in use).
 std::unique_ptr<StagedCopy> StageCopy(const std::string& source, const std::string& destination, bool failIfExists);
-
-// Takes the bytes of staged copies whose destinations share one folder to the disk, in fewer
-// round trips than one each where the host can (on Linux, one sync of the file system for
-// several). False when that failed: then none of them may be placed.
 bool SyncStaged(std::span<StagedCopy* const> copies);
-
-// Removes the temporary files of copies and new archives that were cut short (a power cut, a
-// killed run) from the folder: files named as platform/CopyTempName.h says that no run under
-// way holds. One whose temporary file is made but not yet locked (a moment, on Linux) is not
-// told from a dead one; it then fails as a copy whose rename fails.
 void RemoveStaleCopyTemps(const std::string& folder);
 
 }  // namespace pellorin

@@ -7,8 +7,7 @@
 
 namespace pellorin {
 
-// The bytes that this process may still write on the disk that holds folder (a Windows-style
-// or host path, platform/WinPath); nothing when the folder cannot be looked at.
+// Host::FreeDiskSpace of the host in use (see platform/Host.h).
 std::optional<std::uint64_t> FreeDiskSpace(const std::string& folder);
 
 }  // namespace pellorin

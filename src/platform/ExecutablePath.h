@@ -5,8 +5,7 @@
 
 namespace pellorin {
 
-// The full path of this process's executable, links resolved; "" when the system does not
-// tell.
+// Host::ExecutablePath of the host in use (see platform/Host.h).
 std::string ExecutablePath();
 
 // The full path by which the program was started, a link's own path when it was started

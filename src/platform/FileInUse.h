@@ -6,8 +6,7 @@
 
 namespace pellorin {
 
-// True when the file at path (a Windows-style or host path, platform/WinPath) is open
-// elsewhere in a way that refuses a writer; false when it is free, or missing.
+// Host::FileInUse of the host in use (see platform/Host.h).
 bool FileInUse(const std::string& path);
 
 }  // namespace pellorin

@@ -72,8 +72,7 @@ int FindNext(TSearchRec& rec);
 // Ends the search; harmless when none is open. The record's destructor does the same.
 void FindClose(TSearchRec& rec);
 
-// True when the path names a regular file (links followed); folders do not count, and ""
-// never exists.
+// Host::FileExists of the host in use (see platform/Host.h).
 bool FileExists(const std::string& path);
 
 }  // namespace pellorin

@@ -14,8 +14,7 @@ struct FolderEntry {
   std::uint64_t size = 0;  // bytes of a file; 0 for a folder
 };
 
-// Appends every entry of the host folder whose name matches the wildcard (platform/Wildcard),
-// "." and ".." included where the host lists them; false when the folder cannot be read.
+// Host::ReadFolderEntries of the host in use (see platform/Host.h).
 bool ReadFolderEntries(const std::string& hostFolder, std::string_view wildcard, std::vector<FolderEntry>& entries);
 
 }  // namespace pellorin

@@ -4,10 +4,7 @@
 
 namespace pellorin {
 
-// Syncs the folder that holds the host path's last part (the current folder for a bare
-// name), so that the creation or removal of that entry survives a power cut. False when the
-// folder cannot be opened or synced; true on a Windows file system that cannot flush a folder
-// at all (FAT, some network shares), where flushing a file makes its own entry durable.
+// Host::SyncFolderOf of the host in use (see platform/Host.h).
 bool SyncFolderOf(const std::string& hostPath);
 
 }  // namespace pellorin

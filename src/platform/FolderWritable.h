@@ -5,10 +5,7 @@
 
 namespace pellorin {
 
-// False when the folder (a Windows-style or host path, platform/WinPath) is there but refuses
-// new files to this process: on Linux no write and search permission for it, or a read-only
-// file system; on Windows no right to add a file, or a write-protected volume. True when it
-// takes them, and when that cannot be told (a missing folder is for the caller to see).
+// Host::FolderWritable of the host in use (see platform/Host.h).
 bool FolderWritable(const std::string& folder);
 
 // How a player gets the right to write a folder that refuses new files: on Windows a

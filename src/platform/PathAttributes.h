@@ -10,9 +10,7 @@
 
 namespace pellorin {
 
-// The Win32 attribute word (faDirectory, faReadOnly, faHidden ..., made as platform/FindFile.h
-// says) of the file or folder at path, a Windows-style or host path (platform/WinPath), links
-// followed; nothing when there is nothing at path.
+// Host::PathAttributes of the host in use (see platform/Host.h).
 std::optional<std::uint32_t> PathAttributes(const std::string& path);
 
 // Whether there is a folder at path (links followed).

@@ -18,10 +18,7 @@ namespace pellorin {
 // (SeparatorOf), "\" on Windows and "/" on Linux.
 extern const char kPathSeparator;
 
-// The host path that a Windows-style path text names; on Windows, the text itself. On Linux,
-// parts that exist are resolved in their host letter case; from the first part that does not
-// exist on, the rest is kept as written (joined with '/'). A path that ends in a separator
-// keeps one.
+// Host::ToHostPath of the host in use (see platform/Host.h).
 std::string ToHostPath(std::string_view path);
 
 // True when the text ends in "\" or "/".

@@ -1,12 +1,14 @@
 #pragma once
 // The file access layer: the handful of raw file calls through which an archive does all of
-// its input and output. Positions are 32-bit and stay below 2 GiB; nothing here reports,
-// logs or throws: every failure is in the result.
+// its input and output, over the files of the host in use (platform/Host.h: OpenFile and
+// HostFile, whose contracts these keep). Positions are 32-bit and stay below 2 GiB; nothing
+// here reports, logs or throws: every failure is in the result.
 #include <cstdint>
 
 namespace pellorin {
 
-// An operating-system file handle. 0 is never a valid handle: the archive keeps 0 for "no file".
+// A file of the host in use: the address of the HostFile the handle owns until
+// FileCloseHandle. 0 is never a valid handle: the archive keeps 0 for "no file".
 using FileHandle = std::intptr_t;
 
 inline constexpr FileHandle INVALID_HANDLE_VALUE = -1;
@@ -31,20 +33,13 @@ inline constexpr std::uint32_t FILE_MODE_READ_WRITE_EXCLUSIVE = 0x02;
 // The largest position a file of this layer can reach: 2 GiB minus one byte.
 inline constexpr std::uint32_t kMaxFilePosition = 0x7FFFFFFFu;
 
-// Opens an existing file (never creates one). Bits 0-1 of mode select the access (0 read,
-// 1 write, 2 both; 3 is refused), bits 4-7 the sharing (0, 1 none; 2 read; 3 write; 4 both;
-// above 4 is refused). The path is a Windows-style or host path (platform/WinPath). Removing
-// the file is always shared (FileRemove while it is held, as on Linux).
-// FILE_FLAG_WRITE_THROUGH makes every write reach the disk before it returns. A file that
-// is read-only (platform/FindFile.h: its owner may not write it, or its stored attributes say
-// so) is refused for write access whoever asks, as Windows refuses it.
+// Host::OpenFile (see platform/Host.h).
 FileHandle FileOpenRW(const char* path, std::uint32_t mode, std::uint32_t flagsAndAttributes);
 
-// One read: the number of bytes read (fewer at the end of the file), 0 on failure.
+// HostFile::Read.
 std::uint32_t FileReadCount(FileHandle handle, void* destination, std::uint32_t count);
 
-// One write: the number of bytes written, 0 on failure. A write is cut short rather than
-// carry the position past kMaxFilePosition.
+// HostFile::Write, cut short rather than carry the position past kMaxFilePosition.
 std::uint32_t FileWriteCount(FileHandle handle, const void* source, std::uint32_t count);
 
 // Moves the position; returns the new position from the start, or INVALID_SET_FILE_POINTER
@@ -58,7 +53,7 @@ std::uint32_t FileTell(FileHandle handle);
 // file is 2 GiB or longer or the handle is bad.
 std::uint32_t FileLength(FileHandle handle);
 
-// Nonzero on success, 0 on failure.
+// Closes the file (HostFile::Close): nonzero on success, 0 on failure.
 int FileCloseHandle(FileHandle handle);
 
 }  // namespace pellorin

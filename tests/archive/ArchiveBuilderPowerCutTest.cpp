@@ -12,8 +12,8 @@
 #include "archive/NewArchiveFile.h"
 #include "archive/RPQ.h"
 #include "common/ChildRun.h"
+#include "common/FaultInjection.h"
 #include "platform/CopyTempName.h"
-#include "support/FaultInjection.h"
 
 namespace pellorin {
 namespace {

@@ -8,7 +8,7 @@
 #include "archive/ArchiveTestUtil.h"
 #include "archive/RPQ.h"
 #include "common/ChildRun.h"
-#include "support/FaultInjection.h"
+#include "common/FaultInjection.h"
 
 namespace pellorin {
 namespace {

@@ -9,7 +9,7 @@
 #include "archive/RPQ.h"
 #include "common/ChildRun.h"
 #include "common/Compressed.h"
-#include "support/FaultInjection.h"
+#include "common/FaultInjection.h"
 
 namespace pellorin {
 namespace {

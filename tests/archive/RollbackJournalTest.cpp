@@ -8,7 +8,7 @@
 #include "ArchiveTestUtil.h"
 #include "JournalTestUtil.h"
 #include "archive/RPQ.h"
-#include "support/FaultInjection.h"
+#include "common/FaultInjection.h"
 
 namespace pellorin {
 namespace {

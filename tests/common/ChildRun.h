@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support/FaultInjection.h"
+#include "common/FaultInjection.h"
 
 namespace pellorin::test {
 

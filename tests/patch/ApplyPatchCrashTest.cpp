@@ -14,12 +14,12 @@
 #include "archive/ReadAt.h"
 #include "common/ChildRun.h"
 #include "common/Compressed.h"
+#include "common/FaultInjection.h"
 #include "common/RecordingHost.h"
 #include "common/TempDir.h"
 #include "patch/ApplyPatch.h"
 #include "patch/Messages.h"
 #include "patch/PackageWriter.h"
-#include "support/FaultInjection.h"
 #include "support/FileAccess.h"
 
 namespace pellorin {

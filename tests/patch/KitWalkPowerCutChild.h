@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "common/ChildRun.h"
+#include "common/FaultInjection.h"
 #include "common/RecordingHost.h"
 #include "patch/KitWalk.h"
-#include "support/FaultInjection.h"
 
 namespace pellorin::test {
 

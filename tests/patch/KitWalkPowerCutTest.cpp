@@ -14,12 +14,12 @@
 #include "KitWalkPowerCutChild.h"
 #include "archive/ArchiveBuilder.h"
 #include "common/ChildRun.h"
+#include "common/FaultInjection.h"
 #include "common/RecordingHost.h"
 #include "common/TempDir.h"
 #include "patch/KitWalk.h"
 #include "patch/PackageWriter.h"
 #include "platform/CopyTempName.h"
-#include "support/FaultInjection.h"
 
 namespace pellorin {
 namespace {

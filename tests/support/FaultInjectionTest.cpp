@@ -1,7 +1,7 @@
 // The write fault of the file access layer: counting, failing one write or every write from
 // one on, ending the process at a write with part of it on the file, and a power cut that
 // loses what was not synced.
-#include "support/FaultInjection.h"
+#include "common/FaultInjection.h"
 
 #include <gtest/gtest.h>
 

@@ -16,10 +16,10 @@
 #include "archive/RPQ.h"
 #include "common/ChildRun.h"
 #include "common/Compressed.h"
+#include "common/FaultInjection.h"
 #include "common/RecordingHost.h"
 #include "patch/ApplyPatch.h"
 #include "patch/PackageWriter.h"
-#include "support/FaultInjection.h"
 #include "support/FileLifecycle.h"
 
 namespace pellorin::test {

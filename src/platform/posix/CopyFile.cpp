@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "platform/CopyTempName.h"
-#include "platform/FileEvents.h"
 #include "platform/FindFile.h"
 #include "platform/WinPath.h"
 #include "platform/WindowsName.h"
@@ -27,6 +26,8 @@
 #include "platform/posix/FolderNames.h"
 #include "platform/posix/HostAttributes.h"
 #include "platform/posix/HostPathLookup.h"
+#include "platform/posix/PosixFile.h"
+#include "platform/posix/PosixHost.h"
 #include "platform/posix/UniqueFd.h"
 
 namespace pellorin {
@@ -39,11 +40,6 @@ constexpr std::size_t kChunk = 256 * 1024;
 // about 1,070, 32 about 450), which is what a real disk pays for; a thread costs far less.
 constexpr std::size_t kSyncThreads = 32;
 
-bool RemoveName(const std::string& path) {
-  if (FileEvents* events = ArmedFileEvents()) events->BeforeRemove(path);
-  return unlink(path.c_str()) == 0;
-}
-
 // The suffixes of temporary names: seeded once in each thread, not for each name, as a seed
 // from the system costs more than the rest of the name; a clash is retried with the next.
 std::uint64_t NextTempSuffix() {
@@ -51,93 +47,62 @@ std::uint64_t NextTempSuffix() {
   return random();
 }
 
-// A temporary file beside the destination, removed unless it was renamed into place. It is
-// held locked while it lives, so that a copy into the same folder by another run can tell
-// it from one that a power cut left behind.
+// A copy's temporary file beside the destination, removed unless it was renamed into place.
+// Each step on it is asked of the host it was made by (steps), so that a host wrapping this
+// one sees them.
 class TempFile {
 public:
-  TempFile(const std::string& folder, const std::string& name, mode_t mode) : folder_(folder) {
-    for (int attempt = 0; attempt < 16 && !fd_.Valid(); ++attempt) {
-      path_ = folder + CopyTempName(name, NextTempSuffix());
-      fd_ = UniqueFd(open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-      if (!fd_.Valid() && errno != EEXIST) break;
-    }
-    if (!fd_.Valid()) {
-      path_.clear();
-      return;
-    }
-    TakeShareLock(fd_.Get(), ShareLock::Exclusive);  // a new name: no other opener holds it yet
-    NoteNameCreated(folder_, ExtractFileName(path_));
-    if (FileEvents* events = ArmedFileEvents()) {
-      events->Created(path_);
-      events->Opened(fd_.Get(), path_, false);
-    }
+  TempFile(Host& steps, const std::string& folder, const std::string& name, mode_t mode)
+      : steps_(steps), folder_(folder), file_(steps.CreateCopyTemp(folder, name, mode)) {
+    if (file_) NoteNameCreated(folder_, ExtractFileName(file_->Path()));
   }
   ~TempFile() {
+    if (!file_) return;
+    const std::string path = file_->Path();
     Close();
-    if (!path_.empty() && RemoveName(path_)) NoteNameRemoved(folder_, ExtractFileName(path_));
+    if (!placed_ && steps_.RemoveFile(path)) NoteNameRemoved(folder_, ExtractFileName(path));
   }
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
 
-  bool Valid() const { return fd_.Valid(); }
-  int Fd() const { return fd_.Get(); }
-  // Its data reached the disk (SyncStaged).
-  void NoteSynced() const {
-    if (FileEvents* events = ArmedFileEvents()) events->Synced(fd_.Get());
-  }
+  bool Valid() const { return file_ != nullptr; }
+  HostFile& File() { return *file_; }
+  int Fd() { return PosixFile::FdOf(*file_); }
   bool Close() {
-    if (FileEvents* events = ArmedFileEvents(); events != nullptr && fd_.Valid()) events->Closed(fd_.Get());
-    return fd_.Close();
+    if (closed_) return true;
+    closed_ = true;
+    return file_->Close();
   }
   // Renames it over destination, in its folder, which was there unless replacing is false.
   bool RenameTo(const std::string& destination, bool noReplace, bool replacing) {
-    if (FileEvents* events = ArmedFileEvents()) events->BeforeRename(path_, destination);
-    int result = noReplace ? renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE)
-                           : rename(path_.c_str(), destination.c_str());
-    if (result != 0) return false;
-    NoteNameRenamed(folder_, ExtractFileName(path_), ExtractFileName(destination), replacing);
-    path_.clear();
+    if (!steps_.PlaceCopyTemp(*file_, destination, !noReplace)) return false;
+    NoteNameRenamed(folder_, ExtractFileName(file_->Path()), ExtractFileName(destination), replacing);
+    placed_ = true;
     return true;
   }
 
 private:
+  Host& steps_;
   std::string folder_;
-  std::string path_;
-  UniqueFd fd_;
+  std::unique_ptr<HostFile> file_;
+  bool closed_ = false;
+  bool placed_ = false;
 };
 
-// One write of the copy, as the fault injection sees it: the temporary file is written
-// from its start on, so the position is what went before.
-ssize_t WriteSome(int fd, std::uint64_t position, const char* data, std::size_t count) {
-  FileEvents* events = ArmedFileEvents();
-  if (events != nullptr) {
-    count = events->BeforeWrite(fd, position, static_cast<std::uint32_t>(count));
-    if (count == 0) return -1;
-  }
-  const ssize_t put = write(fd, data, count);
-  const std::size_t written = put < 0 ? 0 : static_cast<std::size_t>(put);
-  if (events != nullptr) events->AfterWrite(fd, position, {reinterpret_cast<const std::uint8_t*>(data), written});
-  return put;
-}
-
-bool WriteAll(int fd, std::uint64_t& position, const char* data, std::size_t count) {
+bool WriteAll(HostFile& to, const char* data, std::size_t count) {
   while (count > 0) {
-    ssize_t put = WriteSome(fd, position, data, count);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
+    const std::uint32_t put = to.Write(data, static_cast<std::uint32_t>(std::min<std::size_t>(count, UINT32_MAX)));
+    if (put == 0) return false;
     data += put;
-    position += static_cast<std::uint64_t>(put);
-    count -= static_cast<std::size_t>(put);
+    count -= put;
   }
   return true;
 }
 
 // The source is open non-blocking (OpenSource), which a regular file's reads ignore; one that
 // would block after all is read blocking from then on.
-bool CopyBytes(int from, int to, std::uint64_t size) {
+bool CopyBytes(int from, HostFile& to, std::uint64_t size) {
   std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size + 1, kChunk)));
-  std::uint64_t position = 0;
   for (;;) {
     ssize_t got = read(from, buffer.data(), buffer.size());
     if (got < 0 && errno == EINTR) continue;
@@ -148,7 +113,7 @@ bool CopyBytes(int from, int to, std::uint64_t size) {
     }
     if (got < 0) return false;
     if (got == 0) return true;
-    if (!WriteAll(to, position, buffer.data(), static_cast<std::size_t>(got))) return false;
+    if (!WriteAll(to, buffer.data(), static_cast<std::size_t>(got))) return false;
   }
 }
 
@@ -239,8 +204,8 @@ bool MayReplace(const Target& target, const struct stat& source, bool failIfExis
 // A copy whose bytes are in its temporary file, still held, waiting for its sync and rename.
 class HostStagedCopy final : public StagedCopy {
 public:
-  HostStagedCopy(const std::string& target, mode_t createMode, bool failIfExists, bool replacing)
-      : temp_(ExtractFilePath(target), ExtractFileName(target), createMode),
+  HostStagedCopy(Host& steps, const std::string& target, mode_t createMode, bool failIfExists, bool replacing)
+      : temp_(steps, ExtractFilePath(target), ExtractFileName(target), createMode),
         target_(target),
         failIfExists_(failIfExists),
         replacing_(replacing) {}
@@ -265,7 +230,28 @@ private:
 
 }  // namespace
 
-std::unique_ptr<StagedCopy> StageCopy(const std::string& source, const std::string& destination, bool failIfExists) {
+std::unique_ptr<HostFile> PosixHost::CreateCopyTemp(const std::string& folder, const std::string& name,
+                                                    std::uint32_t permissions) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    std::string path = folder + CopyTempName(name, NextTempSuffix());
+    UniqueFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(permissions)));
+    if (fd.Valid()) {
+      TakeShareLock(fd.Get(), ShareLock::Exclusive);  // a new name: no other opener holds it yet
+      return std::make_unique<PosixFile>(std::move(fd), std::move(path), false);
+    }
+    if (errno != EEXIST) break;
+  }
+  return nullptr;
+}
+
+bool PosixHost::PlaceCopyTemp(HostFile& temp, const std::string& destination, bool replace) {
+  const std::string& path = temp.Path();
+  return (replace ? rename(path.c_str(), destination.c_str())
+                  : renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE)) == 0;
+}
+
+std::unique_ptr<StagedCopy> PosixHost::StageCopy(const std::string& source, const std::string& destination,
+                                                 bool failIfExists, Host& steps) {
   // A reserved device name is no file of the game's: Windows (and Wine) would open the device.
   if (EndsInSeparator(destination) || IsReservedDeviceName(ExtractFileName(destination))) return nullptr;
   struct stat sourceStat {};
@@ -286,10 +272,10 @@ std::unique_ptr<StagedCopy> StageCopy(const std::string& source, const std::stri
                       StoredAttributesValue(from->Get(), sourceStat.st_dev, stored.bytes, sizeof stored.bytes), stored))
     return nullptr;
 
-  auto staged = std::make_unique<HostStagedCopy>(target->path, createMode, failIfExists, replacing);
+  auto staged = std::make_unique<HostStagedCopy>(steps, target->path, createMode, failIfExists, replacing);
   TempFile& temp = staged->Temp();
   if (!temp.Valid()) return nullptr;
-  if (!CopyBytes(from->Get(), temp.Fd(), static_cast<std::uint64_t>(sourceStat.st_size))) return nullptr;
+  if (!CopyBytes(from->Get(), temp.File(), static_cast<std::uint64_t>(sourceStat.st_size))) return nullptr;
   if (replacing && !KeepOwnerAndMode(temp.Fd(), target->st)) return nullptr;
   if (!TakeStoredAttributes(stored, temp.Fd())) return nullptr;
   if (!KeepWriteTime(temp.Fd(), sourceStat)) return nullptr;
@@ -299,7 +285,7 @@ std::unique_ptr<StagedCopy> StageCopy(const std::string& source, const std::stri
   return staged;
 }
 
-bool SyncStaged(std::span<StagedCopy* const> copies) {
+bool PosixHost::SyncStaged(std::span<StagedCopy* const> copies) {
   if (copies.empty()) return true;
   auto tempOf = [](StagedCopy* copy) -> TempFile& { return static_cast<HostStagedCopy*>(copy)->Temp(); };
   // Each file's own data, not the file system's: a sync of the whole of it would wait for every
@@ -308,7 +294,7 @@ bool SyncStaged(std::span<StagedCopy* const> copies) {
   std::vector<char> synced(copies.size(), 0);
   std::atomic<std::size_t> next{0};
   auto syncSome = [&] {
-    for (std::size_t i = next++; i < copies.size(); i = next++) synced[i] = fdatasync(tempOf(copies[i]).Fd()) == 0;
+    for (std::size_t i = next++; i < copies.size(); i = next++) synced[i] = tempOf(copies[i]).File().Sync();
   };
   std::vector<std::thread> helpers;
   const std::size_t helperCount = std::min(kSyncThreads, copies.size()) - 1;
@@ -319,18 +305,13 @@ bool SyncStaged(std::span<StagedCopy* const> copies) {
   }
   syncSome();
   for (std::thread& helper : helpers) helper.join();
-  bool all = true;
-  for (std::size_t i = 0; i < copies.size(); ++i) {
-    if (synced[i]) tempOf(copies[i]).NoteSynced();
-    all = all && synced[i];
-  }
-  return all;
+  return std::all_of(synced.begin(), synced.end(), [](char one) { return one != 0; });
 }
 
-void RemoveStaleCopyTemps(const std::string& folder) {
+void PosixHost::RemoveStaleCopyTemps(const std::string& folder, Host& steps) {
   for (const std::string& path : CopyTempsIn(folder)) {
     const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    if (fd.Valid() && TakeShareLock(fd.Get(), ShareLock::Exclusive)) RemoveName(path);
+    if (fd.Valid() && TakeShareLock(fd.Get(), ShareLock::Exclusive)) steps.RemoveFile(path);
   }
 }
 

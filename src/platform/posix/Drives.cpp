@@ -7,11 +7,12 @@
 #include <system_error>
 
 #include "platform/WinPath.h"
+#include "platform/posix/PosixHost.h"
 #include "platform/posix/WinePrefix.h"
 
 namespace pellorin {
 
-std::vector<std::string> LogicalDrives() {
+std::vector<std::string> PosixHost::LogicalDrives() {
   std::vector<std::string> roots;
   std::error_code error;
   for (std::filesystem::directory_iterator entry(WinePrefix() + "/dosdevices", error), end; !error && entry != end;

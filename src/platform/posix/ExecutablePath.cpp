@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/posix/PosixHost.h"
+
 namespace pellorin {
 
 namespace fs = std::filesystem;
 
-std::string ExecutablePath() {
+std::string PosixHost::ExecutablePath() {
   std::error_code error;
   const fs::path self = fs::read_symlink("/proc/self/exe", error);
   return error ? std::string() : self.string();

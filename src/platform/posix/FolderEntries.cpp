@@ -9,6 +9,7 @@
 #include "platform/Wildcard.h"
 #include "platform/WinPath.h"
 #include "platform/posix/HostAttributes.h"
+#include "platform/posix/PosixHost.h"
 
 namespace pellorin {
 namespace {
@@ -26,7 +27,8 @@ private:
 
 }  // namespace
 
-bool ReadFolderEntries(const std::string& hostFolder, std::string_view wildcard, std::vector<FolderEntry>& entries) {
+bool PosixHost::ReadFolderEntries(const std::string& hostFolder, std::string_view wildcard,
+                                  std::vector<FolderEntry>& entries) {
   DIR* dir = opendir(hostFolder.c_str());
   if (dir == nullptr) return false;
   DirCloser closer(dir);
@@ -44,7 +46,7 @@ bool ReadFolderEntries(const std::string& hostFolder, std::string_view wildcard,
   return true;
 }
 
-bool FileExists(const std::string& path) {
+bool PosixHost::FileExists(const std::string& path) {
   if (path.empty()) return false;
   struct stat st {};
   return stat(ToHostPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);

@@ -6,10 +6,11 @@
 #include <cerrno>
 
 #include "platform/WinPath.h"
+#include "platform/posix/PosixHost.h"
 
 namespace pellorin {
 
-bool FolderWritable(const std::string& folder) {
+bool PosixHost::FolderWritable(const std::string& folder) {
   const std::string host = ToHostPath(folder);
   // The effective ids decide, as they do for the copy itself.
   if (faccessat(AT_FDCWD, host.empty() ? "." : host.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return true;

@@ -8,6 +8,7 @@
 
 #include "platform/posix/FolderNames.h"
 #include "platform/posix/HostPathLookup.h"
+#include "platform/posix/PosixHost.h"
 #include "platform/posix/WinePrefix.h"
 
 namespace pellorin {
@@ -121,7 +122,7 @@ std::string MapToHost(std::string_view path, HostPathLookup* lookup) {
 
 }  // namespace
 
-std::string ToHostPath(std::string_view path) { return MapToHost(path, nullptr); }
+std::string PosixHost::ToHostPath(std::string_view path) { return MapToHost(path, nullptr); }
 
 HostPathLookup LookUpHostPath(std::string_view path) {
   HostPathLookup lookup;

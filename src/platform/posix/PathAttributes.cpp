@@ -2,10 +2,11 @@
 
 #include "platform/posix/HostAttributes.h"
 #include "platform/posix/HostPathLookup.h"
+#include "platform/posix/PosixHost.h"
 
 namespace pellorin {
 
-std::optional<std::uint32_t> PathAttributes(const std::string& path) {
+std::optional<std::uint32_t> PosixHost::PathAttributes(const std::string& path) {
   if (path.empty()) return std::nullopt;
   // The mapping has mostly looked at the entry already.
   const HostPathLookup lookup = LookUpHostPath(path);

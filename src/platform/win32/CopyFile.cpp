@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "platform/CopyTempName.h"
-#include "platform/FileEvents.h"
 #include "platform/WinPath.h"
 #include "platform/WindowsName.h"
 #include "platform/win32/ExactCaseFolder.h"
@@ -23,6 +22,8 @@
 #include "platform/win32/FullPath.h"
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WideText.h"
+#include "platform/win32/WinFile.h"
+#include "platform/win32/WinHost.h"
 #include "platform/win32/Windows.h"
 
 namespace pellorin {
@@ -45,132 +46,78 @@ void DeleteThrough(HANDLE file) {
   ::SetFileInformationByHandle(file, FileDispositionInfo, &gone, sizeof gone);
 }
 
-// A temporary file beside the destination, removed unless it was renamed into place. It is
-// held open sharing nothing while it lives, and renamed through its own handle, so that a
-// copy into the same folder by another run can tell it from one that a power cut left behind.
+// A copy's temporary file beside the destination, removed unless it was renamed into place.
+// Each step on it is asked of the host it was made by (steps), so that a host wrapping this
+// one sees them.
 class TempFile {
 public:
-  TempFile(const std::string& folder, const std::string& name) : folder_(folder) {
-    std::random_device seed;
-    std::mt19937_64 random(seed());
-    // A random name has no twin in another letter case: Wine may look it up in its exact one.
-    const std::wstring exactFolder = ExactCaseFolder(folder);
-    // Made at once with a name that must be new: a name taken (almost never) costs one try more.
-    for (int attempt = 0; attempt < 16 && !file_.Valid(); ++attempt) {
-      name_ = CopyTempName(name, random());
-      path_ = WideText(folder + name_);
-      const std::wstring opened = exactFolder.empty() ? path_ : exactFolder + WideText(name_);
-      file_ = UniqueHandle(::CreateFileW(opened.c_str(), GENERIC_WRITE | DELETE | FILE_WRITE_ATTRIBUTES, 0, nullptr,
-                                         CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-      if (!file_.Valid() && ::GetLastError() != ERROR_FILE_EXISTS) break;
-    }
-    if (!file_.Valid()) {
-      path_.clear();
-      return;
-    }
-    NoteNameCreated(folder_, name_);
-    if (FileEvents* events = ArmedFileEvents()) {
-      eventPath_ = EventPath(path_);
-      events->Created(eventPath_);
-      events->Opened(Key(), eventPath_, false);
+  TempFile(Host& steps, const std::string& folder, const std::string& name)
+      : steps_(steps), folder_(folder), file_(steps.CreateCopyTemp(folder, name, 0)) {
+    if (file_) {
+      name_ = ExtractFileName(file_->Path());
+      NoteNameCreated(folder_, name_);
     }
   }
   ~TempFile() {
-    const bool removing = !path_.empty();
-    if (removing) Remove();
+    if (!file_) return;
+    const bool removing = !placed_;
+    if (removing) steps_.RemoveHeldFile(*file_);
     Close();
     if (removing) NoteNameRemoved(folder_, name_);
   }
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
 
-  bool Valid() const { return file_.Valid(); }
-  HANDLE Get() const { return file_.Get(); }
-  std::intptr_t Key() const { return reinterpret_cast<std::intptr_t>(file_.Get()); }
-  // Deleted through the handle, which shares nothing: no other opener comes in between.
-  void Remove() {
-    if (FileEvents* events = ArmedFileEvents()) events->BeforeRemove(eventPath_);
-    DeleteThrough(file_.Get());
-  }
+  bool Valid() const { return file_ != nullptr; }
+  HostFile& File() { return *file_; }
   // Gives the file its final attributes and last write time, and waits until it is on the disk.
   bool Finish(DWORD attributes, FILETIME lastWrite) {
     FILE_BASIC_INFO basic{};  // times of 0 are left as they are
     basic.FileAttributes = (attributes & kKeptAttributes) | FILE_ATTRIBUTE_ARCHIVE;
     basic.LastWriteTime.LowPart = lastWrite.dwLowDateTime;
     basic.LastWriteTime.HighPart = static_cast<LONG>(lastWrite.dwHighDateTime);
-    if (!::SetFileInformationByHandle(file_.Get(), FileBasicInfo, &basic, sizeof basic) ||
-        !::FlushFileBuffers(file_.Get()))
-      return false;
-    return true;
+    return ::SetFileInformationByHandle(WinFile::HandleOf(*file_), FileBasicInfo, &basic, sizeof basic) && file_->Sync();
   }
-  // Its data reached the disk (SyncStaged, on the thread that asked for the sync).
-  void NoteSynced() const {
-    if (FileEvents* events = ArmedFileEvents()) events->Synced(Key());
-  }
-  // Renamed while still held, so that no other run's sweep takes it for a stale one; to the
-  // destination's path, or to exactPath, its spelling in exact letter case, when there is one.
-  bool RenameTo(const std::wstring& destination, bool noReplace, const std::wstring& exactPath) {
-    const std::wstring full = FullPath(destination);
-    if (full.empty()) return false;
-    if (FileEvents* events = ArmedFileEvents()) events->BeforeRename(eventPath_, Utf8Text(full));
-    const std::wstring& to = exactPath.empty() ? full : exactPath;
-    // The new name follows the record; the record's own one character is the terminator's room.
-    const std::size_t nameBytes = to.size() * sizeof(wchar_t);
-    std::vector<std::uint8_t> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
-    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-    info->ReplaceIfExists = noReplace ? FALSE : TRUE;
-    info->RootDirectory = nullptr;
-    info->FileNameLength = static_cast<DWORD>(nameBytes);
-    std::memcpy(buffer.data() + offsetof(FILE_RENAME_INFO, FileName), to.data(), nameBytes);
-    if (!::SetFileInformationByHandle(file_.Get(), FileRenameInfo, info, static_cast<DWORD>(buffer.size())))
-      return false;
-    path_.clear();
+  // Renamed while still held, so that no other run's sweep takes it for a stale one.
+  bool RenameTo(const std::string& destination, bool noReplace) {
+    if (!steps_.PlaceCopyTemp(*file_, destination, !noReplace)) return false;
+    placed_ = true;
     NoteNameRemoved(folder_, name_);
-    NoteNameCreated(folder_, ExtractFileName(Utf8Text(destination)));  // the same folder
+    NoteNameCreated(folder_, ExtractFileName(destination));  // the same folder
     return true;
   }
   bool Close() {
-    if (FileEvents* events = ArmedFileEvents(); events != nullptr && file_.Valid()) events->Closed(Key());
-    return file_.Close();
+    if (closed_) return true;
+    closed_ = true;
+    return file_->Close();
   }
 
 private:
+  Host& steps_;
   std::string folder_;
   std::string name_;
-  std::wstring path_;
-  std::string eventPath_;
-  UniqueHandle file_;
+  std::unique_ptr<HostFile> file_;
+  bool closed_ = false;
+  bool placed_ = false;
 };
 
-// One write of the copy, as the fault injection sees it: the temporary file is written from
-// its start on, so the position is what went before.
-bool WriteAll(const TempFile& to, std::uint64_t& position, const char* data, DWORD count) {
-  FileEvents* events = ArmedFileEvents();
+bool WriteAll(HostFile& to, const char* data, DWORD count) {
   while (count > 0) {
-    DWORD allowed = count;
-    if (events != nullptr) {
-      allowed = events->BeforeWrite(to.Key(), position, count);
-      if (allowed == 0) return false;
-    }
-    DWORD put = 0;
-    if (!::WriteFile(to.Get(), data, allowed, &put, nullptr)) put = 0;
-    if (events != nullptr) events->AfterWrite(to.Key(), position, {reinterpret_cast<const std::uint8_t*>(data), put});
+    const DWORD put = to.Write(data, count);
     if (put == 0) return false;
     data += put;
-    position += put;
     count -= put;
   }
   return true;
 }
 
-bool CopyBytes(HANDLE from, const TempFile& to, std::uint64_t size) {
+bool CopyBytes(HANDLE from, HostFile& to, std::uint64_t size) {
   std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size + 1, kChunk)));
-  std::uint64_t position = 0;
   for (;;) {
     DWORD got = 0;
     if (!::ReadFile(from, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) return false;
     if (got == 0) return true;
-    if (!WriteAll(to, position, buffer.data(), got)) return false;
+    if (!WriteAll(to, buffer.data(), got)) return false;
   }
 }
 
@@ -248,28 +195,20 @@ std::optional<Target> ChooseTarget(const std::string& linkOrFile, HANDLE sourceF
 // A copy whose bytes are in its temporary file, still held, waiting for its flush and rename.
 class HostStagedCopy final : public StagedCopy {
 public:
-  HostStagedCopy(Target target, bool failIfExists)
-      : temp_(ExtractFilePath(target.destination), ExtractFileName(target.destination)),
+  HostStagedCopy(Host& steps, Target target, bool failIfExists)
+      : temp_(steps, ExtractFilePath(target.destination), ExtractFileName(target.destination)),
         target_(std::move(target)),
         failIfExists_(failIfExists) {}
 
   TempFile& Temp() { return temp_; }
   bool Flush() { return temp_.Finish(target_.attributes, target_.lastWrite); }
   bool Place() override {
-    return temp_.RenameTo(target_.path, failIfExists_ || target_.isNew, ExactNewPath()) && temp_.Close();
+    return temp_.RenameTo(Utf8Text(target_.path), failIfExists_ || target_.isNew) && temp_.Close();
   }
   bool Replacing() const override { return !target_.isNew; }
   const std::string& PlacedPath() const override { return target_.destination; }
 
 private:
-  // A new file's path in exact letter case, while the run's names still show its name missing
-  // in every case (asked again now, as the batch's flushes took their time); else empty.
-  std::wstring ExactNewPath() const {
-    if (!target_.isNew || !ListedAbsent(target_.destination)) return {};
-    const std::wstring folder = ExactCaseFolder(ExtractFilePath(target_.destination));
-    return folder.empty() ? folder : folder + WideText(ExtractFileName(target_.destination));
-  }
-
   TempFile temp_;
   Target target_;
   bool failIfExists_;
@@ -297,7 +236,56 @@ constexpr std::size_t kFlushThreads = 4;
 
 }  // namespace
 
-std::unique_ptr<StagedCopy> StageCopy(const std::string& source, const std::string& destination, bool failIfExists) {
+std::unique_ptr<HostFile> WinHost::CreateCopyTemp(const std::string& folder, const std::string& name,
+                                                  std::uint32_t /*permissions*/) {
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  // A random name has no twin in another letter case: Wine may look it up in its exact one.
+  const std::wstring exactFolder = ExactCaseFolder(folder);
+  // Made at once with a name that must be new: a name taken (almost never) costs one try more.
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const std::string tempName = CopyTempName(name, random());
+    const std::wstring path = WideText(folder + tempName);
+    const std::wstring opened = exactFolder.empty() ? path : exactFolder + WideText(tempName);
+    UniqueHandle file(::CreateFileW(opened.c_str(), GENERIC_WRITE | DELETE | FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (file.Valid()) return std::make_unique<WinFile>(std::move(file), EventPath(path), false);
+    if (::GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  return nullptr;
+}
+
+// Through the file's own handle, to the destination's full path, or to its spelling in exact
+// letter case for a new file while the run's names still show its name missing in every case
+// (asked again now, as the batch's flushes took their time).
+bool WinHost::PlaceCopyTemp(HostFile& temp, const std::string& destination, bool replace) {
+  const std::wstring full = FullPath(WideText(destination));
+  if (full.empty()) return false;
+  std::wstring to = full;
+  if (!replace && ListedAbsent(destination)) {
+    const std::wstring folder = ExactCaseFolder(ExtractFilePath(destination));
+    if (!folder.empty()) to = folder + WideText(ExtractFileName(destination));
+  }
+  // The new name follows the record; the record's own one character is the terminator's room.
+  const std::size_t nameBytes = to.size() * sizeof(wchar_t);
+  std::vector<std::uint8_t> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->ReplaceIfExists = replace ? TRUE : FALSE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(nameBytes);
+  std::memcpy(buffer.data() + offsetof(FILE_RENAME_INFO, FileName), to.data(), nameBytes);
+  return ::SetFileInformationByHandle(WinFile::HandleOf(temp), FileRenameInfo, info,
+                                      static_cast<DWORD>(buffer.size())) != 0;
+}
+
+// Deleted through the handle, which shares nothing: no other opener comes in between.
+bool WinHost::RemoveHeldFile(HostFile& file) {
+  DeleteThrough(WinFile::HandleOf(file));
+  return true;
+}
+
+std::unique_ptr<StagedCopy> WinHost::StageCopy(const std::string& source, const std::string& destination,
+                                               bool failIfExists, Host& steps) {
   // A reserved device name is no file of the game's: Windows (and Wine) would open the device.
   if (EndsInSeparator(destination) || IsReservedDeviceName(ExtractFileName(destination))) return nullptr;
   const UniqueHandle from(::CreateFileW(WideText(source).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -308,16 +296,15 @@ std::unique_ptr<StagedCopy> StageCopy(const std::string& source, const std::stri
   std::optional<Target> target = ChooseTarget(destination, from.Get(), *sourceInfo, failIfExists);
   if (!target) return nullptr;
 
-  auto staged = std::make_unique<HostStagedCopy>(std::move(*target), failIfExists);
+  auto staged = std::make_unique<HostStagedCopy>(steps, std::move(*target), failIfExists);
   if (!staged->Temp().Valid()) return nullptr;
-  if (!CopyBytes(from.Get(), staged->Temp(), sourceInfo->size)) return nullptr;
+  if (!CopyBytes(from.Get(), staged->Temp().File(), sourceInfo->size)) return nullptr;
   return staged;
 }
 
 // Windows has no flush of one volume's files short of an administrator's volume handle: each
-// file is flushed on its own, several at a time. Each flush is told to the fault injection
-// once all are done, on this thread.
-bool SyncStaged(std::span<StagedCopy* const> copies) {
+// file is flushed on its own, several at a time.
+bool WinHost::SyncStaged(std::span<StagedCopy* const> copies) {
   FlushShare share{copies};
   std::vector<UniqueHandle> helpers;
   for (std::size_t i = 1; i < std::min(kFlushThreads, copies.size()); ++i) {
@@ -327,20 +314,18 @@ bool SyncStaged(std::span<StagedCopy* const> copies) {
   }
   FlushSome(&share);
   for (const UniqueHandle& helper : helpers) ::WaitForSingleObject(helper.Get(), INFINITE);
-  for (std::size_t i = 0; i < copies.size(); ++i)
-    if (share.flushed[i]) static_cast<HostStagedCopy*>(copies[i])->Temp().NoteSynced();
   return !share.failed;
 }
 
-void RemoveStaleCopyTemps(const std::string& folder) {
+void WinHost::RemoveStaleCopyTemps(const std::string& folder, Host& steps) {
   for (const std::string& temp : CopyTempsIn(folder)) {
     // Opened sharing nothing: a copy under way holds its file so, and this open fails.
     const std::wstring path = WideText(temp);
-    const UniqueHandle file(::CreateFileW(path.c_str(), DELETE | FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
-                                          FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    UniqueHandle file(::CreateFileW(path.c_str(), DELETE | FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file.Valid()) continue;
-    if (FileEvents* events = ArmedFileEvents()) events->BeforeRemove(EventPath(path));
-    DeleteThrough(file.Get());
+    WinFile held(std::move(file), EventPath(path), false);
+    steps.RemoveHeldFile(held);
   }
 }
 

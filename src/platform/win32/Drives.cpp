@@ -4,11 +4,12 @@
 #include <algorithm>
 
 #include "platform/win32/WideText.h"
+#include "platform/win32/WinHost.h"
 #include "platform/win32/Windows.h"
 
 namespace pellorin {
 
-std::vector<std::string> LogicalDrives() {
+std::vector<std::string> WinHost::LogicalDrives() {
   std::wstring list(256, L'\0');
   DWORD length = ::GetLogicalDriveStringsW(static_cast<DWORD>(list.size()), list.data());
   if (length > list.size()) {

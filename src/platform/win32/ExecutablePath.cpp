@@ -3,11 +3,12 @@
 #include "platform/ExecutablePath.h"
 
 #include "platform/win32/WideText.h"
+#include "platform/win32/WinHost.h"
 #include "platform/win32/Windows.h"
 
 namespace pellorin {
 
-std::string ExecutablePath() {
+std::string WinHost::ExecutablePath() {
   // The buffer grows until the whole path fits: the call cuts a longer one short silently.
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {

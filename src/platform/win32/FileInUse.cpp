@@ -3,11 +3,12 @@
 #include "platform/FileInUse.h"
 
 #include "platform/win32/WideText.h"
+#include "platform/win32/WinHost.h"
 #include "platform/win32/Windows.h"
 
 namespace pellorin {
 
-bool FileInUse(const std::string& path) {
+bool WinHost::FileInUse(const std::string& path) {
   const HANDLE file =
       ::CreateFileW(WideText(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, win32::kNormalAttributes, nullptr);

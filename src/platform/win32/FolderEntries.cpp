@@ -7,6 +7,7 @@
 #include "platform/Wildcard.h"
 #include "platform/win32/FileInfo.h"
 #include "platform/win32/WideText.h"
+#include "platform/win32/WinHost.h"
 #include "platform/win32/Windows.h"
 
 namespace pellorin {
@@ -44,7 +45,8 @@ void AddIfMatching(const WIN32_FIND_DATAW& data, std::string_view wildcard, std:
 
 }  // namespace
 
-bool ReadFolderEntries(const std::string& hostFolder, std::string_view wildcard, std::vector<FolderEntry>& entries) {
+bool WinHost::ReadFolderEntries(const std::string& hostFolder, std::string_view wildcard,
+                                std::vector<FolderEntry>& entries) {
   if (hostFolder.empty()) return false;
   WIN32_FIND_DATAW data{};
   // FindExInfoBasic: no short names are looked up, let alone reported.
@@ -58,6 +60,8 @@ bool ReadFolderEntries(const std::string& hostFolder, std::string_view wildcard,
   return ::GetLastError() == ERROR_NO_MORE_FILES;
 }
 
-bool FileExists(const std::string& path) { return !path.empty() && RegularFileInfo(WideText(path)).has_value(); }
+bool WinHost::FileExists(const std::string& path) {
+  return !path.empty() && RegularFileInfo(WideText(path)).has_value();
+}
 
 }  // namespace pellorin

@@ -4,11 +4,12 @@
 
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WideText.h"
+#include "platform/win32/WinHost.h"
 #include "platform/win32/Windows.h"
 
 namespace pellorin {
 
-bool FolderWritable(const std::string& folder) {
+bool WinHost::FolderWritable(const std::string& folder) {
   const UniqueHandle handle(::CreateFileW(WideText(folder).c_str(), FILE_ADD_FILE,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));

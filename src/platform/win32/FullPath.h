@@ -8,9 +8,8 @@ namespace pellorin {
 // Empty when the system cannot make one.
 std::wstring FullPath(const std::wstring& path);
 
-// The path a Windows back end gives the hooks of platform/FileEvents.h: the full path (the
-// path as it stands when none can be made), so that a file has one spelling in the reports
-// whichever way its caller joined it.
+// A file's one spelling (HostFile::Path): the full path (the path as it stands when none can
+// be made), so that a file has one spelling whichever way its caller joined it.
 std::string EventPath(const std::wstring& path);
 
 }  // namespace pellorin

@@ -4,11 +4,12 @@
 
 #include "platform/win32/FolderNames.h"
 #include "platform/win32/WideText.h"
+#include "platform/win32/WinHost.h"
 #include "platform/win32/Windows.h"
 
 namespace pellorin {
 
-std::optional<std::uint32_t> PathAttributes(const std::string& path) {
+std::optional<std::uint32_t> WinHost::PathAttributes(const std::string& path) {
   if (path.empty()) return std::nullopt;
   // Under Wine a name that is not there costs a read of its whole folder: a run's listing of
   // the folder answers for it.

@@ -26,8 +26,11 @@ inline const HANDLE kInvalidHandle = INVALID_HANDLE_VALUE;
 inline const HKEY kLocalMachine = HKEY_LOCAL_MACHINE;
 // For platform/ files, which do not see support/FileAccess.h.
 inline constexpr DWORD kNormalAttributes = FILE_ATTRIBUTE_NORMAL;
-// A move method of SetFilePointerEx, for platform/ files.
+// The move methods of SetFilePointerEx, for platform/ files.
 inline constexpr DWORD kFromFileStart = FILE_BEGIN;
+inline constexpr DWORD kFromPosition = FILE_CURRENT;
+// For platform/ files: writes that reach the disk before they return.
+inline constexpr DWORD kWriteThroughFlag = FILE_FLAG_WRITE_THROUGH;
 
 }  // namespace pellorin::win32
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "common/FaultInjection.h"
 #include "common/RecordingHost.h"
 #include "common/TempDir.h"
 #include "patch/KitWalkPowerCutChild.h"
-#include "support/FaultInjection.h"
 
 namespace pellorin {
 namespace {

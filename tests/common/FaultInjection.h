@@ -1,11 +1,10 @@
 #pragma once
-// Fault injection for tests: strikes one write, or one step, of every host back end (the file
-// access layer, the file lifecycle, the platform's file copy and folder sync), which report to
-// it through the hooks of platform/FileEvents.h. Production code never arms it; disarmed, each
-// hook costs the test of one pointer.
+// Fault injection for tests: strikes one write, or one step, made through the host in use,
+// which it watches while armed (common/WatchedHost.h over Host::Default()): the file access
+// layer, the file lifecycle, the platform's file copy and folder sync all make their steps
+// through it. Production code never arms it.
 //
-// The power cut keeps its books through those hooks alone and undoes through portable calls,
-// so that a back end of another host only has to call the hooks:
+// The power cut keeps its books from those steps alone and undoes through portable calls:
 //  - per file (by path, followed across renames): its content as of its last sync, taken
 //    before the first write or truncation since then that is not write-through, and where
 //    that first write went; Synced forgets both; a write-through write goes into it;
@@ -14,7 +13,7 @@
 //    FolderSynced forgets those of that folder;
 //  - the files made since arming (Created, followed across renames), for a cut that writes
 //    back the others' data.
-// At the strike every file still open is closed (FileCloseHandle on its key), every file
+// At the strike every file still open is closed (as the host has it), every file
 // changed since its sync gets its synced content back (only where its first write went, for a
 // file whose first write alone is lost), and, unless the names are kept, every change of a
 // folder not synced since is undone, the latest first; then the process ends with

@@ -1,4 +1,4 @@
-#include "support/FaultInjection.h"
+#include "common/FaultInjection.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,14 +6,15 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "platform/FileEvents.h"
-#include "support/FileAccess.h"
+#include "common/FileEvents.h"
+#include "common/WatchedHost.h"
 
 namespace pellorin {
 namespace {
@@ -52,21 +53,33 @@ struct OpenFile {
   bool writeThrough = false;
 };
 
-class Injector final : public FileEvents {
+class Injector final : public test::FileEvents {
 public:
   void Arm(const WriteFault& fault) {
-    *this = Injector();
+    const Lock one(lock_);
     fault_ = fault;
+    writes_ = steps_ = 0;
+    torn_ = false;
+    open_.clear();
+    synced_.clear();
+    firstWrites_.clear();
+    names_.clear();
+    made_.clear();
   }
   std::uint64_t Writes() const { return writes_; }
   std::uint64_t Steps() const { return steps_; }
 
-  void Opened(std::intptr_t file, const std::string& hostPath, bool writeThrough) override {
+  void Opened(HostFile* file, const std::string& hostPath, bool writeThrough) override {
+    const Lock one(lock_);
     open_[file] = {hostPath, writeThrough};
   }
-  void Closed(std::intptr_t file) override { open_.erase(file); }
+  void Closed(HostFile* file) override {
+    const Lock one(lock_);
+    open_.erase(file);
+  }
 
-  std::uint32_t BeforeWrite(std::intptr_t file, std::uint64_t position, std::uint32_t count) override {
+  std::uint32_t BeforeWrite(HostFile* file, std::uint64_t position, std::uint32_t count) override {
+    const Lock one(lock_);
     ++writes_;
     ++steps_;
     switch (fault_.kind) {
@@ -90,7 +103,8 @@ public:
     return count;
   }
 
-  void AfterWrite(std::intptr_t file, std::uint64_t position, std::span<const std::uint8_t> written) override {
+  void AfterWrite(HostFile* file, std::uint64_t position, std::span<const std::uint8_t> written) override {
+    const Lock one(lock_);
     const auto it = open_.find(file);
     if (it != open_.end() && it->second.writeThrough) {
       // On the disk already: it goes into the synced content, if one is kept.
@@ -105,12 +119,14 @@ public:
     std::_Exit(kWriteFaultExitCode);
   }
 
-  void BeforeTruncate(std::intptr_t file) override {
+  void BeforeTruncate(HostFile* file) override {
+    const Lock one(lock_);
     Step();
     if (const auto it = open_.find(file); Cutting() && it != open_.end()) KeepSynced(it->second.path);
   }
 
-  void Synced(std::intptr_t file) override {
+  void Synced(HostFile* file) override {
+    const Lock one(lock_);
     Step();  // struck here, the sync never finished
     if (const auto it = open_.find(file); it != open_.end()) {
       synced_.erase(it->second.path);
@@ -119,6 +135,7 @@ public:
   }
 
   void Created(const std::string& hostPath) override {
+    const Lock one(lock_);
     made_.insert(hostPath);
     // Recorded first: struck at once, the new name is undone.
     if (Cutting()) {
@@ -129,6 +146,7 @@ public:
   }
 
   void BeforeRemove(const std::string& hostPath) override {
+    const Lock one(lock_);
     Step();
     std::error_code error;
     if (!Cutting()) return;
@@ -138,6 +156,7 @@ public:
   }
 
   void BeforeRename(const std::string& from, const std::string& to) override {
+    const Lock one(lock_);
     Step();
     if (!Cutting()) return;
     std::error_code error;
@@ -161,6 +180,7 @@ public:
   }
 
   void FolderSynced(const std::string& folder) override {
+    const Lock one(lock_);
     Step();
     if (!Cutting()) return;
     const std::string key = FolderKey(folder);
@@ -170,8 +190,9 @@ public:
   }
 
   [[noreturn]] void Strike() {
-    SetFileEvents(nullptr);
-    for (const auto& [key, file] : open_) FileCloseHandle(key);
+    const Lock one(lock_);
+    test::WatchFileEvents(nullptr);
+    for (const auto& [key, file] : open_) key->Own().Close();
     std::error_code error;
     for (const auto& [path, bytes] : synced_) {
       if (!fs::exists(path, error)) continue;
@@ -241,11 +262,14 @@ private:
     }
   }
 
+  // The steps come one at a time, also those made on several threads at once.
+  using Lock = std::lock_guard<std::recursive_mutex>;
+  std::recursive_mutex lock_;
   WriteFault fault_;
   std::uint64_t writes_ = 0;
   std::uint64_t steps_ = 0;
   bool torn_ = false;
-  std::map<std::intptr_t, OpenFile> open_;
+  std::map<HostFile*, OpenFile> open_;
   std::map<std::string, Bytes> synced_;  // by path: the content on the disk, for files changed since
   std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> firstWrites_;  // by path: [begin, end)
   std::vector<NameChange> names_;                                               // in the order they were made
@@ -257,11 +281,12 @@ Injector injector;
 }  // namespace
 
 void ArmWriteFault(const WriteFault& fault) {
+  test::WatchFileEvents(nullptr);
   injector.Arm(fault);
-  SetFileEvents(&injector);
+  test::WatchFileEvents(&injector);
 }
 
-void DisarmWriteFault() { SetFileEvents(nullptr); }
+void DisarmWriteFault() { test::WatchFileEvents(nullptr); }
 
 std::uint64_t WritesSinceArmed() { return injector.Writes(); }
 std::uint64_t StepsSinceArmed() { return injector.Steps(); }

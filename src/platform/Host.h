@@ -1,0 +1,270 @@
+#pragma once
+// What the system asks of an operating system, in one interface. The program's own names for
+// these calls (support/FileAccess.h and support/FileLifecycle.h; CopyFileA and StageCopy in
+// platform/CopyFile.h, SyncFolderOf; ReadFolderEntries, FileExists, PathAttributes,
+// FreeDiskSpace, FolderWritable, FileInUse, ToHostPath, LogicalDrives, ExecutablePath) are thin
+// adapters over the host in use, UsedHost(): the host's own, Host::Default(), unless a test
+// has put another in its place.
+//
+// Paths are host paths (on Linux over a Wine prefix: platform/WinPath's ToHostPath, which the
+// file opens apply themselves). Nothing here reports, logs or throws beyond its result.
+//
+// A host that wraps another sees each step that changes a file because every such step is a
+// call of this interface: a file made, written, shortened, synced or closed goes through its
+// HostFile; a name made, removed or renamed, a folder synced, through the Host. The steps that
+// a host's copy makes on its temporary file are asked of the host it is given (`steps`), so
+// that a wrapper that passes itself sees them too.
+//
+// Still called on each host's back end directly, outside this interface: the file streams
+// (TFileStream, platform/FileStream.h), which only read; the registry (TRegistry,
+// platform/Registry.h), which is only read; the one-run lock and bringing a run to the front
+// (platform/OneRun.h); the folder-name cache of a run (platform/FolderNameRun.h); and rpq's own
+// host files (tools/rpq: HostFacts, Interrupt, OutputFolder).
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/FolderEntries.h"
+
+namespace pellorin {
+
+// A hold on a whole file (HostFile::TakeHold).
+enum class Hold { Reading, Updating };
+
+// An open file of a host; destroying it closes it.
+class HostFile {
+public:
+  virtual ~HostFile() = default;
+
+  // The path the file was opened or made by, in the host's one spelling of it (on Windows the
+  // full path, so that a file has one spelling whichever way its caller joined it).
+  virtual const std::string& Path() const = 0;
+  // Whether every write reaches the disk before it returns (opened with write-through).
+  virtual bool WriteThrough() const = 0;
+
+  // One read at the position: the number of bytes read (fewer at the end of the file), 0 on
+  // failure.
+  virtual std::uint32_t Read(void* destination, std::uint32_t count) = 0;
+  // One write at the position: the number of bytes written, 0 on failure.
+  virtual std::uint32_t Write(const void* source, std::uint32_t count) = 0;
+  // The position from the start; nothing when the system cannot tell it.
+  virtual std::optional<std::uint64_t> Position() = 0;
+  // Moves the position to the given one from the start (past the end is allowed).
+  virtual bool MoveTo(std::uint64_t position) = 0;
+  // The file's length, the position left where it was.
+  virtual std::optional<std::uint64_t> Length() = 0;
+  // Sets the file's length (cutting or extending it); the position is left where it was.
+  virtual bool Truncate(std::uint64_t length) = 0;
+  // Waits until the file's data and length are on the disk (fdatasync; FlushFileBuffers,
+  // which on Windows needs write access).
+  virtual bool Sync() = 0;
+
+  // A hold on the whole file, taken without waiting: a lock over every byte from offset 0 to
+  // the largest offset (those past the end included), owned by this file (not the process),
+  // so that holds of different files meet in this process as in another. An Updating hold
+  // (exclusive) conflicts with any other hold; Reading holds (shared) only with an Updating
+  // one. It refuses no open. On Windows it is LockFileEx(LOCKFILE_FAIL_IMMEDIATELY, plus
+  // LOCKFILE_EXCLUSIVE_LOCK for Updating) over offset 0, length 2^64 - 1, which also makes
+  // other handles' writes (and, for Updating, reads) of the file fail while held; on Linux an
+  // open file description lock (F_OFD_SETLK, F_WRLCK or F_RDLCK, whole file), apart from the
+  // sharing locks of Host::OpenFile. The file must be open for reading, and for an Updating
+  // hold also for writing. False when another file's hold conflicts (or the call fails). A
+  // file takes at most one hold at a time (Windows does not convert locks): ReleaseHold, or
+  // closing the file, ends it.
+  virtual bool TakeHold(Hold hold) = 0;
+  virtual bool ReleaseHold() = 0;
+  // TakeHold(Hold::Updating), tried again while other files' holds refuse it, for up to
+  // kUpdatingHoldPatienceMs: readers hold a file only while they load what they read (an
+  // archive's Open), so a hold that refuses for longer belongs to an update under way. False
+  // when a hold still refuses it after that, or the call fails otherwise.
+  static constexpr unsigned kUpdatingHoldPatienceMs = 500;
+  virtual bool TakeUpdatingHold() = 0;
+
+  // The file's identity on its file system, the same for every open of the file for as long
+  // as it exists, and another for a file made anew under the same name: on Linux a digest of
+  // the device and inode numbers (st_dev, st_ino), on Windows of the volume serial number and
+  // the 128-bit file ID (GetFileInformationByHandleEx, FileIdInfo; the 32-bit serial and the
+  // 64-bit index where a file system gives no FileIdInfo). A file system may give a removed
+  // file's identity to a new file. Nothing when it cannot be had.
+  virtual std::optional<std::uint64_t> Identity() = 0;
+
+  // Closes the file now and reports whether the close succeeded (a write error may surface
+  // only here); the file is of no use afterwards.
+  virtual bool Close() = 0;
+
+  // The file as the host that made it has it, under any wrappers: what that host's own code
+  // reaches the system's handle through.
+  virtual HostFile& Own() { return *this; }
+};
+
+// A copy made but for its last two steps: its bytes are in the temporary file, neither surely
+// on the disk nor in place. Destroying one that was not placed removes the temporary file, so
+// that the destination stays as it was.
+class StagedCopy {
+public:
+  virtual ~StagedCopy() = default;
+  // Renames the temporary file over the destination (once SyncStaged has taken it to the disk)
+  // and reports whether it did.
+  virtual bool Place() = 0;
+  // Whether a file was at the destination when the copy was staged: the one it replaces.
+  virtual bool Replacing() const = 0;
+  // The host path that Place renames over: the destination's, or the file a destination that
+  // is a symbolic link leads to, whose folder then takes the rename.
+  virtual const std::string& PlacedPath() const = 0;
+};
+
+class Host {
+public:
+  virtual ~Host() = default;
+
+  // The host's own: the system's calls themselves.
+  static Host& Default();
+
+  // --- Files ---------------------------------------------------------------------------------
+
+  // Opens an existing regular file (never creates one). Bits 0-1 of mode select the access
+  // (0 read, 1 write, 2 both; 3 is refused), bits 4-7 the sharing (0, 1 none; 2 read; 3 write;
+  // 4 both; above 4 is refused). The path is a Windows-style or host path (platform/WinPath).
+  // Removing the file is always shared (RemoveFile while it is held, as on Linux).
+  // FILE_FLAG_WRITE_THROUGH (support/FileAccess.h) in flagsAndAttributes makes every write
+  // reach the disk before it returns. A file that is read-only (platform/FindFile.h: its owner
+  // may not write it, or its stored attributes say so) is refused for write access whoever
+  // asks, as Windows refuses it. Null on failure.
+  virtual std::unique_ptr<HostFile> OpenFile(const std::string& path, std::uint32_t mode,
+                                             std::uint32_t flagsAndAttributes) = 0;
+
+  // Creates a new file for reading and writing; fails (null) when the path exists already.
+  // The file is held locked exclusively against the other openers of OpenFile until it is
+  // closed; on Windows against every opener but one that only reads and lets others write
+  // (mode 0x40), and it can be removed. Writes are not write-through: the caller syncs.
+  virtual std::unique_ptr<HostFile> CreateNewFile(const std::string& hostPath) = 0;
+
+  // Renames from to to, replacing a file that to names (both in one folder); the folder still
+  // has to be synced for that to survive a power cut.
+  virtual bool RenameFile(const std::string& from, const std::string& to) = 0;
+
+  // Removes the file's name; the folder still has to be synced for that to survive a power
+  // cut (SyncFolderOf). On Windows a file that is still open goes when its last handle is
+  // closed; until then its name can be neither opened nor made anew.
+  virtual bool RemoveFile(const std::string& hostPath) = 0;
+
+  // --- Folders -------------------------------------------------------------------------------
+
+  // Syncs the folder that holds the path's last part (the current folder for a bare name), so
+  // that the creation, removal or renaming of that entry survives a power cut. False when the
+  // folder cannot be opened or synced; true on a Windows file system that cannot flush a
+  // folder at all (FAT, some network shares), where flushing a file makes its own entry
+  // durable.
+  virtual bool SyncFolderOf(const std::string& hostPath) = 0;
+
+  // Appends every entry of the host folder whose name matches the wildcard (platform/Wildcard),
+  // "." and ".." included where the host lists them; false when the folder cannot be read.
+  // Each entry has the Win32 attribute word made as platform/FindFile.h says.
+  virtual bool ReadFolderEntries(const std::string& hostFolder, std::string_view wildcard,
+                                 std::vector<FolderEntry>& entries) = 0;
+  // True when the path names a regular file (links followed); folders do not count, and ""
+  // never exists.
+  virtual bool FileExists(const std::string& path) = 0;
+  // The Win32 attribute word (faDirectory, faReadOnly, faHidden ..., made as platform/FindFile.h
+  // says) of the file or folder at path, a Windows-style or host path (platform/WinPath), links
+  // followed; nothing when there is nothing at path.
+  virtual std::optional<std::uint32_t> PathAttributes(const std::string& path) = 0;
+
+  // --- Copies --------------------------------------------------------------------------------
+  // A copy is made as platform/CopyFile.h's CopyFileA says, in three calls: StageCopy, then
+  // SyncStaged over one or more staged copies into one folder, then each one's Place.
+
+  // The first steps of CopyFileA(source, destination, failIfExists), with its refusals; null
+  // when it failed. The temporary file is made by steps.CreateCopyTemp, written and closed
+  // through that file, and renamed or removed by steps.PlaceCopyTemp or steps.RemoveFile.
+  virtual std::unique_ptr<StagedCopy> StageCopy(const std::string& source, const std::string& destination,
+                                                bool failIfExists, Host& steps) = 0;
+
+  // Takes the bytes of staged copies whose destinations share one folder to the disk, in
+  // fewer round trips than one each where the host can (several syncs under way at once), each
+  // through its temporary file's Sync. False when that failed: then none of them may be placed.
+  virtual bool SyncStaged(std::span<StagedCopy* const> copies) = 0;
+
+  // Makes the temporary file of a copy into folder (which ends in a separator), named as
+  // platform/CopyTempName.h says after name, for writing, hidden, and held sharing nothing
+  // until it is closed, so that it can be told from one left behind by a power cut. On Linux
+  // it gets the permission bits permissions (less the umask). Null when no name could be made.
+  virtual std::unique_ptr<HostFile> CreateCopyTemp(const std::string& folder, const std::string& name,
+                                                   std::uint32_t permissions) = 0;
+
+  // Renames a copy's temporary file, still open, over destination (in its folder): replacing
+  // a file there when replace is true, else failing when one is there.
+  virtual bool PlaceCopyTemp(HostFile& temp, const std::string& destination, bool replace) = 0;
+
+  // Removes the temporary files of copies and new archives that were cut short (a power cut, a
+  // killed run) from the folder: files named as platform/CopyTempName.h says that no run under
+  // way holds, each by steps.RemoveFile (on Windows by steps.RemoveHeldFile). One whose
+  // temporary file is made but not yet locked (a moment, on Linux) is not told from a dead one;
+  // it then fails as a copy whose rename fails.
+  virtual void RemoveStaleCopyTemps(const std::string& folder, Host& steps) = 0;
+
+  // Removes the name of a file that this process holds open sharing nothing (a copy's
+  // temporary file, a stale one taken for removal): on Windows through that handle, the file
+  // going when it is closed; elsewhere as RemoveFile(file.Path()).
+  virtual bool RemoveHeldFile(HostFile& file) = 0;
+
+  // --- Disk facts ----------------------------------------------------------------------------
+
+  // The bytes that this process may still write on the disk that holds folder (a Windows-style
+  // or host path, platform/WinPath); nothing when the folder cannot be looked at.
+  virtual std::optional<std::uint64_t> FreeDiskSpace(const std::string& folder) = 0;
+  // False when the folder (a Windows-style or host path, platform/WinPath) is there but refuses
+  // new files to this process: on Linux no write and search permission for it, or a read-only
+  // file system; on Windows no right to add a file, or a write-protected volume. True when it
+  // takes them, and when that cannot be told (a missing folder is for the caller to see).
+  // Asked without making a file.
+  virtual bool FolderWritable(const std::string& folder) = 0;
+  // True when the file at path (a Windows-style or host path, platform/WinPath) is open
+  // elsewhere in a way that refuses a writer (on Windows an open that shares nothing; on Linux
+  // the share locks of OpenFile); false when it is free, or missing.
+  virtual bool FileInUse(const std::string& path) = 0;
+
+  // --- Paths ---------------------------------------------------------------------------------
+
+  // The host path that a Windows-style path text names; on Windows, the text itself. On Linux,
+  // parts that exist are resolved in their host letter case; from the first part that does not
+  // exist on, the rest is kept as written (joined with '/'). A path that ends in a separator
+  // keeps one.
+  virtual std::string ToHostPath(std::string_view path) = 0;
+  // The roots of the drives, as Windows texts with an upper-case letter ("C:\", "Z:\"), in
+  // letter order. Never fails: a drive that cannot be read is left out.
+  //  - Linux: the drives of the Wine prefix (WinePrefix()), one for each entry
+  //    dosdevices/<letter>: that leads to a folder. Devices ("d::"), ports ("com1") and links
+  //    that lead nowhere are not drives. Empty when the prefix has no such entry, for
+  //    example when there is no prefix at all; the caller then shows the host's root "/".
+  //  - Windows: the logical drives that the system lists (GetLogicalDriveStringsW), in the
+  //    same form.
+  // ToHostPath of a root gives the folder that lists the drive's contents.
+  virtual std::vector<std::string> LogicalDrives() = 0;
+  // The full path of this process's executable, links resolved; "" when the system does not
+  // tell.
+  virtual std::string ExecutablePath() = 0;
+};
+
+// The host in use: Host::Default() unless a HostInUse puts another in its place.
+Host& UsedHost();
+
+// Puts a host in the place of the one in use, for the whole process, for as long as it
+// lives; the one before comes back after it. Tests only: production code never replaces the
+// host.
+class HostInUse {
+public:
+  explicit HostInUse(Host& host);
+  ~HostInUse();
+  HostInUse(const HostInUse&) = delete;
+  HostInUse& operator=(const HostInUse&) = delete;
+
+private:
+  Host* before_;
+};
+
+}  // namespace pellorin

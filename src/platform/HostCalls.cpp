@@ -1,0 +1,27 @@
+// The program's names for the calls of the host in use that are one call each.
+#include "platform/DiskSpace.h"
+#include "platform/Drives.h"
+#include "platform/ExecutablePath.h"
+#include "platform/FileInUse.h"
+#include "platform/FindFile.h"
+#include "platform/FolderEntries.h"
+#include "platform/FolderWritable.h"
+#include "platform/Host.h"
+#include "platform/PathAttributes.h"
+#include "platform/WinPath.h"
+
+namespace pellorin {
+
+bool ReadFolderEntries(const std::string& hostFolder, std::string_view wildcard, std::vector<FolderEntry>& entries) {
+  return UsedHost().ReadFolderEntries(hostFolder, wildcard, entries);
+}
+bool FileExists(const std::string& path) { return UsedHost().FileExists(path); }
+std::optional<std::uint32_t> PathAttributes(const std::string& path) { return UsedHost().PathAttributes(path); }
+std::optional<std::uint64_t> FreeDiskSpace(const std::string& folder) { return UsedHost().FreeDiskSpace(folder); }
+bool FolderWritable(const std::string& folder) { return UsedHost().FolderWritable(folder); }
+bool FileInUse(const std::string& path) { return UsedHost().FileInUse(path); }
+std::string ToHostPath(std::string_view path) { return UsedHost().ToHostPath(path); }
+std::vector<std::string> LogicalDrives() { return UsedHost().LogicalDrives(); }
+std::string ExecutablePath() { return UsedHost().ExecutablePath(); }
+
+}  // namespace pellorin

@@ -1,0 +1,87 @@
+// The Linux host's files and folders: open(2) with the sharing locks of FileLock.h, creat
+// with O_EXCL, rename, unlink, and fsync of a folder.
+#include "platform/posix/PosixHost.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <optional>
+
+#include "platform/FindFile.h"
+#include "platform/WinPath.h"
+#include "platform/posix/FileLock.h"
+#include "platform/posix/HostAttributes.h"
+#include "platform/posix/PosixFile.h"
+
+namespace pellorin {
+namespace {
+
+// The file access layer's value (support/FileAccess.h).
+constexpr std::uint32_t kWriteThrough = 0x80000000u;
+
+bool AccessFlags(std::uint32_t mode, int& flags) {
+  switch (mode & 3u) {
+    case 0:
+      flags = O_RDONLY;
+      return true;
+    case 1:
+      flags = O_WRONLY;
+      return true;
+    case 2:
+      flags = O_RDWR;
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+Host& Host::Default() {
+  static PosixHost host;
+  return host;
+}
+
+std::unique_ptr<HostFile> PosixHost::OpenFile(const std::string& path, std::uint32_t mode,
+                                              std::uint32_t flagsAndAttributes) {
+  int flags = 0;
+  std::optional<ShareLock> lock = ShareLockForMode(mode);
+  if (!AccessFlags(mode, flags) || !lock) return nullptr;
+  if (flagsAndAttributes & kWriteThrough) flags |= O_DSYNC;
+
+  std::string host = ToHostPath(path);
+  UniqueFd fd(::open(host.c_str(), flags | O_CLOEXEC));
+  if (!fd.Valid()) return nullptr;
+
+  struct stat st {};
+  if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  // A read-only file is not opened for writing, as on Windows: also when running as root,
+  // whom the permission bits would not stop.
+  if ((mode & 3u) != 0 && (HostAttributes(host, ExtractFileName(host), st) & faReadOnly) != 0) return nullptr;
+  if (!TakeShareLock(fd.Get(), *lock)) return nullptr;
+  return std::make_unique<PosixFile>(std::move(fd), std::move(host), (flags & O_DSYNC) != 0);
+}
+
+std::unique_ptr<HostFile> PosixHost::CreateNewFile(const std::string& hostPath) {
+  UniqueFd fd(::open(hostPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (!fd.Valid()) return nullptr;
+  // Another opener that came first deals with the empty file.
+  if (!TakeShareLock(fd.Get(), ShareLock::Exclusive)) return nullptr;
+  return std::make_unique<PosixFile>(std::move(fd), hostPath, false);
+}
+
+bool PosixHost::RenameFile(const std::string& from, const std::string& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool PosixHost::RemoveFile(const std::string& hostPath) { return ::unlink(hostPath.c_str()) == 0; }
+
+bool PosixHost::SyncFolderOf(const std::string& hostPath) {
+  const std::string folder = ExtractFilePath(hostPath);
+  const UniqueFd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return fd.Valid() && ::fsync(fd.Get()) == 0;
+}
+
+}  // namespace pellorin

@@ -1,0 +1,38 @@
+#pragma once
+// The Windows host (the Win32 API itself, UTF-16 at every call): files and folders in
+// WinHost.cpp, copies in CopyFile.cpp; see platform/Host.h for each call's contract.
+#include "platform/Host.h"
+
+namespace pellorin {
+
+class WinHost final : public Host {
+public:
+  std::unique_ptr<HostFile> OpenFile(const std::string& path, std::uint32_t mode,
+                                     std::uint32_t flagsAndAttributes) override;
+  std::unique_ptr<HostFile> CreateNewFile(const std::string& hostPath) override;
+  bool RenameFile(const std::string& from, const std::string& to) override;
+  bool RemoveFile(const std::string& hostPath) override;
+  bool SyncFolderOf(const std::string& hostPath) override;
+
+  bool ReadFolderEntries(const std::string& hostFolder, std::string_view wildcard,
+                         std::vector<FolderEntry>& entries) override;
+  bool FileExists(const std::string& path) override;
+  std::optional<std::uint32_t> PathAttributes(const std::string& path) override;
+  std::optional<std::uint64_t> FreeDiskSpace(const std::string& folder) override;
+  bool FolderWritable(const std::string& folder) override;
+  bool FileInUse(const std::string& path) override;
+  std::string ToHostPath(std::string_view path) override;
+  std::vector<std::string> LogicalDrives() override;
+  std::string ExecutablePath() override;
+
+  std::unique_ptr<StagedCopy> StageCopy(const std::string& source, const std::string& destination, bool failIfExists,
+                                        Host& steps) override;
+  bool SyncStaged(std::span<StagedCopy* const> copies) override;
+  std::unique_ptr<HostFile> CreateCopyTemp(const std::string& folder, const std::string& name,
+                                           std::uint32_t permissions) override;
+  bool PlaceCopyTemp(HostFile& temp, const std::string& destination, bool replace) override;
+  void RemoveStaleCopyTemps(const std::string& folder, Host& steps) override;
+  bool RemoveHeldFile(HostFile& file) override;
+};
+
+}  // namespace pellorin
