@@ -293,9 +293,9 @@ std::unique_ptr<StagedCopy> StageCopy(const std::string& source, const std::stri
   if (replacing && !KeepOwnerAndMode(temp.Fd(), target->st)) return nullptr;
   if (!TakeStoredAttributes(stored, temp.Fd())) return nullptr;
   if (!KeepWriteTime(temp.Fd(), sourceStat)) return nullptr;
-  // The disk starts on the bytes now, while the next copies are made; the sync that makes them
-  // durable then waits for less.
-  sync_file_range(temp.Fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
+  // Its writeback is left to the batch's syncs, which run side by side (SyncStaged): started
+  // here, it would allocate and submit every file's blocks on the one thread that makes the
+  // copies, and cost it more than the syncs wait for.
   return staged;
 }
 
