@@ -248,6 +248,9 @@ public:
   TempFile& Temp() { return temp_; }
 
   bool Place() override {
+    // The file replaced is held across the rename, so that freeing it (its blocks and cached
+    // pages, about what making the copy cost) falls to whoever destroys this copy.
+    if (replacing_) replaced_ = UniqueFd(open(target_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     // Renamed while still held, so that no other run's sweep takes it for a stale one.
     if (!temp_.RenameTo(target_, failIfExists_, replacing_)) return false;
     return temp_.Close();
@@ -261,6 +264,7 @@ private:
   std::string target_;
   bool failIfExists_;
   bool replacing_;
+  UniqueFd replaced_;
 };
 
 }  // namespace
