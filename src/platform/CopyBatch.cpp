@@ -1,6 +1,7 @@
 #include "platform/CopyBatch.h"
 
 #include <map>
+#include <system_error>
 #include <utility>
 
 #include "platform/AsciiCase.h"
@@ -9,7 +10,7 @@
 
 namespace pellorin {
 
-CopyBatch::~CopyBatch() = default;
+CopyBatch::~CopyBatch() { WaitReleased(); }
 
 bool CopyBatch::MustPlaceBefore(const std::string& upperName) const {
   return !staged_.empty() && (staged_.size() >= kMaxPending || upperNames_.contains(upperName));
@@ -40,14 +41,33 @@ void CopyBatch::PlaceStaged() {
   copies.reserve(placing.size());
   for (const StagedOne& one : placing) copies.push_back(one.staged.get());
   const bool synced = SyncStaged(copies);
+  std::vector<std::unique_ptr<StagedCopy>> placed;
   for (StagedOne& one : placing) {
-    outcomes_[one.outcome].placed = synced && one.staged->Place();
-    one.staged.reset();  // a copy not placed takes its temporary file with it
+    const bool put = synced && one.staged->Place();
+    outcomes_[one.outcome].placed = put;
+    if (put) placed.push_back(std::move(one.staged));
+    else one.staged.reset();  // a copy not placed takes its temporary file with it
   }
+  Release(std::move(placed));
+}
+
+void CopyBatch::Release(std::vector<std::unique_ptr<StagedCopy>> placed) {
+  WaitReleased();
+  if (placed.empty()) return;
+  try {
+    releasing_ = std::thread([copies = std::move(placed)]() mutable { copies.clear(); });
+  } catch (const std::system_error&) {
+    // No thread to be had: they are released here, as the copies go out of scope.
+  }
+}
+
+void CopyBatch::WaitReleased() {
+  if (releasing_.joinable()) releasing_.join();
 }
 
 void CopyBatch::Commit() {
   PlaceStaged();
+  WaitReleased();  // what the copies replaced is given back before they are told
   std::vector<Outcome> told = std::exchange(outcomes_, {});
   // A rename is on the disk only once its folder is: one sync per folder, after its last.
   std::map<std::string, bool> folderSynced;

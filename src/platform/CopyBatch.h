@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/CopyFile.h"
@@ -61,11 +62,17 @@ private:
   bool MustPlaceBefore(const std::string& upperName) const;
   // Takes the staged copies to the disk together, then renames each into place in order.
   void PlaceStaged();
+  // Destroys copies placed on a thread of its own, once the ones before are: letting go of
+  // the files they replaced costs about as much as making them, and needs nothing of the
+  // thread that makes the next ones.
+  void Release(std::vector<std::unique_ptr<StagedCopy>> placed);
+  void WaitReleased();
 
   std::vector<Outcome> outcomes_;     // every copy since the last Commit, in order
   std::vector<StagedOne> staged_;     // those waiting for their sync and rename
   std::string folder_;                // the host folder the staged copies are renamed in
   std::set<std::string> upperNames_;  // their names, letters in upper case
+  std::thread releasing_;             // destroying the copies placed last
 };
 
 }  // namespace pellorin

@@ -213,6 +213,9 @@ public:
   TempFile& Temp() { return temp_; }
 
   bool Place() override {
+    // The file replaced is held across the rename, so that freeing it (its blocks and cached
+    // pages, about what making the copy cost) falls to whoever destroys this copy.
+    if (replacing_) replaced_ = UniqueFd(open(target_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     // Renamed while still held, so that no other run's sweep takes it for a stale one.
     if (!temp_.RenameTo(target_, failIfExists_, replacing_)) return false;
     return temp_.Close();
@@ -226,6 +229,7 @@ private:
   std::string target_;
   bool failIfExists_;
   bool replacing_;
+  UniqueFd replaced_;
 };
 
 }  // namespace
@@ -279,9 +283,9 @@ std::unique_ptr<StagedCopy> PosixHost::StageCopy(const std::string& source, cons
   if (replacing && !KeepOwnerAndMode(temp.Fd(), target->st)) return nullptr;
   if (!TakeStoredAttributes(stored, temp.Fd())) return nullptr;
   if (!KeepWriteTime(temp.Fd(), sourceStat)) return nullptr;
-  // The disk starts on the bytes now, while the next copies are made; the sync that makes them
-  // durable then waits for less.
-  sync_file_range(temp.Fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
+  // Its writeback is left to the batch's syncs, which run side by side (SyncStaged): started
+  // here, it would allocate and submit every file's blocks on the one thread that makes the
+  // copies, and cost it more than the syncs wait for.
   return staged;
 }
 

@@ -1,5 +1,6 @@
 // Linux only: what the copy keeps of the host's permissions, owners and stored attributes, a
-// destination that is a link, the dot that hides a name, and a source that fails part way.
+// destination that is a link, the dot that hides a name, a source that fails part way, and the
+// replaced files that a batch holds for a while.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "common/TempDir.h"
+#include "platform/CopyBatch.h"
 #include "platform/CopyFile.h"
 #include "platform/CopyFileFixture.h"
 
@@ -126,6 +128,37 @@ TEST_F(CopyFileTest, AFailedReadKeepsTheOldFileAndLeavesNoTemporary) {
   EXPECT_FALSE(CopyFileA("/proc/self/mem", game + "items.txt", false));
   EXPECT_EQ(ReadText(game + "items.txt"), "old");
   EXPECT_EQ(FolderNames(game), std::vector<std::string>{"items.txt"});
+}
+
+// Whether this process still holds a file with this identity open.
+bool HeldOpen(const struct stat& file) {
+  namespace fs = std::filesystem;
+  for (const fs::directory_entry& fd : fs::directory_iterator("/proc/self/fd")) {
+    struct stat st {};
+    if (stat(fd.path().c_str(), &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino) return true;
+  }
+  return false;
+}
+
+// A batch lets go of the files its copies replaced on a thread of its own, but before it
+// tells them: by then their room on the disk is free again.
+TEST_F(CopyFileTest, TheFilesABatchReplacedAreLetGoOfBeforeItsCopiesAreTold) {
+  std::vector<struct stat> replaced(3);
+  for (std::size_t i = 0; i < replaced.size(); ++i) {
+    WriteFile(game + std::to_string(i), "old");
+    stat((game + std::to_string(i)).c_str(), &replaced[i]);
+  }
+  std::vector<bool> held;
+  CopyBatch batch;
+  for (std::size_t i = 0; i < replaced.size(); ++i) {
+    batch.Copy(kit + "items.txt", game + std::to_string(i), false, [&, i](bool copied, bool wasThere) {
+      EXPECT_TRUE(copied && wasThere);
+      held.push_back(HeldOpen(replaced[i]));
+    });
+  }
+  batch.Commit();
+  EXPECT_EQ(held, std::vector<bool>(replaced.size(), false));
+  EXPECT_EQ(ReadText(game + "2"), kCopiedText);
 }
 
 }  // namespace
