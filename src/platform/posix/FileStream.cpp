@@ -1,5 +1,5 @@
-#include "platform/FileStream.h"
-
+// The file streams' files on Linux: a non-blocking open(2) with the sharing locks of
+// FileLock.h, then read(2) and lseek(2), with strerror's text as the reason of a failure.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,59 +11,66 @@
 
 #include "platform/WinPath.h"
 #include "platform/posix/FileLock.h"
+#include "platform/posix/PosixHost.h"
 #include "platform/posix/UniqueFd.h"
 
 namespace pellorin {
 namespace {
 
-[[noreturn]] void ThrowOpenError(const std::string& path, const char* reason) {
-  throw EFOpenError("Cannot open file \"" + path + "\". " + reason);
+class PosixStreamFile final : public StreamFile {
+public:
+  PosixStreamFile(UniqueFd fd, std::uint64_t size) : fd_(std::move(fd)), size_(size) {}
+
+  std::uint64_t Size() const override { return size_; }
+
+  std::optional<std::size_t> Read(void* destination, std::size_t count, std::string& reason) override {
+    ssize_t got;
+    do {
+      got = read(fd_.Get(), destination, count);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+      reason = std::strerror(errno);
+      return std::nullopt;
+    }
+    return static_cast<std::size_t>(got);
+  }
+
+  bool Seek(std::uint64_t position, std::string& reason) override {
+    if (position > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) ||
+        lseek(fd_.Get(), static_cast<off_t>(position), SEEK_SET) < 0) {
+      reason = std::strerror(EINVAL);
+      return false;
+    }
+    return true;
+  }
+
+private:
+  UniqueFd fd_;
+  std::uint64_t size_;
+};
+
+std::unique_ptr<StreamFile> StreamRefused(std::string& reason, const char* text) {
+  reason = text;
+  return nullptr;
 }
 
 }  // namespace
 
-struct TFileStream::Handle {
-  UniqueFd fd;
-};
-
-TFileStream::TFileStream(const std::string& path, unsigned mode) : path_(path), handle_(std::make_unique<Handle>()) {
-  if ((mode & 3u) != fmOpenRead) throw std::invalid_argument("TFileStream only opens files for reading");
+std::unique_ptr<StreamFile> PosixHost::OpenStream(const std::string& path, std::uint32_t mode, std::string& reason) {
   std::optional<ShareLock> lock = ShareLockForMode(mode);
-  if (!lock) ThrowOpenError(path, std::strerror(EINVAL));
-
+  if (!lock) return StreamRefused(reason, std::strerror(EINVAL));
   // Non-blocking, so that a fifo in the kit fails below instead of hanging the open.
-  UniqueFd& fd = handle_->fd;
-  fd = UniqueFd(open(ToHostPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd.Valid()) ThrowOpenError(path, std::strerror(errno));
+  UniqueFd fd(open(ToHostPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.Valid()) return StreamRefused(reason, std::strerror(errno));
   struct stat st {};
-  if (fstat(fd.Get(), &st) != 0) ThrowOpenError(path, std::strerror(errno));
-  if (S_ISDIR(st.st_mode)) ThrowOpenError(path, std::strerror(EISDIR));
-  if (!S_ISREG(st.st_mode)) ThrowOpenError(path, "Not a regular file");
-  if (!TakeShareLock(fd.Get(), *lock)) ThrowOpenError(path, "The file is in use by another process");
+  if (fstat(fd.Get(), &st) != 0) return StreamRefused(reason, std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) return StreamRefused(reason, std::strerror(EISDIR));
+  if (!S_ISREG(st.st_mode)) return StreamRefused(reason, "Not a regular file");
+  if (!TakeShareLock(fd.Get(), *lock)) return StreamRefused(reason, "The file is in use by another process");
   int flags = fcntl(fd.Get(), F_GETFL);
-  if (flags < 0 || fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) ThrowOpenError(path, std::strerror(errno));
-  size_ = static_cast<std::uint64_t>(st.st_size);
-}
-
-TFileStream::~TFileStream() = default;
-
-std::size_t TFileStream::Read(void* buffer, std::size_t count) {
-  auto* out = static_cast<unsigned char*>(buffer);
-  std::size_t done = 0;
-  while (done < count) {
-    ssize_t got = read(handle_->fd.Get(), out + done, count - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw EReadError("Cannot read file \"" + path_ + "\". " + std::strerror(errno));
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  return done;
-}
-
-void TFileStream::Seek(std::uint64_t position) {
-  if (position > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) ||
-      lseek(handle_->fd.Get(), static_cast<off_t>(position), SEEK_SET) < 0)
-    throw EReadError("Cannot read file \"" + path_ + "\". " + std::strerror(EINVAL));
+  if (flags < 0 || fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+    return StreamRefused(reason, std::strerror(errno));
+  return std::make_unique<PosixStreamFile>(std::move(fd), static_cast<std::uint64_t>(st.st_size));
 }
 
 }  // namespace pellorin

@@ -33,6 +33,13 @@ public:
   bool PlaceCopyTemp(HostFile& temp, const std::string& destination, bool replace) override;
   void RemoveStaleCopyTemps(const std::string& folder, Host& steps) override;
   bool RemoveHeldFile(HostFile& file) override { return RemoveFile(file.Path()); }
+
+  std::unique_ptr<StreamFile> OpenStream(const std::string& path, std::uint32_t mode, std::string& reason) override;
+  std::unique_ptr<HostRegistry> OpenRegistry() override;
+  std::unique_ptr<HeldRunLock> TakeRunLock(RunLockOutcome& outcome) override;
+  bool OtherRunHoldsRunLock() override;
+  void BringOtherRunToFront(const std::string& caption) override;
+  std::string RunFrontRequestPath() override;
 };
 
 }  // namespace pellorin

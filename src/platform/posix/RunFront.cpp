@@ -4,18 +4,18 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/OneRun.h"
+#include "platform/posix/PosixHost.h"
 #include "platform/posix/RunLockFolder.h"
 #include "platform/posix/UniqueFd.h"
 
 namespace pellorin {
 
-std::string RunFrontRequestPath() {
+std::string PosixHost::RunFrontRequestPath() {
   const std::string folder = RunLockFolder();
   return folder.empty() ? std::string() : folder + "/Pellorin.front";
 }
 
-void BringOtherRunToFront(const std::string& caption) {
+void PosixHost::BringOtherRunToFront(const std::string& caption) {
   const std::string path = RunFrontRequestPath();
   if (path.empty()) return;
   // Written in place, never replaced: a watcher follows the file it was given.

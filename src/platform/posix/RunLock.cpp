@@ -7,16 +7,11 @@
 
 #include <cerrno>
 
-#include "platform/OneRun.h"
+#include "platform/posix/PosixHost.h"
 #include "platform/posix/RunLockFolder.h"
 #include "platform/posix/UniqueFd.h"
 
 namespace pellorin {
-
-struct RunLock::Held {
-  UniqueFd fd;
-};
-
 namespace {
 
 // The process that holds the lock through this copy of the program: a second open of the
@@ -28,31 +23,36 @@ bool HeldHere() { return holder != 0 && holder == getpid(); }
 
 std::string LockPath(const std::string& folder) { return folder + "/Pellorin.lock"; }
 
+class PosixRunLock final : public HeldRunLock {
+public:
+  explicit PosixRunLock(UniqueFd fd) : fd_(std::move(fd)) { holder = getpid(); }
+  ~PosixRunLock() override { holder = 0; }
+
+private:
+  UniqueFd fd_;
+};
+
 }  // namespace
 
-RunLock::RunLock(std::unique_ptr<Held> held) : held_(std::move(held)) { holder = getpid(); }
-
-RunLock::~RunLock() { holder = 0; }
-
-std::unique_ptr<RunLock> RunLock::Take(Outcome& outcome) {
-  outcome = Outcome::HeldByOther;
+std::unique_ptr<HeldRunLock> PosixHost::TakeRunLock(RunLockOutcome& outcome) {
+  outcome = RunLockOutcome::HeldByOther;
   if (HeldHere()) return nullptr;
   const std::string folder = RunLockFolder();
-  outcome = Outcome::Unavailable;
+  outcome = RunLockOutcome::Unavailable;
   if (folder.empty()) return nullptr;
   UniqueFd fd(open(LockPath(folder).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (!fd.Valid()) return nullptr;
   if (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EWOULDBLOCK) outcome = Outcome::HeldByOther;
+    if (errno == EWOULDBLOCK) outcome = RunLockOutcome::HeldByOther;
     return nullptr;
   }
   // The file a later start rewrites is there before anyone watches it.
   UniqueFd front(open(RunFrontRequestPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
-  outcome = Outcome::Taken;
-  return std::unique_ptr<RunLock>(new RunLock(std::make_unique<Held>(Held{std::move(fd)})));
+  outcome = RunLockOutcome::Taken;
+  return std::make_unique<PosixRunLock>(std::move(fd));
 }
 
-bool OtherRunHoldsRunLock() {
+bool PosixHost::OtherRunHoldsRunLock() {
   if (HeldHere()) return false;
   const std::string folder = RunLockFolder();
   if (folder.empty()) return false;

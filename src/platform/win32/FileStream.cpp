@@ -1,7 +1,5 @@
-// Read-only file streams on Windows: CreateFileW with the system's own sharing modes, and the
-// system's reason in the open and read errors.
-#include "platform/FileStream.h"
-
+// The file streams' files on Windows: CreateFileW with the system's own sharing modes, then
+// ReadFile and SetFilePointerEx, with the system's text as the reason of a failure.
 #include <algorithm>
 #include <limits>
 #include <optional>
@@ -12,6 +10,7 @@
 #include "platform/win32/SystemText.h"
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WideText.h"
+#include "platform/win32/WinHost.h"
 #include "platform/win32/Windows.h"
 
 namespace pellorin {
@@ -24,53 +23,57 @@ std::string SystemReason(DWORD error) {
   return *text;
 }
 
-[[noreturn]] void ThrowOpenError(const std::string& path, const std::string& reason) {
-  throw EFOpenError("Cannot open file \"" + path + "\". " + reason);
+class WinStreamFile final : public StreamFile {
+public:
+  WinStreamFile(UniqueHandle file, std::uint64_t size) : file_(std::move(file)), size_(size) {}
+
+  std::uint64_t Size() const override { return size_; }
+
+  std::optional<std::size_t> Read(void* destination, std::size_t count, std::string& reason) override {
+    const auto ask = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
+    DWORD got = 0;
+    if (!::ReadFile(file_.Get(), destination, ask, &got, nullptr)) {
+      reason = SystemReason(::GetLastError());
+      return std::nullopt;
+    }
+    return got;
+  }
+
+  bool Seek(std::uint64_t position, std::string& reason) override {
+    LARGE_INTEGER to;
+    to.QuadPart = static_cast<LONGLONG>(position);
+    if (position > static_cast<std::uint64_t>(std::numeric_limits<LONGLONG>::max())) {
+      reason = SystemReason(ERROR_NEGATIVE_SEEK);
+      return false;
+    }
+    if (!::SetFilePointerEx(file_.Get(), to, nullptr, win32::kFromFileStart)) {
+      reason = SystemReason(::GetLastError());
+      return false;
+    }
+    return true;
+  }
+
+private:
+  UniqueHandle file_;
+  std::uint64_t size_;
+};
+
+std::unique_ptr<StreamFile> StreamRefused(std::string& reason, std::string text) {
+  reason = std::move(text);
+  return nullptr;
 }
 
 }  // namespace
 
-struct TFileStream::Handle {
-  UniqueHandle file;
-};
-
-TFileStream::TFileStream(const std::string& path, unsigned mode) : path_(path), handle_(std::make_unique<Handle>()) {
-  if ((mode & 3u) != fmOpenRead) throw std::invalid_argument("TFileStream only opens files for reading");
+std::unique_ptr<StreamFile> WinHost::OpenStream(const std::string& path, std::uint32_t mode, std::string& reason) {
   const std::optional<DWORD> share = ShareModeFor(mode);
-  if (!share) ThrowOpenError(path, SystemReason(ERROR_INVALID_PARAMETER));
-
-  UniqueHandle& file = handle_->file;
-  file = UniqueHandle(::CreateFileW(WideText(path).c_str(), GENERIC_READ, *share, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!file.Valid()) ThrowOpenError(path, SystemReason(::GetLastError()));
+  if (!share) return StreamRefused(reason, SystemReason(ERROR_INVALID_PARAMETER));
+  UniqueHandle file(::CreateFileW(WideText(path).c_str(), GENERIC_READ, *share, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!file.Valid()) return StreamRefused(reason, SystemReason(::GetLastError()));
   const std::optional<FileFacts> info = RegularFileInfo(file.Get());
-  if (!info) ThrowOpenError(path, "Not a regular file");
-  size_ = info->size;
-}
-
-TFileStream::~TFileStream() = default;
-
-std::size_t TFileStream::Read(void* buffer, std::size_t count) {
-  auto* out = static_cast<unsigned char*>(buffer);
-  std::size_t done = 0;
-  while (done < count) {
-    const auto ask = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
-    DWORD got = 0;
-    if (!::ReadFile(handle_->file.Get(), out + done, ask, &got, nullptr))
-      throw EReadError("Cannot read file \"" + path_ + "\". " + SystemReason(::GetLastError()));
-    if (got == 0) break;
-    done += got;
-  }
-  return done;
-}
-
-void TFileStream::Seek(std::uint64_t position) {
-  LARGE_INTEGER to;
-  to.QuadPart = static_cast<LONGLONG>(position);
-  if (position > static_cast<std::uint64_t>(std::numeric_limits<LONGLONG>::max()))
-    throw EReadError("Cannot read file \"" + path_ + "\". " + SystemReason(ERROR_NEGATIVE_SEEK));
-  if (!::SetFilePointerEx(handle_->file.Get(), to, nullptr, win32::kFromFileStart))
-    throw EReadError("Cannot read file \"" + path_ + "\". " + SystemReason(::GetLastError()));
+  if (!info) return StreamRefused(reason, "Not a regular file");
+  return std::make_unique<WinStreamFile>(std::move(file), info->size);
 }
 
 }  // namespace pellorin

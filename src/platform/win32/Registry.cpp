@@ -1,13 +1,12 @@
 // The registry reader on Windows: the machine's own HKEY_LOCAL_MACHINE through
 // RegOpenKeyExW and RegQueryValueExW, opened for reading only.
-#include "platform/Registry.h"
-
 #include <string_view>
 #include <vector>
 
 #include "platform/RegistryFile.h"
 #include "platform/UniqueOwner.h"
 #include "platform/win32/WideText.h"
+#include "platform/win32/WinHost.h"
 #include "platform/win32/Windows.h"
 
 namespace pellorin {
@@ -32,60 +31,59 @@ bool IsRedirected(std::string_view path) {
   return atOrBelow(kSoftware) && !atOrBelow(kWow64);
 }
 
-}  // namespace
+// The open key, and the view it was found in: keys below it are looked for there too.
+class WinRegistry final : public HostRegistry {
+public:
+  bool OpenKey(const std::string& key) override {
+    const bool fromRoot = (!key.empty() && key.front() == '\\') || key_.Get() == nullptr;
+    // The system takes neither a leading separator nor empty parts.
+    const std::string path = NormalizeKeyPath(key);
+    const HKEY base = fromRoot ? win32::kLocalMachine : key_.Get();
+    std::vector<REGSAM> views{KEY_WOW64_64KEY};
+    if (!fromRoot) views = {view_};
+    else if (IsRedirected(path)) views = {KEY_WOW64_32KEY, KEY_WOW64_64KEY};
+    for (REGSAM view : views) {
+      HKEY opened = nullptr;
+      if (::RegOpenKeyExW(base, WideText(path).c_str(), 0, KEY_READ | view, &opened) != ERROR_SUCCESS) continue;
+      key_ = UniqueKey(opened);
+      view_ = view;
+      return true;
+    }
+    return false;
+  }
 
-struct TRegistry::State {
-  UniqueKey key;
-  REGSAM view = 0;  // the view the open key was found in; keys below it are looked for there too
+  std::optional<RegistryValue> ReadValue(const std::string& name) override {
+    if (key_.Get() == nullptr) return std::nullopt;
+    const std::wstring wideName = WideText(name);
+    RegistryValue value;
+    DWORD size = 0;
+    LSTATUS status = ERROR_MORE_DATA;
+    // Asked again while the value grows between the call that sizes it and the one that reads it.
+    while (status == ERROR_MORE_DATA) {
+      value.data.resize(size);
+      DWORD type = 0;
+      status = ::RegQueryValueExW(key_.Get(), wideName.c_str(), nullptr, &type, size == 0 ? nullptr : value.data.data(),
+                                  &size);
+      value.type = type;
+      if (status == ERROR_SUCCESS && value.data.size() < size) status = ERROR_MORE_DATA;  // it was only sized
+    }
+    if (status != ERROR_SUCCESS) return std::nullopt;
+    value.data.resize(size);
+    return value;
+  }
+
+  void CloseKey() override {
+    key_.Close();
+    view_ = 0;
+  }
+
+private:
+  UniqueKey key_;
+  REGSAM view_ = 0;
 };
 
-TRegistry::TRegistry() : state_(std::make_unique<State>()) {}
-TRegistry::~TRegistry() = default;
+}  // namespace
 
-bool TRegistry::OpenKeyReadOnly(const std::string& key) {
-  if (root_ != HKEY_LOCAL_MACHINE) return false;
-  const bool fromRoot = (!key.empty() && key.front() == '\\') || state_->key.Get() == nullptr;
-  // The system takes neither a leading separator nor empty parts.
-  const std::string path = NormalizeKeyPath(key);
-  const HKEY base = fromRoot ? win32::kLocalMachine : state_->key.Get();
-  std::vector<REGSAM> views{KEY_WOW64_64KEY};
-  if (!fromRoot) views = {state_->view};
-  else if (IsRedirected(path)) views = {KEY_WOW64_32KEY, KEY_WOW64_64KEY};
-  for (REGSAM view : views) {
-    HKEY opened = nullptr;
-    if (::RegOpenKeyExW(base, WideText(path).c_str(), 0, KEY_READ | view, &opened) != ERROR_SUCCESS) continue;
-    state_->key = UniqueKey(opened);
-    state_->view = view;
-    return true;
-  }
-  return false;
-}
-
-std::string TRegistry::ReadString(const std::string& name) {
-  if (state_->key.Get() == nullptr) return {};
-  const std::wstring wideName = WideText(name);
-  RegistryValue value;
-  DWORD size = 0;
-  LSTATUS status = ERROR_MORE_DATA;
-  // Asked again while the value grows between the call that sizes it and the one that reads it.
-  while (status == ERROR_MORE_DATA) {
-    value.data.resize(size);
-    DWORD type = 0;
-    status = ::RegQueryValueExW(state_->key.Get(), wideName.c_str(), nullptr, &type,
-                                size == 0 ? nullptr : value.data.data(), &size);
-    value.type = type;
-    if (status == ERROR_SUCCESS && value.data.size() < size) status = ERROR_MORE_DATA;  // it was only sized
-  }
-  if (status != ERROR_SUCCESS) return {};
-  if (value.type != REG_SZ && value.type != REG_EXPAND_SZ)
-    throw ERegistryException("Invalid data type for '" + name + "'");
-  value.data.resize(size);
-  return RegistryText(value);
-}
-
-void TRegistry::CloseKey() {
-  state_->key.Close();
-  state_->view = 0;
-}
+std::unique_ptr<HostRegistry> WinHost::OpenRegistry() { return std::make_unique<WinRegistry>(); }
 
 }  // namespace pellorin
