@@ -1,6 +1,9 @@
 #pragma once
-// The Linux host (over a Wine prefix): files and folders in PosixHost.cpp, copies in
-// CopyFile.cpp; see platform/Host.h for each call's contract.
+// The Linux host (over a Wine prefix), one file per division: the host itself and its calls on
+// names (opening, making, renaming, removing, syncing a folder) in PosixHost.cpp; the rest of
+// files in PosixFile.cpp, folders in PosixFolders.cpp, copies in CopyFile.cpp, paths in
+// PosixPaths.cpp, the registry in PosixRegistry.cpp, one run at a time in PosixRun.cpp (and a
+// run's folder names in FolderNameRun.cpp). See platform/Host.h for each call's contract.
 #include "platform/Host.h"
 
 namespace pellorin {

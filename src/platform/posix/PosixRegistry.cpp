@@ -1,5 +1,6 @@
-// The registry on Linux: the Wine prefix's system.reg, read through a file stream and parsed
-// by platform/RegistryFile, with the 32-bit view of a 64-bit prefix tried first.
+// The Linux host's registry, one division of the back end: the machine's registry is the Wine
+// prefix's system.reg (Host::OpenRegistry), read through a file stream and parsed by
+// platform/RegistryFile, with the 32-bit view of a 64-bit prefix tried first.
 #include <map>
 #include <optional>
 #include <vector>

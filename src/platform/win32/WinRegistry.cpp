@@ -1,5 +1,6 @@
-// The registry reader on Windows: the machine's own HKEY_LOCAL_MACHINE through
-// RegOpenKeyExW and RegQueryValueExW, opened for reading only.
+// The Windows host's registry, one division of the back end: the machine's own
+// HKEY_LOCAL_MACHINE (Host::OpenRegistry) through RegOpenKeyExW and RegQueryValueExW, opened
+// for reading only.
 #include <string_view>
 #include <vector>
 
