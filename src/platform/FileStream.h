@@ -1,5 +1,6 @@
 #pragma once
-// Read-only file streams, for the patch package files.
+// Read-only file streams, for the patch package files: an adapter over the host in use's
+// StreamFile (platform/Host.h), which throws where the host reports a failure.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -7,6 +8,8 @@
 #include <string>
 
 namespace pellorin {
+
+class StreamFile;
 
 // The stream's open error. Its message names the file as the caller wrote it and the
 // system's reason: Cannot open file "C:\kit\itemspatch\items.rpq". No such file or directory
@@ -27,13 +30,9 @@ inline constexpr unsigned fmOpenRead = 0x0000, fmShareExclusive = 0x0010, fmShar
 
 class TFileStream {
 public:
-  // Opens an existing regular file for reading. The path is a Windows-style or host path
-  // (platform/WinPath). The sharing bits of mode: no sharing (fmShareExclusive, or none given)
-  // takes the file for this stream alone, fmShareDenyWrite and fmShareDenyNone share it with
-  // other readers (on Linux through the locks of platform/posix/FileLock, on Windows through
-  // the system's sharing modes). Access bits other than fmOpenRead are refused with
-  // std::invalid_argument: this stream only reads. Throws EFOpenError when the
-  // file is missing, not a regular file, unreadable or locked by another open.
+  // Opens an existing regular file for reading, as Host::OpenStream says. Access bits other
+  // than fmOpenRead are refused with std::invalid_argument: this stream only reads. Throws
+  // EFOpenError when the host's open fails.
   TFileStream(const std::string& path, unsigned mode);
   ~TFileStream();
   TFileStream(const TFileStream&) = delete;
@@ -50,9 +49,8 @@ public:
   void Seek(std::uint64_t position);
 
 private:
-  struct Handle;  // the host's open file
   std::string path_;
-  std::unique_ptr<Handle> handle_;
+  std::unique_ptr<StreamFile> file_;
   std::uint64_t size_ = 0;
 };
 

@@ -2,9 +2,10 @@
 // What the system asks of an operating system, in one interface. The program's own names for
 // these calls (support/FileAccess.h and support/FileLifecycle.h; CopyFileA and StageCopy in
 // platform/CopyFile.h, SyncFolderOf; ReadFolderEntries, FileExists, PathAttributes,
-// FreeDiskSpace, FolderWritable, FileInUse, ToHostPath, LogicalDrives, ExecutablePath) are thin
-// adapters over the host in use, UsedHost(): the host's own, Host::Default(), unless a test
-// has put another in its place.
+// FreeDiskSpace, FolderWritable, FileInUse, ToHostPath, LogicalDrives, ExecutablePath;
+// TFileStream, TRegistry, RunLock and the rest of platform/OneRun.h) are thin adapters over the
+// host in use, UsedHost(): the host's own, Host::Default(), unless a test has put another in
+// its place.
 //
 // Paths are host paths (on Linux over a Wine prefix: platform/WinPath's ToHostPath, which the
 // file opens apply themselves). Nothing here reports, logs or throws beyond its result.
@@ -15,11 +16,10 @@
 // a host's copy makes on its temporary file are asked of the host it is given (`steps`), so
 // that a wrapper that passes itself sees them too.
 //
-// Still called on each host's back end directly, outside this interface: the file streams
-// (TFileStream, platform/FileStream.h), which only read; the registry (TRegistry,
-// platform/Registry.h), which is only read; the one-run lock and bringing a run to the front
-// (platform/OneRun.h); the folder-name cache of a run (platform/FolderNameRun.h); and rpq's own
-// host files (tools/rpq: HostFacts, Interrupt, OutputFolder).
+// Still called on each host's back end directly, outside this interface: the folder-name cache
+// of a run (platform/FolderNameRun.h), and rpq's own host files (tools/rpq: HostFacts,
+// Interrupt, OutputFolder).
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/FolderEntries.h"
+#include "platform/RegistryValue.h"
 
 namespace pellorin {
 
@@ -116,6 +117,58 @@ public:
   // The host path that Place renames over: the destination's, or the file a destination that
   // is a symbolic link leads to, whose folder then takes the rename.
   virtual const std::string& PlacedPath() const = 0;
+};
+
+// A file open for reading alone, as the file streams read it (platform/FileStream.h);
+// destroying it closes it.
+class StreamFile {
+public:
+  virtual ~StreamFile() = default;
+  // The file's length when it was opened.
+  virtual std::uint64_t Size() const = 0;
+  // One read at the position of up to count bytes (a host may read fewer at a time): the
+  // number read, 0 at the end of the file; nothing when the system's read fails, its reason
+  // then in reason.
+  virtual std::optional<std::size_t> Read(void* destination, std::size_t count, std::string& reason) = 0;
+  // Moves the position to position bytes from the start (past the end is allowed: a read there
+  // gets nothing); false when the system refuses, its reason then in reason.
+  virtual bool Seek(std::uint64_t position, std::string& reason) = 0;
+};
+
+// The machine's registry, HKEY_LOCAL_MACHINE, as one reader reads it: only for reading, one key
+// open at a time. On Windows it is the machine's registry (RegOpenKeyExW, RegQueryValueExW); on
+// Linux the Wine prefix's system.reg (platform/RegistryFile), read at the reader's first open.
+//
+// Key paths: parts separated by "\", empty parts ignored, compared without regard to ASCII
+// letter case. A path that starts with "\" is taken from the root; any other from the open
+// key, or from the root when none is open. The reader acts as the 32-bit program that the
+// game's installer expects: a path whose first part is SOFTWARE is looked for in the 32-bit
+// view first (Software\Wow6432Node, on Linux only in a prefix marked "#arch=win64") and then
+// in the 64-bit view (Software itself). On Linux a key exists when the file has a line for
+// it or for a key below it.
+class HostRegistry {
+public:
+  virtual ~HostRegistry() = default;
+  // Opens the key in place of the open one: false, the open key left as it was, when the key
+  // is missing (on Linux also when the prefix, its system.reg or the file's header is missing).
+  virtual bool OpenKey(const std::string& key) = 0;
+  // The value of the open key named name (without regard to ASCII case), its data as Windows
+  // stores it; nothing when no key is open or it holds no such value.
+  virtual std::optional<RegistryValue> ReadValue(const std::string& name) = 0;
+  virtual void CloseKey() = 0;
+};
+
+// What taking the run lock came to (Host::TakeRunLock).
+enum class RunLockOutcome {
+  Taken,        // this process holds the lock now
+  HeldByOther,  // another run holds it
+  Unavailable   // no lock could be made (no private folder for it): the run goes on unguarded
+};
+
+// The run lock, held for as long as the object lives.
+class HeldRunLock {
+public:
+  virtual ~HeldRunLock() = default;
 };
 
 class Host {
@@ -249,6 +302,47 @@ public:
   // The full path of this process's executable, links resolved; "" when the system does not
   // tell.
   virtual std::string ExecutablePath() = 0;
+
+  // --- File streams --------------------------------------------------------------------------
+
+  // Opens an existing regular file for reading. The path is a Windows-style or host path
+  // (platform/WinPath). The sharing bits of mode (bits 4-7, platform/FileStream.h's fm*): no
+  // sharing (fmShareExclusive, or none given) takes the file for this reader alone,
+  // fmShareDenyWrite and fmShareDenyNone share it with other readers (on Linux through the
+  // locks of platform/posix/FileLock, on Windows through the system's sharing modes); above 4
+  // is refused. Null when the file is missing, not a regular file, unreadable or locked by
+  // another open, or the sharing is refused, with the system's reason in reason (the text that
+  // the stream's open error ends in).
+  virtual std::unique_ptr<StreamFile> OpenStream(const std::string& path, std::uint32_t mode, std::string& reason) = 0;
+
+  // --- Registry ------------------------------------------------------------------------------
+
+  // A reader of the machine's registry, with no key open and nothing read yet.
+  virtual std::unique_ptr<HostRegistry> OpenRegistry() = 0;
+
+  // --- One run -------------------------------------------------------------------------------
+  // One run of the program at a time in the user's session. The first start takes the run lock
+  // and keeps it until the process ends; a later start finds it held, tells the player, brings
+  // the first run's window to the front and ends. On Windows the lock is a named mutex in the
+  // session's namespace; on Linux a whole-file lock (flock) in the user's runtime folder
+  // ($XDG_RUNTIME_DIR, else a folder of the user's own below the temporary folder). The system
+  // lets the lock go when its holder ends, however it ends.
+
+  // Takes the lock without waiting. One holder a process: a second take in a process that
+  // holds it reports HeldByOther. Null unless Taken.
+  virtual std::unique_ptr<HeldRunLock> TakeRunLock(RunLockOutcome& outcome) = 0;
+  // True when a run other than this process holds the lock (while this process holds it, no
+  // other can): a file held open then is most likely held by that run.
+  virtual bool OtherRunHoldsRunLock() = 0;
+  // Asks the run that holds the lock to show its window in front, the window whose caption is
+  // given: on Windows it is brought forward from here, which the system allows the program in
+  // front (the one the player just started); on Linux the holder is told through
+  // RunFrontRequestPath.
+  virtual void BringOtherRunToFront(const std::string& caption) = 0;
+  // A file that a later start rewrites to ask the holder to come to the front, for the holder
+  // to watch; "" where the starter brings the holder forward itself (Windows), or where there
+  // is no lock folder.
+  virtual std::string RunFrontRequestPath() = 0;
 };
 
 // The host in use: Host::Default() unless a HostInUse puts another in its place.

@@ -22,21 +22,12 @@
 // Malformed lines are skipped: a value line that does not parse is dropped (with its
 // continuation lines), and the values after a key line that does not parse belong to no key
 // until the next good key line, so that they never land in the wrong key.
-#include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "platform/RegistryValue.h"
 
 namespace pellorin {
-
-inline constexpr std::uint32_t REG_SZ = 1, REG_EXPAND_SZ = 2, REG_BINARY = 3, REG_DWORD = 4, REG_MULTI_SZ = 7;
-
-struct RegistryValue {
-  std::uint32_t type = 0;
-  // The data as Windows stores it: text as UTF-16LE with its terminating NUL, numbers
-  // little-endian.
-  std::vector<std::uint8_t> data;
-};
 
 class RegistrySink {
 public:

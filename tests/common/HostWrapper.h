@@ -93,6 +93,15 @@ public:
   std::vector<std::string> LogicalDrives() override { return inner_.LogicalDrives(); }
   std::string ExecutablePath() override { return inner_.ExecutablePath(); }
 
+  std::unique_ptr<StreamFile> OpenStream(const std::string& path, std::uint32_t mode, std::string& reason) override {
+    return inner_.OpenStream(path, mode, reason);
+  }
+  std::unique_ptr<HostRegistry> OpenRegistry() override { return inner_.OpenRegistry(); }
+  std::unique_ptr<HeldRunLock> TakeRunLock(RunLockOutcome& outcome) override { return inner_.TakeRunLock(outcome); }
+  bool OtherRunHoldsRunLock() override { return inner_.OtherRunHoldsRunLock(); }
+  void BringOtherRunToFront(const std::string& caption) override { inner_.BringOtherRunToFront(caption); }
+  std::string RunFrontRequestPath() override { return inner_.RunFrontRequestPath(); }
+
 protected:
   Host& Inner() { return inner_; }
 

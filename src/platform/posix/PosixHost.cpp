@@ -1,5 +1,6 @@
-// The Linux host's files and folders: open(2) with the sharing locks of FileLock.h, creat
-// with O_EXCL, rename, unlink, and fsync of a folder.
+// The Linux host itself (Host::Default) and its calls on names, one division of the back end:
+// open(2) with the sharing locks of FileLock.h, creat with O_EXCL, rename, unlink, and fsync of
+// a folder.
 #include "platform/posix/PosixHost.h"
 
 #include <fcntl.h>

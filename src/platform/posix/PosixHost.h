@@ -1,6 +1,9 @@
 #pragma once
-// The Linux host (over a Wine prefix): files and folders in PosixHost.cpp, copies in
-// CopyFile.cpp; see platform/Host.h for each call's contract.
+// The Linux host (over a Wine prefix), one file per division: the host itself and its calls on
+// names (opening, making, renaming, removing, syncing a folder) in PosixHost.cpp; the rest of
+// files in PosixFile.cpp, folders in PosixFolders.cpp, copies in CopyFile.cpp, paths in
+// PosixPaths.cpp, the registry in PosixRegistry.cpp, one run at a time in PosixRun.cpp (and a
+// run's folder names in FolderNameRun.cpp). See platform/Host.h for each call's contract.
 #include "platform/Host.h"
 
 namespace pellorin {
@@ -33,6 +36,13 @@ public:
   bool PlaceCopyTemp(HostFile& temp, const std::string& destination, bool replace) override;
   void RemoveStaleCopyTemps(const std::string& folder, Host& steps) override;
   bool RemoveHeldFile(HostFile& file) override { return RemoveFile(file.Path()); }
+
+  std::unique_ptr<StreamFile> OpenStream(const std::string& path, std::uint32_t mode, std::string& reason) override;
+  std::unique_ptr<HostRegistry> OpenRegistry() override;
+  std::unique_ptr<HeldRunLock> TakeRunLock(RunLockOutcome& outcome) override;
+  bool OtherRunHoldsRunLock() override;
+  void BringOtherRunToFront(const std::string& caption) override;
+  std::string RunFrontRequestPath() override;
 };
 
 }  // namespace pellorin

@@ -1,6 +1,29 @@
-// The Windows host's files: one ReadFile, WriteFile, SetFilePointerEx, SetEndOfFile,
-// FlushFileBuffers or LockFileEx per call.
+// The Windows host's files, one division of the back end:
+//  - WinFile, the host's open file: one ReadFile, WriteFile, SetFilePointerEx, SetEndOfFile,
+//    FlushFileBuffers or LockFileEx per call;
+//  - what the system says of a file: its facts and identity (FileInfo.h);
+//  - the sharing field of an open mode as FILE_SHARE_* bits (ShareMode.h);
+//  - the system's text for an error code (SystemText.h);
+//  - the file streams' files (Host::OpenStream);
+//  - whether another open refuses a writer (Host::FileInUse).
+// Opening, making, renaming and removing files are the host's own calls, in WinHost.cpp.
 #include "platform/win32/WinFile.h"
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/FileInUse.h"
+#include "platform/win32/FileInfo.h"
+#include "platform/win32/ShareMode.h"
+#include "platform/win32/SystemText.h"
+#include "platform/win32/UniqueHandle.h"
+#include "platform/win32/WideText.h"
+#include "platform/win32/WinHost.h"
+#include "platform/win32/Windows.h"
 
 namespace pellorin {
 namespace {
@@ -91,6 +114,148 @@ std::optional<std::uint64_t> WinFile::Identity() {
   std::uint64_t identity = 0xCBF29CE484222325u;
   for (const unsigned char byte : id) identity = (identity ^ byte) * 0x100000001B3u;
   return identity;
+}
+
+// --- File facts ----------------------------------------------------------------------------------
+// A file's facts through GetFileInformationByHandleEx, its identity through
+// GetFileInformationByHandle.
+std::optional<FileFacts> RegularFileInfo(HANDLE file) {
+  FILE_BASIC_INFO basic{};
+  FILE_STANDARD_INFO standard{};
+  if (::GetFileType(file) != FILE_TYPE_DISK ||
+      !::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) ||
+      !::GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard))
+    return std::nullopt;
+  if (standard.Directory || (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return std::nullopt;
+  const auto lastWrite = static_cast<std::uint64_t>(basic.LastWriteTime.QuadPart);
+  return FileFacts{basic.FileAttributes,
+                   {static_cast<DWORD>(lastWrite & 0xFFFFFFFFu), static_cast<DWORD>(lastWrite >> 32)},
+                   static_cast<std::uint64_t>(standard.EndOfFile.QuadPart)};
+}
+
+UniqueHandle OpenForAttributes(const std::wstring& path) {
+  // Attributes only, which no sharing mode guards; backup semantics, so that a folder opens too
+  // and is told apart by its facts rather than by an error.
+  return UniqueHandle(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+std::optional<FileFacts> RegularFileInfo(const std::wstring& path) {
+  const UniqueHandle file = OpenForAttributes(path);
+  if (!file.Valid()) return std::nullopt;
+  return RegularFileInfo(file.Get());
+}
+
+bool SameFile(HANDLE a, HANDLE b) {
+  BY_HANDLE_FILE_INFORMATION first{};
+  BY_HANDLE_FILE_INFORMATION second{};
+  if (!::GetFileInformationByHandle(a, &first) || !::GetFileInformationByHandle(b, &second)) return false;
+  return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber && first.nFileIndexHigh == second.nFileIndexHigh &&
+         first.nFileIndexLow == second.nFileIndexLow;
+}
+
+// --- Sharing modes -------------------------------------------------------------------------------
+// The table from an open mode's sharing field to the FILE_SHARE_* bits.
+std::optional<DWORD> ShareModeFor(std::uint32_t mode) {
+  static constexpr DWORD kShare[] = {0, 0, FILE_SHARE_READ, FILE_SHARE_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE};
+  const std::uint32_t index = (mode & 0xF0u) >> 4;
+  if (index >= std::size(kShare)) return std::nullopt;
+  return kShare[index];
+}
+
+// --- The system's text for an error --------------------------------------------------------------
+std::optional<std::string> SystemText(DWORD error) {
+  wchar_t* text = nullptr;
+  const DWORD length =
+      ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  if (length == 0) return std::nullopt;
+  std::wstring_view message(text, length);
+  while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' '))
+    message.remove_suffix(1);
+  std::string reason = Utf8Text(message);
+  ::LocalFree(text);
+  return reason;
+}
+
+// --- File streams --------------------------------------------------------------------------------
+// The file streams' files on Windows: CreateFileW with the system's own sharing modes, then
+// ReadFile and SetFilePointerEx, with the system's text as the reason of a failure.
+namespace {
+
+// The system's text for an error code, or the code itself when the system has none.
+std::string SystemReason(DWORD error) {
+  const std::optional<std::string> text = SystemText(error);
+  if (!text || text->empty()) return "System error " + std::to_string(error);
+  return *text;
+}
+
+class WinStreamFile final : public StreamFile {
+public:
+  WinStreamFile(UniqueHandle file, std::uint64_t size) : file_(std::move(file)), size_(size) {}
+
+  std::uint64_t Size() const override { return size_; }
+
+  std::optional<std::size_t> Read(void* destination, std::size_t count, std::string& reason) override {
+    const auto ask = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
+    DWORD got = 0;
+    if (!::ReadFile(file_.Get(), destination, ask, &got, nullptr)) {
+      reason = SystemReason(::GetLastError());
+      return std::nullopt;
+    }
+    return got;
+  }
+
+  bool Seek(std::uint64_t position, std::string& reason) override {
+    LARGE_INTEGER to;
+    to.QuadPart = static_cast<LONGLONG>(position);
+    if (position > static_cast<std::uint64_t>(std::numeric_limits<LONGLONG>::max())) {
+      reason = SystemReason(ERROR_NEGATIVE_SEEK);
+      return false;
+    }
+    if (!::SetFilePointerEx(file_.Get(), to, nullptr, win32::kFromFileStart)) {
+      reason = SystemReason(::GetLastError());
+      return false;
+    }
+    return true;
+  }
+
+private:
+  UniqueHandle file_;
+  std::uint64_t size_;
+};
+
+std::unique_ptr<StreamFile> StreamRefused(std::string& reason, std::string text) {
+  reason = std::move(text);
+  return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<StreamFile> WinHost::OpenStream(const std::string& path, std::uint32_t mode, std::string& reason) {
+  const std::optional<DWORD> share = ShareModeFor(mode);
+  if (!share) return StreamRefused(reason, SystemReason(ERROR_INVALID_PARAMETER));
+  UniqueHandle file(::CreateFileW(WideText(path).c_str(), GENERIC_READ, *share, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!file.Valid()) return StreamRefused(reason, SystemReason(::GetLastError()));
+  const std::optional<FileFacts> info = RegularFileInfo(file.Get());
+  if (!info) return StreamRefused(reason, "Not a regular file");
+  return std::make_unique<WinStreamFile>(std::move(file), info->size);
+}
+
+// --- Files in use --------------------------------------------------------------------------------
+// Whether another open refuses a writer on Windows: an open for writing that shares
+// everything fails with a sharing violation exactly then. Nothing is written.
+bool WinHost::FileInUse(const std::string& path) {
+  const HANDLE file =
+      ::CreateFileW(WideText(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, win32::kNormalAttributes, nullptr);
+  if (file != win32::kInvalidHandle) {
+    ::CloseHandle(file);
+    return false;
+  }
+  return ::GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
 }  // namespace pellorin

@@ -1,5 +1,6 @@
-// The Windows host's files and folders: CreateFileW with the mode's access and the system's
-// own sharing modes, CREATE_NEW, MoveFileExW, DeleteFileW, and FlushFileBuffers of a folder.
+// The Windows host itself (Host::Default) and its calls on names, one division of the back end:
+// CreateFileW with the mode's access and the system's own sharing modes, CREATE_NEW,
+// MoveFileExW, DeleteFileW, and FlushFileBuffers of a folder.
 #include "platform/win32/WinHost.h"
 
 #include <iterator>

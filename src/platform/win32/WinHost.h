@@ -1,6 +1,10 @@
 #pragma once
-// The Windows host (the Win32 API itself, UTF-16 at every call): files and folders in
-// WinHost.cpp, copies in CopyFile.cpp; see platform/Host.h for each call's contract.
+// The Windows host (the Win32 API itself, UTF-16 at every call), one file per division: the
+// host itself and its calls on names (opening, making, renaming, removing, syncing a folder) in
+// WinHost.cpp; the rest of files in WinFile.cpp, folders in WinFolders.cpp, copies in
+// CopyFile.cpp, paths in WinPaths.cpp, the registry in WinRegistry.cpp, one run at a time in
+// WinRun.cpp (and a run's folder names in FolderNameRun.cpp). See platform/Host.h for each
+// call's contract.
 #include "platform/Host.h"
 
 namespace pellorin {
@@ -33,6 +37,13 @@ public:
   bool PlaceCopyTemp(HostFile& temp, const std::string& destination, bool replace) override;
   void RemoveStaleCopyTemps(const std::string& folder, Host& steps) override;
   bool RemoveHeldFile(HostFile& file) override;
+
+  std::unique_ptr<StreamFile> OpenStream(const std::string& path, std::uint32_t mode, std::string& reason) override;
+  std::unique_ptr<HostRegistry> OpenRegistry() override;
+  std::unique_ptr<HeldRunLock> TakeRunLock(RunLockOutcome& outcome) override;
+  bool OtherRunHoldsRunLock() override;
+  void BringOtherRunToFront(const std::string& caption) override;
+  std::string RunFrontRequestPath() override;
 };
 
 }  // namespace pellorin

@@ -3,7 +3,7 @@
 //
 // <windows.h> defines as macros names that our headers declare as constants or functions in
 // namespace pellorin: the file access constants (support/FileAccess.h), the registry's root
-// keys and value types (platform/Registry.h, platform/RegistryFile.h), CopyFile
+// keys and value types (platform/Registry.h, platform/RegistryValue.h), CopyFile
 // (platform/CopyFile.h), MessageBox and MB_* (patch/RunHost.h). So that every file sees one
 // spelling, no file includes <windows.h> itself and only files in win32/ folders include this
 // header, which undefines each of those macros right after <windows.h>: from there on the

@@ -1,5 +1,6 @@
-#include "platform/Registry.h"
-
+// The Linux host's registry, one division of the back end: the machine's registry is the Wine
+// prefix's system.reg (Host::OpenRegistry), read through a file stream and parsed by
+// platform/RegistryFile, with the 32-bit view of a 64-bit prefix tried first.
 #include <map>
 #include <optional>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "platform/AsciiCase.h"
 #include "platform/FileStream.h"
 #include "platform/RegistryFile.h"
+#include "platform/posix/PosixHost.h"
 #include "platform/posix/WinePrefix.h"
 
 namespace pellorin {
@@ -75,63 +77,62 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   }
 }
 
-}  // namespace
+// The prefix's registry file, read at the first open, and the open key's values.
+class PosixRegistry final : public HostRegistry {
+public:
+  bool OpenKey(const std::string& key) override {
+    const std::optional<std::string>& text = FileText();
+    if (!text) return false;
 
-struct TRegistry::State {
-  const std::optional<std::string>& FileText() {
-    if (!fileRead) {
-      fileText = ReadWholeFile(WinePrefix() + "/system.reg");
-      fileRead = true;
-    }
-    return fileText;
+    bool absolute = !key.empty() && key.front() == '\\';
+    std::string path = NormalizeKeyPath(absolute || !keyOpen_ ? key : keyPath_ + "\\" + key);
+    std::vector<std::string> candidates{path};
+    bool software = IsAtOrBelow(path, kSoftware) && !IsAtOrBelow(path, kWow64);
+    if (software) candidates.push_back(std::string(kWow64) + path.substr(kSoftware.size()));
+
+    KeyCollector collector(candidates);
+    if (!ParseRegistryText(*text, collector)) return false;
+    std::size_t chosen = 0;
+    if (software && collector.Win64() && collector.Exists(1)) chosen = 1;
+    if (!collector.Exists(chosen)) return false;
+
+    keyOpen_ = true;
+    keyPath_ = candidates[chosen];
+    values_ = std::move(collector.Values(chosen));
+    return true;
   }
 
-  bool fileRead = false;
-  std::optional<std::string> fileText;
-  bool keyOpen = false;
-  std::string keyPath;                          // normalized
-  std::map<std::string, RegistryValue> values;  // by upper-cased name
+  std::optional<RegistryValue> ReadValue(const std::string& name) override {
+    if (!keyOpen_) return std::nullopt;
+    auto it = values_.find(AsciiUpperCase(name));
+    if (it == values_.end()) return std::nullopt;
+    return it->second;
+  }
+
+  void CloseKey() override {
+    keyOpen_ = false;
+    keyPath_.clear();
+    values_.clear();
+  }
+
+private:
+  const std::optional<std::string>& FileText() {
+    if (!fileRead_) {
+      fileText_ = ReadWholeFile(WinePrefix() + "/system.reg");
+      fileRead_ = true;
+    }
+    return fileText_;
+  }
+
+  bool fileRead_ = false;
+  std::optional<std::string> fileText_;
+  bool keyOpen_ = false;
+  std::string keyPath_;                          // normalized
+  std::map<std::string, RegistryValue> values_;  // by upper-cased name
 };
 
-TRegistry::TRegistry() : state_(std::make_unique<State>()) {}
-TRegistry::~TRegistry() = default;
+}  // namespace
 
-bool TRegistry::OpenKeyReadOnly(const std::string& key) {
-  if (root_ != HKEY_LOCAL_MACHINE) return false;
-  const std::optional<std::string>& text = state_->FileText();
-  if (!text) return false;
-
-  bool absolute = !key.empty() && key.front() == '\\';
-  std::string path = NormalizeKeyPath(absolute || !state_->keyOpen ? key : state_->keyPath + "\\" + key);
-  std::vector<std::string> candidates{path};
-  bool software = IsAtOrBelow(path, kSoftware) && !IsAtOrBelow(path, kWow64);
-  if (software) candidates.push_back(std::string(kWow64) + path.substr(kSoftware.size()));
-
-  KeyCollector collector(candidates);
-  if (!ParseRegistryText(*text, collector)) return false;
-  std::size_t chosen = 0;
-  if (software && collector.Win64() && collector.Exists(1)) chosen = 1;
-  if (!collector.Exists(chosen)) return false;
-
-  state_->keyOpen = true;
-  state_->keyPath = candidates[chosen];
-  state_->values = std::move(collector.Values(chosen));
-  return true;
-}
-
-std::string TRegistry::ReadString(const std::string& name) {
-  if (!state_->keyOpen) return {};
-  auto it = state_->values.find(AsciiUpperCase(name));
-  if (it == state_->values.end()) return {};
-  if (it->second.type != REG_SZ && it->second.type != REG_EXPAND_SZ)
-    throw ERegistryException("Invalid data type for '" + name + "'");
-  return RegistryText(it->second);
-}
-
-void TRegistry::CloseKey() {
-  state_->keyOpen = false;
-  state_->keyPath.clear();
-  state_->values.clear();
-}
+std::unique_ptr<HostRegistry> PosixHost::OpenRegistry() { return std::make_unique<PosixRegistry>(); }
 
 }  // namespace pellorin

@@ -1,11 +1,22 @@
-#include "platform/WinPath.h"
-
+// The Linux host's paths, one division of the back end:
+//  - the Wine prefix (WinePrefix.h) and the mapping of Windows-style paths to host paths
+//    (Host::ToHostPath, HostPathLookup.h), each part matched without regard to letter case;
+//  - the drives of the prefix (Host::LogicalDrives);
+//  - the program's own file (Host::ExecutablePath, StartedProgramPath, IsOwnProgramFile).
+#include <sys/auxv.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
+#include "platform/Drives.h"
+#include "platform/ExecutablePath.h"
+#include "platform/OwnProgramFile.h"
+#include "platform/WinPath.h"
 #include "platform/posix/FolderNames.h"
 #include "platform/posix/HostPathLookup.h"
 #include "platform/posix/PosixHost.h"
@@ -13,6 +24,7 @@
 
 namespace pellorin {
 
+// --- Windows-style paths on the host -------------------------------------------------------------
 const char kPathSeparator = '/';
 
 namespace {
@@ -129,5 +141,47 @@ HostPathLookup LookUpHostPath(std::string_view path) {
   lookup.path = MapToHost(path, &lookup);
   return lookup;
 }
+
+// --- Drives --------------------------------------------------------------------------------------
+// The drives of a Wine prefix: its dosdevices folder, where Wine keeps one link per drive
+// letter ("c:" to "../drive_c", "z:" to "/") beside its device and port links.
+std::vector<std::string> PosixHost::LogicalDrives() {
+  std::vector<std::string> roots;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(WinePrefix() + "/dosdevices", error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (name.size() != 2 || name[1] != ':' || name[0] < 'a' || name[0] > 'z') continue;
+    std::error_code notFolder;
+    if (!std::filesystem::is_directory(entry->path(), notFolder)) continue;
+    roots.push_back(std::string(1, static_cast<char>(name[0] - 'a' + 'A')) + ":\\");
+  }
+  std::sort(roots.begin(), roots.end());
+  return roots;
+}
+
+// --- The program's own file ----------------------------------------------------------------------
+namespace fs = std::filesystem;
+
+std::string PosixHost::ExecutablePath() {
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  return error ? std::string() : self.string();
+}
+
+std::string StartedProgramPath() {
+  const std::string self = ExecutablePath();
+  // The path that the starter handed to the system, as it gave it: after the shell's search
+  // of PATH, and not resolved through links. A loader started by hand passes its own.
+  const auto* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+  if (started == nullptr || started[0] == '\0') return self;
+  std::error_code error;
+  const fs::path whole = fs::absolute(started, error).lexically_normal();
+  if (error || !fs::equivalent(whole, self, error) || error) return self;
+  return whole.string();
+}
+
+// --- The program's own file names ----------------------------------------------------------------
+bool IsOwnProgramFile(std::string_view name) { return name == "Pellorin.exe" || name == "Pellorin"; }
 
 }  // namespace pellorin

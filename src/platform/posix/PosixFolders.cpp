@@ -1,0 +1,211 @@
+// The Linux host's folders, one division of the back end:
+//  - folder reading for directory search (Host::ReadFolderEntries, Host::FileExists);
+//  - the attribute word of a path (Host::PathAttributes) and of a host entry, from its stat and
+//    its stored DOS attributes (HostAttributes.h);
+//  - whether a folder takes new files (Host::FolderWritable) and the free room on its disk
+//    (Host::FreeDiskSpace).
+// Syncing a folder is the host's own call, in PosixHost.cpp.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <mutex>
+#include <vector>
+
+#include "platform/DiskSpace.h"
+#include "platform/FindFile.h"
+#include "platform/FolderEntries.h"
+#include "platform/FolderWritable.h"
+#include "platform/PathAttributes.h"
+#include "platform/Wildcard.h"
+#include "platform/WinPath.h"
+#include "platform/posix/HostAttributes.h"
+#include "platform/posix/HostPathLookup.h"
+#include "platform/posix/PosixHost.h"
+
+namespace pellorin {
+
+// --- Folder reading ------------------------------------------------------------------------------
+// Directory search's folder reading on Linux: readdir, with each matching entry's attribute
+// word made from its stat and its stored DOS attributes.
+namespace {
+
+class DirCloser {
+public:
+  explicit DirCloser(DIR* dir) : dir_(dir) {}
+  ~DirCloser() { closedir(dir_); }
+  DirCloser(const DirCloser&) = delete;
+  DirCloser& operator=(const DirCloser&) = delete;
+
+private:
+  DIR* dir_;
+};
+
+}  // namespace
+
+bool PosixHost::ReadFolderEntries(const std::string& hostFolder, std::string_view wildcard,
+                                  std::vector<FolderEntry>& entries) {
+  DIR* dir = opendir(hostFolder.c_str());
+  if (dir == nullptr) return false;
+  DirCloser closer(dir);
+  const std::string prefix = hostFolder.back() == '/' ? hostFolder : hostFolder + "/";
+  while (dirent* entry = readdir(dir)) {
+    std::string_view name = entry->d_name;
+    if (!MatchesWildcard(wildcard, name)) continue;
+    std::string hostPath = prefix + std::string(name);
+    struct stat st {};
+    // A dangling link is still an entry: it shows as a file, as its link would on Windows.
+    if (stat(hostPath.c_str(), &st) != 0 && lstat(hostPath.c_str(), &st) != 0) continue;
+    const std::uint64_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
+    entries.push_back({std::string(name), HostAttributes(hostPath, name, st), size});
+  }
+  return true;
+}
+
+bool PosixHost::FileExists(const std::string& path) {
+  if (path.empty()) return false;
+  struct stat st {};
+  return stat(ToHostPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// --- Path attributes -----------------------------------------------------------------------------
+std::optional<std::uint32_t> PosixHost::PathAttributes(const std::string& path) {
+  if (path.empty()) return std::nullopt;
+  // The mapping has mostly looked at the entry already.
+  const HostPathLookup lookup = LookUpHostPath(path);
+  if (!lookup.Found()) return std::nullopt;
+  return HostAttributesFrom(lookup.path, lookup.st);
+}
+
+// --- Attribute words -----------------------------------------------------------------------------
+namespace {
+
+// The devices whose file systems answered that they keep no user attributes: they answer so
+// for every file, so one answer stands for all.
+struct NoAttributeDevices {
+  std::mutex lock;
+  std::vector<dev_t> devices;
+};
+
+constexpr const char* kStoredName = "user.DOSATTRIB";
+
+NoAttributeDevices& Devices() {
+  static NoAttributeDevices devices;
+  return devices;
+}
+
+bool KeepsNoUserAttributes(dev_t device) {
+  NoAttributeDevices& known = Devices();
+  const std::lock_guard hold(known.lock);
+  return std::find(known.devices.begin(), known.devices.end(), device) != known.devices.end();
+}
+
+// The value that read gets, unless the device is known to keep none.
+template <typename Read>
+ssize_t StoredValue(dev_t device, const Read& read) {
+  if (KeepsNoUserAttributes(device)) {
+    errno = ENOTSUP;
+    return -1;
+  }
+  const ssize_t got = read();
+  if (got < 0 && errno == ENOTSUP) {
+    NoAttributeDevices& known = Devices();
+    const std::lock_guard hold(known.lock);
+    known.devices.push_back(device);
+    errno = ENOTSUP;
+  }
+  return got;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::uint32_t StoredAttributes(const std::string& hostPath, dev_t device) {
+  char buffer[64];
+  ssize_t got = StoredAttributesValue(hostPath, device, buffer, sizeof buffer);
+  if (got <= 0) return 0;  // no such attribute, or a file system without them
+  return ParseDosAttrib(std::string_view(buffer, static_cast<std::size_t>(got)));
+}
+
+}  // namespace
+
+ssize_t StoredAttributesValue(const std::string& hostPath, dev_t device, char* value, std::size_t size) {
+  return StoredValue(device, [&] { return getxattr(hostPath.c_str(), kStoredName, value, size); });
+}
+
+ssize_t StoredAttributesValue(int fd, dev_t device, char* value, std::size_t size) {
+  return StoredValue(device, [&] { return fgetxattr(fd, kStoredName, value, size); });
+}
+
+std::uint32_t ParseDosAttrib(std::string_view value) {
+  if (value.size() < 3 || value[0] != '0' || (value[1] != 'x' && value[1] != 'X')) return 0;
+  std::uint32_t bits = 0;
+  std::size_t i = 2;
+  for (; i < value.size() && value[i] != '\0'; ++i) {
+    int digit = HexDigit(value[i]);
+    if (digit < 0 || i >= 10) return 0;
+    bits = (bits << 4) | static_cast<std::uint32_t>(digit);
+  }
+  return i > 2 ? bits : 0;
+}
+
+std::uint32_t HostAttributes(const std::string& hostPath, std::string_view name, const struct stat& st) {
+  return HostAttributesWith(StoredAttributes(hostPath, st.st_dev), name, st);
+}
+
+std::uint32_t HostAttributesWith(std::uint32_t stored, std::string_view name, const struct stat& st) {
+  bool folder = S_ISDIR(st.st_mode);
+  std::uint32_t attr = stored & ~faDirectory;
+  if (folder) attr |= faDirectory;
+  else attr |= faArchive;
+  if (!folder && !S_ISREG(st.st_mode)) attr |= faDevice;
+  if ((st.st_mode & S_IWUSR) == 0) attr |= faReadOnly;
+  if (!name.empty() && name.front() == '.' && name != "." && name != "..") attr |= faHidden;
+  return attr;
+}
+
+std::optional<std::uint32_t> HostAttributes(const std::string& hostPath) {
+  struct stat own {};
+  if (lstat(hostPath.c_str(), &own) != 0) return std::nullopt;
+  return HostAttributesFrom(hostPath, own);
+}
+
+std::uint32_t HostAttributesFrom(const std::string& hostPath, const struct stat& own) {
+  struct stat st = own;
+  // A link is its target; one that leads nowhere counts as a file.
+  if (S_ISLNK(own.st_mode) && stat(hostPath.c_str(), &st) != 0) st = own;
+  std::string_view name = hostPath;
+  while (name.size() > 1 && name.back() == '/') name.remove_suffix(1);
+  std::size_t slash = name.rfind('/');
+  if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  return HostAttributes(hostPath, name, st);
+}
+
+// --- Folders that take new files -----------------------------------------------------------------
+bool PosixHost::FolderWritable(const std::string& folder) {
+  const std::string host = ToHostPath(folder);
+  // The effective ids decide, as they do for the copy itself.
+  if (faccessat(AT_FDCWD, host.empty() ? "." : host.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return true;
+  return errno != EACCES && errno != EROFS && errno != EPERM;
+}
+
+FolderRightsRemedy HostFolderRightsRemedy() { return FolderRightsRemedy::ChangePermissions; }
+
+// --- Free room on a disk -------------------------------------------------------------------------
+std::optional<std::uint64_t> PosixHost::FreeDiskSpace(const std::string& folder) {
+  struct statvfs disk {};
+  if (folder.empty() || statvfs(ToHostPath(folder).c_str(), &disk) != 0) return std::nullopt;
+  // The blocks left to unprivileged writers, as a copy by the user would see them.
+  return std::uint64_t{disk.f_bavail} * disk.f_frsize;
+}
+
+}  // namespace pellorin

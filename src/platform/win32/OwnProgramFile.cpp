@@ -1,7 +1,0 @@
-#include "platform/OwnProgramFile.h"
-
-namespace pellorin {
-
-bool IsOwnProgramFile(std::string_view name) { return name == "Pellorin.exe"; }
-
-}  // namespace pellorin
