@@ -2,6 +2,7 @@
 
 #include <map>
 #include <utility>
+#include <variant>
 
 #include "platform/AsciiCase.h"
 #include "platform/FolderSync.h"
@@ -18,9 +19,13 @@ bool CopyBatch::MustPlaceBefore(const std::string& upperName) const {
 void CopyBatch::Copy(const std::string& source, const std::string& destination, bool failIfExists, Done done) {
   std::string upperName = AsciiUpperCase(ExtractFileName(destination));
   if (MustPlaceBefore(upperName)) PlaceStaged();
-  outcomes_.push_back({std::string(), std::move(done), false, false});
-  std::unique_ptr<StagedCopy> staged = StageCopy(source, destination, failIfExists);
-  if (!staged) return;  // told as failed by the Commit
+  outcomes_.push_back({std::string(), std::move(done), false, false, CopyRefusal::Other});
+  CopyStaging staging = StageCopy(source, destination, failIfExists);
+  if (const CopyRefused* refused = std::get_if<CopyRefused>(&staging)) {
+    outcomes_.back().refusal = refused->kind;
+    return;  // told as failed by the Commit
+  }
+  std::unique_ptr<StagedCopy> staged = std::move(std::get<std::unique_ptr<StagedCopy>>(staging));
   // One batch is the copies renamed in one folder (a link's target's, where the destination is
   // a link), so that one sync of its file system and one of the folder cover them all.
   const std::string folder = ExtractFilePath(staged->PlacedPath());
@@ -41,7 +46,9 @@ void CopyBatch::PlaceStaged() {
   for (const StagedOne& one : placing) copies.push_back(one.staged.get());
   const bool synced = SyncStaged(copies);
   for (StagedOne& one : placing) {
-    outcomes_[one.outcome].placed = synced && one.staged->Place();
+    Outcome& outcome = outcomes_[one.outcome];
+    outcome.placed = synced && one.staged->Place();
+    if (synced && !outcome.placed) outcome.refusal = one.staged->PlaceRefusal();
     one.staged.reset();  // a copy not placed takes its temporary file with it
   }
 }
@@ -58,7 +65,7 @@ void CopyBatch::Commit() {
       if (first) folder->second = SyncFolderOf(outcome.placedPath);
       copied = folder->second;
     }
-    outcome.done(copied, outcome.replacing);
+    outcome.done(copied, outcome.replacing, outcome.refusal);
   }
 }
 

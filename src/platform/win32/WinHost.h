@@ -1,6 +1,9 @@
 #pragma once
 // The Windows host (the Win32 API itself, UTF-16 at every call): files and folders in
 // WinHost.cpp, copies in CopyFile.cpp; see platform/Host.h for each call's contract.
+#include <cstddef>
+#include <string_view>
+
 #include "platform/Host.h"
 
 namespace pellorin {
@@ -12,6 +15,7 @@ public:
   std::unique_ptr<HostFile> CreateNewFile(const std::string& hostPath) override;
   bool RenameFile(const std::string& from, const std::string& to) override;
   bool RemoveFile(const std::string& hostPath) override;
+  std::optional<HostFailure> LastFailure() override;
   bool SyncFolderOf(const std::string& hostPath) override;
 
   bool ReadFolderEntries(const std::string& hostFolder, std::string_view wildcard,
@@ -25,8 +29,8 @@ public:
   std::vector<std::string> LogicalDrives() override;
   std::string ExecutablePath() override;
 
-  std::unique_ptr<StagedCopy> StageCopy(const std::string& source, const std::string& destination, bool failIfExists,
-                                        Host& steps) override;
+  CopyStaging StageCopy(const std::string& source, const std::string& destination, bool failIfExists,
+                        Host& steps) override;
   bool SyncStaged(std::span<StagedCopy* const> copies) override;
   std::unique_ptr<HostFile> CreateCopyTemp(const std::string& folder, const std::string& name,
                                            std::uint32_t permissions) override;
@@ -34,5 +38,12 @@ public:
   void RemoveStaleCopyTemps(const std::string& folder, Host& steps) override;
   bool RemoveHeldFile(HostFile& file) override;
 };
+
+// The failure of doing something, with the system's code and its text (SystemText, without
+// its closing period); NoteFailure keeps it as this thread's last (Host::LastFailure). Each
+// returns what its failed call returns.
+HostFailure WindowsFailure(std::string_view doing, unsigned long error);
+std::nullptr_t NoteFailure(HostFailure failure);
+bool NoteFailed(std::string_view doing);  // GetLastError's, false
 
 }  // namespace pellorin
