@@ -2,6 +2,10 @@
 // owns, which FileCloseHandle destroys.
 #include "support/FileAccess.h"
 
+#include <memory>
+#include <optional>
+#include <utility>
+
 #include "platform/Host.h"
 #include "support/FileHandles.h"
 
@@ -16,10 +20,19 @@ HostFile* HostFileOf(FileHandle handle) {
   return reinterpret_cast<HostFile*>(handle);
 }
 
+namespace {
+thread_local std::optional<HostFailure> openFailure;  // FileOpenRW's last
+}  // namespace
+
 FileHandle FileOpenRW(const char* path, std::uint32_t mode, std::uint32_t flagsAndAttributes) {
+  openFailure.reset();
   if (path == nullptr) return INVALID_HANDLE_VALUE;
-  return AdoptHostFile(UsedHost().OpenFile(path, mode, flagsAndAttributes));
+  std::unique_ptr<HostFile> file = UsedHost().OpenFile(path, mode, flagsAndAttributes);
+  if (!file) openFailure = UsedHost().LastFailure();
+  return AdoptHostFile(std::move(file));
 }
+
+std::optional<HostFailure> FileOpenFailure() { return openFailure; }
 
 std::uint32_t FileReadCount(FileHandle handle, void* destination, std::uint32_t count) {
   HostFile* file = HostFileOf(handle);
