@@ -276,8 +276,8 @@ bool PosixHost::PlaceCopyTemp(HostFile& temp, const std::string& destination, bo
 
 CopyStaging PosixHost::StageCopy(const std::string& source, const std::string& destination, bool failIfExists,
                                  Host& steps) {
-  // A reserved device name is no file of the game's: Windows (and Wine) would open the device.
   if (EndsInSeparator(destination)) return Refused(CopyRefusal::Other);
+  // A reserved device name is no file of the game's: Windows (and Wine) would open the device.
   if (IsReservedDeviceName(ExtractFileName(destination))) return Refused(CopyRefusal::ReservedName);
   struct stat sourceStat {};
   std::optional<UniqueFd> from = OpenSource(ToHostPath(source), sourceStat);
@@ -305,8 +305,11 @@ CopyStaging PosixHost::StageCopy(const std::string& source, const std::string& d
   TempFile& temp = staged->Temp();
   if (!temp.Valid()) return SystemRefused("create", errno);
   errno = 0;  // a write that a wrapping host refuses leaves it
-  if (!CopyBytes(from->Get(), temp.File(), static_cast<std::uint64_t>(sourceStat.st_size)))
-    return SystemRefused("copy", errno);
+  if (!CopyBytes(from->Get(), temp.File(), static_cast<std::uint64_t>(sourceStat.st_size))) {
+    const int error = errno;
+    return CopyRefused{error == ENOSPC || error == EDQUOT ? CopyRefusal::DiskFull : CopyRefusal::Other,
+                       PosixFailure("copy", error)};
+  }
   if (replacing && !KeepOwnerAndMode(temp.Fd(), target->st))
     return CopyRefused{CopyRefusal::Other, PosixFailure("keep owner", errno)};
   if (!TakeStoredAttributes(stored, temp.Fd()))

@@ -321,8 +321,8 @@ bool WinHost::RemoveHeldFile(HostFile& file) {
 }
 
 CopyStaging WinHost::StageCopy(const std::string& source, const std::string& destination, bool failIfExists, Host& steps) {
-  // A reserved device name is no file of the game's: Windows (and Wine) would open the device.
   if (EndsInSeparator(destination)) return Refused(CopyRefusal::Other);
+  // A reserved device name is no file of the game's: Windows (and Wine) would open the device.
   if (IsReservedDeviceName(ExtractFileName(destination))) return Refused(CopyRefusal::ReservedName);
   const UniqueHandle from(::CreateFileW(WideText(source).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -337,8 +337,8 @@ CopyStaging WinHost::StageCopy(const std::string& source, const std::string& des
   ::SetLastError(ERROR_SUCCESS);  // a write that a wrapping host refuses leaves it
   if (!CopyBytes(from.Get(), staged->Temp().File(), sourceInfo->size)) {
     const DWORD error = ::GetLastError();
-    if (error == ERROR_SUCCESS) return Refused(CopyRefusal::Other);
-    return SystemRefused("copy", error);
+    const bool full = error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
+    return CopyRefused{full ? CopyRefusal::DiskFull : CopyRefusal::Other, WindowsFailure("copy", error)};
   }
   return staged;
 }
