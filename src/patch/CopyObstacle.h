@@ -1,7 +1,7 @@
 #pragma once
-// Why a copy into the installation fails, as far as the installation shows it: for the
-// failed-copies box, which gives advice per cause, and for a dry run, which foresees the
-// failures that can be seen before copying.
+// Why a copy into the installation fails: for the failed-copies box, which gives advice per
+// cause and takes it from the copy's own refusal, and for a dry run, which foresees the
+// failures that the installation shows before copying.
 #include <cstdint>
 #include <optional>
 #include <string>
