@@ -2,10 +2,6 @@
 // owns, which FileCloseHandle destroys.
 #include "support/FileAccess.h"
 
-#include <memory>
-#include <optional>
-#include <utility>
-
 #include "platform/Host.h"
 #include "support/FileHandles.h"
 
@@ -20,19 +16,12 @@ HostFile* HostFileOf(FileHandle handle) {
   return reinterpret_cast<HostFile*>(handle);
 }
 
-namespace {
-thread_local std::optional<HostFailure> openFailure;  // FileOpenRW's last
-}  // namespace
-
 FileHandle FileOpenRW(const char* path, std::uint32_t mode, std::uint32_t flagsAndAttributes) {
-  openFailure.reset();
   if (path == nullptr) return INVALID_HANDLE_VALUE;
-  std::unique_ptr<HostFile> file = UsedHost().OpenFile(path, mode, flagsAndAttributes);
-  if (!file) openFailure = UsedHost().LastFailure();
-  return AdoptHostFile(std::move(file));
+  return AdoptHostFile(UsedHost().OpenFile(path, mode, flagsAndAttributes));
 }
 
-std::optional<HostFailure> FileOpenFailure() { return openFailure; }
+std::optional<HostFailure> FileOpenFailure() { return UsedHost().LastFailure(); }
 
 std::uint32_t FileReadCount(FileHandle handle, void* destination, std::uint32_t count) {
   HostFile* file = HostFileOf(handle);

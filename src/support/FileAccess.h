@@ -38,8 +38,8 @@ inline constexpr std::uint32_t kMaxFilePosition = 0x7FFFFFFFu;
 
 // Host::OpenFile (see platform/Host.h).
 FileHandle FileOpenRW(const char* path, std::uint32_t mode, std::uint32_t flagsAndAttributes);
-// Why the FileOpenRW just before, on this thread, returned INVALID_HANDLE_VALUE: the host's
-// failure (Host::LastFailure); nothing when it had none to tell.
+// Why a FileOpenRW of a path returned INVALID_HANDLE_VALUE, asked right after it on the same
+// thread: the host's failure of the open (Host::LastFailure).
 std::optional<HostFailure> FileOpenFailure();
 
 // HostFile::Read.

@@ -40,7 +40,7 @@ public:
 };
 
 // The failure of doing something, with the system's code and its text (SystemText, without
-// its closing period); NoteFailure keeps it as this thread's last (Host::LastFailure). Each
+// its closing full stop; "error <code>" where the system has none); NoteFailure keeps it as this thread's last (Host::LastFailure). Each
 // returns what its failed call returns.
 HostFailure WindowsFailure(std::string_view doing, unsigned long error);
 std::nullptr_t NoteFailure(HostFailure failure);
