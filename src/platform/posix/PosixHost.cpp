@@ -1,5 +1,6 @@
 // The Linux host's files and folders: open(2) with the sharing locks of FileLock.h, creat
-// with O_EXCL, rename, unlink, and fsync of a folder.
+// with O_EXCL, rename, unlink, and fsync of a folder; the last failure of each thread, with
+// errno's reason.
 #include "platform/posix/PosixHost.h"
 
 #include <fcntl.h>

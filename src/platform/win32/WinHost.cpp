@@ -1,5 +1,6 @@
 // The Windows host's files and folders: CreateFileW with the mode's access and the system's
-// own sharing modes, CREATE_NEW, MoveFileExW, DeleteFileW, and FlushFileBuffers of a folder.
+// own sharing modes, CREATE_NEW, MoveFileExW, DeleteFileW, and FlushFileBuffers of a folder;
+// the last failure of each thread, with the system's text for its code.
 #include "platform/win32/WinHost.h"
 
 #include <iterator>
