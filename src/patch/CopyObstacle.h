@@ -33,9 +33,9 @@ CopyFailure CopyFailureOf(CopyRefusal refusal);
 // in its place, a folder that takes no new files, a folder or a special file where the file
 // goes, a read-only or hidden file there, one held open, too little room; nothing when none
 // is. Told what the walk knows already: each destination's attributes (PathAttributes) and its
-// source's size. What a folder shows
-// (whether it is there and takes new files, its room) is looked at once for the copies into
-// it that come one after the other, since nothing of this program changes it meanwhile.
+// source's size. What a folder shows (whether it is there and takes new files, its room) is
+// looked at once for the copies into it that come one after the other, since nothing of this
+// program changes it meanwhile.
 class CopyObstacles {
 public:
   std::optional<CopyFailure> Of(const std::string& destination, std::optional<std::uint32_t> attr,
