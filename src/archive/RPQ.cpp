@@ -58,13 +58,17 @@ RPQ::Impl::Impl() { BuildCryptTable(cryptTable); }
 std::int32_t RPQ::Impl::Open(std::string_view path, ReadHold hold) {
   Close();
   openProblems.clear();
+  openFailure.reset();
   archivePath.fill('\0');
   path = UpToNul(path);
   if (path.size() > kMaxNameLength) return RPQ_OPEN_FAILED;
   std::copy(path.begin(), path.end(), archivePath.begin());
 
   UniqueFile file(FileOpenRW(archivePath.data(), FILE_MODE_READ_WRITE_SHARED, FILE_ATTRIBUTE_NORMAL));
-  if (!file.Valid()) return RPQ_OPEN_FAILED;
+  if (!file.Valid()) {
+    openFailure = FileOpenFailure();
+    return RPQ_OPEN_FAILED;
+  }
   const FileHandle handle = file.Get();
   // Loaded under a hold that other Opens share, so that no update under way elsewhere is
   // read half written; an update cut short is undone before anything is read.
@@ -173,6 +177,7 @@ RPQ::~RPQ() { impl->Close(); }
 std::int32_t RPQ::Open(std::string_view path, ReadHold hold) { return impl->Open(path, hold); }
 
 const std::vector<std::string>& RPQ::OpenProblems() const { return impl->openProblems; }
+const std::optional<HostFailure>& RPQ::OpenFailure() const { return impl->openFailure; }
 
 void RPQ::Close() { impl->Close(); }
 

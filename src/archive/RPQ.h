@@ -10,6 +10,7 @@
 // non-negative count for success) or null from lookups.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 
 #include "archive/RPQFormat.h"
 #include "archive/RPQResults.h"
+#include "platform/HostFailure.h"
 
 namespace pellorin {
 
@@ -46,6 +48,9 @@ public:
   // The invariants (RPQVerify.h) that the last Open found broken, at most a few dozen
   // lines; empty after a success or when the file could not be opened or read.
   const std::vector<std::string>& OpenProblems() const;
+  // Why the last Open could not open the file itself, as the host had it (what it was doing,
+  // the system's code and text); nothing after a success or when the open came further.
+  const std::optional<HostFailure>& OpenFailure() const;
   // Closes the archive, if any. An update not committed is rolled back (the archive is as it
   // was before BeginUpdate); one committed but not yet stamped by SetVersion is kept, since
   // the file is whole, unstamped, so that the package applies again.

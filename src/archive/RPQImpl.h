@@ -142,6 +142,7 @@ struct RPQ::Impl {
   Journal journalMode = Journal::Kept;
   bool readingHeld = false;  // the Reading hold of Open is kept (ReadHold::UntilClose)
   std::vector<std::string> openProblems;
+  std::optional<HostFailure> openFailure;
 };
 
 }  // namespace pellorin

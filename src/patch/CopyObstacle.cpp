@@ -4,7 +4,6 @@
 
 #include "platform/DiskSpace.h"
 #include "platform/FileInUse.h"
-#include "platform/FileStream.h"
 #include "platform/FindFile.h"
 #include "platform/FolderWritable.h"
 #include "platform/OneRun.h"
@@ -15,14 +14,6 @@
 namespace pellorin {
 
 namespace {
-
-std::optional<std::uint64_t> FileSize(const std::string& path) {
-  try {
-    return TFileStream(path, fmOpenRead | fmShareDenyNone).Size();
-  } catch (const EFOpenError&) {
-    return std::nullopt;
-  }
-}
 
 // A missing folder, or a file in its place: a path with a trailing separator names no file,
 // so the folder is looked at again without it.
@@ -57,11 +48,30 @@ std::optional<CopyFailure> FileObstacle(const std::string& destination, std::opt
 
 }  // namespace
 
-std::optional<CopyFailure> CopyObstacle(const std::string& source, const std::string& destination) {
-  if (IsReservedDeviceName(ExtractFileName(destination))) return CopyFailure::ReservedName;
-  const std::string folder = ExtractFilePath(destination);
-  if (const std::optional<CopyFailure> obstacle = FolderObstacle(folder)) return obstacle;
-  return FileObstacle(destination, PathAttributes(destination), FreeDiskSpace(folder), FileSize(source));
+CopyFailure CopyFailureOf(CopyRefusal refusal) {
+  switch (refusal) {
+    case CopyRefusal::ReservedName:
+      return CopyFailure::ReservedName;
+    case CopyRefusal::MissingFolder:
+      return CopyFailure::MissingFolder;
+    case CopyRefusal::FolderIsAFile:
+      return CopyFailure::FolderIsAFile;
+    case CopyRefusal::FolderReadOnly:
+      return CopyFailure::FolderReadOnly;
+    case CopyRefusal::IsAFolder:
+      return CopyFailure::IsAFolder;
+    case CopyRefusal::NotAFile:
+      return CopyFailure::NotAFile;
+    case CopyRefusal::ReadOnlyOrHidden:
+      return CopyFailure::ReadOnlyOrHidden;
+    case CopyRefusal::InUse:
+      return OtherRunHoldsRunLock() ? CopyFailure::InUseByOurRun : CopyFailure::InUse;
+    case CopyRefusal::DiskFull:
+      return CopyFailure::DiskFull;
+    case CopyRefusal::Other:
+      break;
+  }
+  return CopyFailure::Other;
 }
 
 std::optional<CopyFailure> CopyObstacles::Of(const std::string& destination, std::optional<std::uint32_t> attr,

@@ -1,10 +1,12 @@
 #pragma once
-// Why a copy into the installation fails, as far as the installation shows it: for the
-// failed-copies box, which gives advice per cause, and for a dry run, which foresees the
-// failures that can be seen before copying.
+// Why a copy into the installation fails: for the failed-copies box, which gives advice per
+// cause and takes it from the copy's own refusal, and for a dry run, which foresees the
+// failures that the installation shows before copying.
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "platform/Host.h"
 
 namespace pellorin {
 
@@ -22,16 +24,18 @@ enum class CopyFailure {
   NotAFile,          // a fifo, a socket or a device stands where the file should go
 };
 
-// What stands in the way of copying source to destination (Windows-style or host paths):
-// the first that is seen of, in this order, a reserved name, a missing folder or a file in
-// its place, a folder that takes no new files, a folder or a special file where the file
-// goes, a read-only or hidden file there, one held open, too little room; nothing when none is.
-std::optional<CopyFailure> CopyObstacle(const std::string& source, const std::string& destination);
+// The cause of a copy that its staging refused (platform/Host.h), as the box tells it: a file
+// held open is told as held by another run of this program while one goes on.
+CopyFailure CopyFailureOf(CopyRefusal refusal);
 
-// The same for the copies of a walk that writes nothing (a preview), told what it knows already:
-// each destination's attributes (PathAttributes) and its source's size. What a folder shows
-// (whether it is there and takes new files, its room) is looked at once for the copies into
-// it that come one after the other, since nothing of this program changes it meanwhile.
+// What stands in the way of the copies of a walk that writes nothing (a preview), before any
+// copy: the first that is seen of, in this order, a reserved name, a missing folder or a file
+// in its place, a folder that takes no new files, a folder or a special file where the file
+// goes, a read-only or hidden file there, one held open, too little room; nothing when none
+// is. Told what the walk knows already: each destination's attributes (PathAttributes) and its
+// source's size. What a folder shows (whether it is there and takes new files, its room) is
+// looked at once for the copies into it that come one after the other, since nothing of this
+// program changes it meanwhile.
 class CopyObstacles {
 public:
   std::optional<CopyFailure> Of(const std::string& destination, std::optional<std::uint32_t> attr,

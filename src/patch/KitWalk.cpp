@@ -108,9 +108,9 @@ private:
     host_.CopyProgress(report_.copied.size() + report_.failedCopies.size() + copies_.Pending() + 1);
     host_.SetProgressText(destination);
     KitWalkReport& report = report_;
-    copies_.Copy(source, destination, false, [&report, source, destination](bool copied, bool replaced) {
+    copies_.Copy(source, destination, false, [&report, destination](bool copied, bool replaced, CopyRefusal refusal) {
       if (copied) report.copied.push_back({destination, replaced});
-      else report.failedCopies.push_back({destination, CopyObstacle(source, destination).value_or(CopyFailure::Other)});
+      else report.failedCopies.push_back({destination, CopyFailureOf(refusal)});
     });
     host_.ProcessMessages();
   }

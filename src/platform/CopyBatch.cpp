@@ -3,6 +3,7 @@
 #include <map>
 #include <system_error>
 #include <utility>
+#include <variant>
 
 #include "platform/AsciiCase.h"
 #include "platform/FolderSync.h"
@@ -19,9 +20,13 @@ bool CopyBatch::MustPlaceBefore(const std::string& upperName) const {
 void CopyBatch::Copy(const std::string& source, const std::string& destination, bool failIfExists, Done done) {
   std::string upperName = AsciiUpperCase(ExtractFileName(destination));
   if (MustPlaceBefore(upperName)) PlaceStaged();
-  outcomes_.push_back({std::string(), std::move(done), false, false});
-  std::unique_ptr<StagedCopy> staged = StageCopy(source, destination, failIfExists);
-  if (!staged) return;  // told as failed by the Commit
+  outcomes_.push_back({std::string(), std::move(done), false, false, CopyRefusal::Other});
+  CopyStaging staging = StageCopy(source, destination, failIfExists);
+  if (const CopyRefused* refused = std::get_if<CopyRefused>(&staging)) {
+    outcomes_.back().refusal = refused->kind;
+    return;  // told as failed by the Commit
+  }
+  std::unique_ptr<StagedCopy> staged = std::move(std::get<std::unique_ptr<StagedCopy>>(staging));
   // One batch is the copies renamed in one folder (a link's target's, where the destination is
   // a link), so that one sync of its file system and one of the folder cover them all.
   const std::string folder = ExtractFilePath(staged->PlacedPath());
@@ -43,9 +48,10 @@ void CopyBatch::PlaceStaged() {
   const bool synced = SyncStaged(copies);
   std::vector<std::unique_ptr<StagedCopy>> placed;
   for (StagedOne& one : placing) {
-    const bool put = synced && one.staged->Place();
-    outcomes_[one.outcome].placed = put;
-    if (put) placed.push_back(std::move(one.staged));
+    Outcome& outcome = outcomes_[one.outcome];
+    outcome.placed = synced && one.staged->Place();
+    if (synced && !outcome.placed) outcome.refusal = one.staged->PlaceRefusal();
+    if (outcome.placed) placed.push_back(std::move(one.staged));
     else one.staged.reset();  // a copy not placed takes its temporary file with it
   }
   Release(std::move(placed));
@@ -78,7 +84,7 @@ void CopyBatch::Commit() {
       if (first) folder->second = SyncFolderOf(outcome.placedPath);
       copied = folder->second;
     }
-    outcome.done(copied, outcome.replacing);
+    outcome.done(copied, outcome.replacing, outcome.refusal);
   }
 }
 

@@ -20,8 +20,9 @@ namespace pellorin {
 class CopyBatch {
 public:
   // Learns whether one copy was made, its folder synced after it, and whether it replaced a
-  // file (one was there when it was staged); called in the order the copies were asked for.
-  using Done = std::function<void(bool copied, bool replaced)>;
+  // file (one was there when it was staged), or else why it failed (refusal: its staging's, its
+  // Place's, Other for a sync); called in the order the copies were asked for.
+  using Done = std::function<void(bool copied, bool replaced, CopyRefusal refusal)>;
 
   // At most this many copies wait for the disk at once, each holding its temporary file open.
   static constexpr std::size_t kMaxPending = 128;
@@ -53,7 +54,8 @@ private:
     std::string placedPath;  // the host path a staged copy renames over; "" when none was staged
     Done done;
     bool replacing = false;
-    bool placed = false;  // renamed into place
+    bool placed = false;                       // renamed into place
+    CopyRefusal refusal = CopyRefusal::Other;  // why it was not, when it was not
   };
   struct StagedOne {
     std::unique_ptr<StagedCopy> staged;

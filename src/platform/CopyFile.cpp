@@ -3,13 +3,14 @@
 namespace pellorin {
 
 bool CopyFileA(const std::string& source, const std::string& destination, bool failIfExists) {
-  const std::unique_ptr<StagedCopy> copy = StageCopy(source, destination, failIfExists);
-  if (!copy) return false;
-  StagedCopy* const one = copy.get();
-  return SyncStaged({&one, 1}) && copy->Place();
+  CopyStaging staged = StageCopy(source, destination, failIfExists);
+  const auto* copy = std::get_if<std::unique_ptr<StagedCopy>>(&staged);
+  if (copy == nullptr) return false;
+  StagedCopy* const one = copy->get();
+  return SyncStaged({&one, 1}) && one->Place();
 }
 
-std::unique_ptr<StagedCopy> StageCopy(const std::string& source, const std::string& destination, bool failIfExists) {
+CopyStaging StageCopy(const std::string& source, const std::string& destination, bool failIfExists) {
   Host& host = UsedHost();
   return host.StageCopy(source, destination, failIfExists, host);
 }

@@ -38,7 +38,7 @@ bool CopyFileA(const std::string& source, const std::string& destination, bool f
 // The steps of CopyFileA, for copies made in batches (StagedCopy and the contracts: see
 // platform/Host.h, whose StageCopy, SyncStaged and RemoveStaleCopyTemps these call on the host
 // in use).
-std::unique_ptr<StagedCopy> StageCopy(const std::string& source, const std::string& destination, bool failIfExists);
+CopyStaging StageCopy(const std::string& source, const std::string& destination, bool failIfExists);
 bool SyncStaged(std::span<StagedCopy* const> copies);
 void RemoveStaleCopyTemps(const std::string& folder);
 

@@ -26,9 +26,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "platform/FolderEntries.h"
+#include "platform/HostFailure.h"
 #include "platform/RegistryValue.h"
 
 namespace pellorin {
@@ -102,6 +104,25 @@ public:
   virtual HostFile& Own() { return *this; }
 };
 
+// Why a copy was not made: what the copy found in its way, or the kind of the system's
+// failure, each as platform/CopyFile.h's CopyFileA refuses it.
+enum class CopyRefusal {
+  ReservedName,      // the destination's name is a device name that Windows reserves
+  MissingFolder,     // the destination's folder is not there
+  FolderIsAFile,     // a file stands where the destination's folder should be
+  FolderReadOnly,    // the destination's folder takes no new files (no right, a read-only disk)
+  IsAFolder,         // a folder stands where the file goes
+  NotAFile,          // something else than a regular file stands there (a fifo, a device ...)
+  ReadOnlyOrHidden,  // the file there is read-only or hidden
+  InUse,             // the file there is held open by another program
+  DiskFull,          // no room on the disk for the bytes
+  Other,             // anything else: the source unreadable, a destination asked not to be replaced ...
+};
+struct CopyRefused {
+  CopyRefusal kind;
+  HostFailure failure;  // code 0 when the copy refused by itself, for what it found
+};
+
 // A copy made but for its last two steps: its bytes are in the temporary file, neither surely
 // on the disk nor in place. Destroying one that was not placed removes the temporary file, so
 // that the destination stays as it was; one placed may be destroyed on any thread (on Linux
@@ -112,6 +133,9 @@ public:
   // Renames the temporary file over the destination (once SyncStaged has taken it to the disk)
   // and reports whether it did.
   virtual bool Place() = 0;
+  // Why Place failed, after it did: a destination another program holds open (on Windows),
+  // or the system's failure of the rename by its kind.
+  virtual CopyRefusal PlaceRefusal() const = 0;
   // Whether a file was at the destination when the copy was staged: the one it replaces.
   virtual bool Replacing() const = 0;
   // The host path that Place renames over: the destination's, or the file a destination that
@@ -170,6 +194,8 @@ class HeldRunLock {
 public:
   virtual ~HeldRunLock() = default;
 };
+// The result of Host::StageCopy: the staged copy, or why there is none.
+using CopyStaging = std::variant<std::unique_ptr<StagedCopy>, CopyRefused>;
 
 class Host {
 public:
@@ -206,6 +232,12 @@ public:
   // closed; until then its name can be neither opened nor made anew.
   virtual bool RemoveFile(const std::string& hostPath) = 0;
 
+  // Why this thread's last call of OpenFile, CreateNewFile, RenameFile, RemoveFile,
+  // CreateCopyTemp or PlaceCopyTemp that failed did, for the adapters whose results carry no
+  // reason (support/FileAccess.h); nothing when none of them failed on this thread yet. A call
+  // that succeeds leaves it as it was, so it is to be asked right after the failure.
+  virtual std::optional<HostFailure> LastFailure() = 0;
+
   // --- Folders -------------------------------------------------------------------------------
 
   // Syncs the folder that holds the path's last part (the current folder for a bare name), so
@@ -232,11 +264,11 @@ public:
   // A copy is made as platform/CopyFile.h's CopyFileA says, in three calls: StageCopy, then
   // SyncStaged over one or more staged copies into one folder, then each one's Place.
 
-  // The first steps of CopyFileA(source, destination, failIfExists), with its refusals; null
-  // when it failed. The temporary file is made by steps.CreateCopyTemp, written and closed
+  // The first steps of CopyFileA(source, destination, failIfExists), with its refusals: the
+  // staged copy, or why it failed. The temporary file is made by steps.CreateCopyTemp, written and closed
   // through that file, and renamed or removed by steps.PlaceCopyTemp or steps.RemoveFile.
-  virtual std::unique_ptr<StagedCopy> StageCopy(const std::string& source, const std::string& destination,
-                                                bool failIfExists, Host& steps) = 0;
+  virtual CopyStaging StageCopy(const std::string& source, const std::string& destination, bool failIfExists,
+                                Host& steps) = 0;
 
   // Takes the bytes of staged copies whose destinations share one folder to the disk, in
   // fewer round trips than one each where the host can (several syncs under way at once), each

@@ -21,6 +21,8 @@ FileHandle FileOpenRW(const char* path, std::uint32_t mode, std::uint32_t flagsA
   return AdoptHostFile(UsedHost().OpenFile(path, mode, flagsAndAttributes));
 }
 
+std::optional<HostFailure> FileOpenFailure() { return UsedHost().LastFailure(); }
+
 std::uint32_t FileReadCount(FileHandle handle, void* destination, std::uint32_t count) {
   HostFile* file = HostFileOf(handle);
   if (file == nullptr || destination == nullptr) return 0;

@@ -4,6 +4,9 @@
 // HostFile, whose contracts these keep). Positions are 32-bit and stay below 2 GiB; nothing
 // here reports, logs or throws: every failure is in the result.
 #include <cstdint>
+#include <optional>
+
+#include "platform/HostFailure.h"
 
 namespace pellorin {
 
@@ -35,6 +38,9 @@ inline constexpr std::uint32_t kMaxFilePosition = 0x7FFFFFFFu;
 
 // Host::OpenFile (see platform/Host.h).
 FileHandle FileOpenRW(const char* path, std::uint32_t mode, std::uint32_t flagsAndAttributes);
+// Why a FileOpenRW of a path returned INVALID_HANDLE_VALUE, asked right after it on the same
+// thread: the host's failure of the open (Host::LastFailure).
+std::optional<HostFailure> FileOpenFailure();
 
 // HostFile::Read.
 std::uint32_t FileReadCount(FileHandle handle, void* destination, std::uint32_t count);

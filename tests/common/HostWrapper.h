@@ -58,6 +58,7 @@ public:
   }
   bool RenameFile(const std::string& from, const std::string& to) override { return inner_.RenameFile(from, to); }
   bool RemoveFile(const std::string& hostPath) override { return inner_.RemoveFile(hostPath); }
+  std::optional<HostFailure> LastFailure() override { return inner_.LastFailure(); }
   bool SyncFolderOf(const std::string& hostPath) override { return inner_.SyncFolderOf(hostPath); }
   bool ReadFolderEntries(const std::string& hostFolder, std::string_view wildcard,
                          std::vector<FolderEntry>& entries) override {
@@ -66,8 +67,8 @@ public:
   bool FileExists(const std::string& path) override { return inner_.FileExists(path); }
   std::optional<std::uint32_t> PathAttributes(const std::string& path) override { return inner_.PathAttributes(path); }
 
-  std::unique_ptr<StagedCopy> StageCopy(const std::string& source, const std::string& destination, bool failIfExists,
-                                        Host& steps) override {
+  CopyStaging StageCopy(const std::string& source, const std::string& destination, bool failIfExists,
+                        Host& steps) override {
     return inner_.StageCopy(source, destination, failIfExists, steps);
   }
   bool SyncStaged(std::span<StagedCopy* const> copies) override { return inner_.SyncStaged(copies); }

@@ -24,7 +24,7 @@ using test::WriteFile;
 struct Outcomes {
   std::vector<std::string> seen;
   CopyBatch::Done For(const std::string& name) {
-    return [this, name](bool copied, bool replaced) {
+    return [this, name](bool copied, bool replaced, CopyRefusal) {
       seen.push_back(name + (!copied ? " failed" : replaced ? " replaced" : " copied"));
     };
   }

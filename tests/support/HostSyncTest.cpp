@@ -50,7 +50,7 @@ TEST(HostSync, EachSyncIsTheSystemsSyncOfItsFileOrFolderAndACopysComesBeforeItsF
          CopyBatch batch;
          int copied = 0;
          for (const char* name : {"a", "b", "c"})
-           batch.Copy(dir / name, folder + name, false, [&](bool ok, bool) { copied += ok ? 1 : 0; });
+           batch.Copy(dir / name, folder + name, false, [&](bool ok, bool, CopyRefusal) { copied += ok ? 1 : 0; });
          batch.Commit();
          EXPECT_EQ(copied, 3);
        },

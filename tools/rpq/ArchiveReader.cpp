@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "Errors.h"
-#include "HostFacts.h"
 #include "archive/JournalFormat.h"
 #include "archive/JournalRecovery.h"
 #include "platform/WinPath.h"
@@ -28,8 +27,8 @@ std::string OpenRefusal(const std::string& path, const RPQ& archive) {
   if (error) return "cannot open the archive: " + error.message();
   if (!std::filesystem::is_regular_file(status)) return "not a file";
   if (path.size() > kMaxNameLength) return "the path is longer than " + std::to_string(kMaxNameLength) + " bytes";
-  if (const std::optional<std::string> reason = ReadWriteRefusal(host)) {
-    return "cannot open the archive for reading and writing, as the archive library does: " + *reason;
+  if (const std::optional<HostFailure>& failure = archive.OpenFailure()) {
+    return "cannot open the archive for reading and writing, as the archive library does: " + failure->reason;
   }
   if (std::optional<std::string> journal = JournalLeftBeside(path)) return *journal;
   const std::vector<std::string>& problems = archive.OpenProblems();

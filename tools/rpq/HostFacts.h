@@ -1,11 +1,7 @@
 #pragma once
 // What rpq asks of the host beyond the library: whether standard error is a terminal (for
-// progress that redraws one line), its standard streams' mode, how its heap treats large
-// blocks, and why an archive cannot be opened for updating.
-#include <optional>
-#include <string>
-#include <string_view>
-
+// progress that redraws one line), its standard streams' mode, and how its heap treats large
+// blocks.
 namespace pellorin::rpq {
 
 bool StandardErrorIsTerminal();
@@ -20,11 +16,5 @@ void PrepareStandardStreams();
 // so that the compressors' threads do not each keep the largest members' room; the Windows
 // heap does so by itself.
 void ReturnLargeBlocksWhenFreed();
-
-// The system's reason why the host file cannot be opened for reading and writing, or nothing
-// when it can. A read-only file is refused as the file access layer refuses it, also to an
-// administrator, for kReadOnlyReason.
-std::optional<std::string> ReadWriteRefusal(const std::string& hostPath);
-inline constexpr std::string_view kReadOnlyReason = "the file is read-only";
 
 }  // namespace pellorin::rpq

@@ -16,6 +16,7 @@
 #include <random>
 #include <system_error>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "platform/CopyTempName.h"
@@ -168,37 +169,56 @@ struct Target {
   struct stat st {};  // of the file there (links followed), when replacing
 };
 
-// Nothing when a link leads nowhere, or when the name is not missing but cannot be looked at
-// (no access ...).
-std::optional<Target> TargetOf(const std::string& destination) {
+CopyRefused Refused(CopyRefusal kind) { return {kind, {"copy", 0, {}}}; }
+
+// A step of the copy on its destination's folder that the system refused, by errno's kind.
+CopyRefused SystemRefused(std::string_view doing, int error) {
+  CopyRefusal kind = CopyRefusal::Other;
+  if (error == 0) return {kind, {std::string(doing), 0, {}}};
+  if (error == ENOENT) kind = CopyRefusal::MissingFolder;
+  else if (error == ENOTDIR) kind = CopyRefusal::FolderIsAFile;
+  else if (error == EACCES || error == EPERM || error == EROFS) kind = CopyRefusal::FolderReadOnly;
+  else if (error == ENOSPC || error == EDQUOT) kind = CopyRefusal::DiskFull;
+  return {kind, PosixFailure(doing, error)};
+}
+
+// Refused when a link leads nowhere, or when the name is not missing but cannot be looked at
+// (no access, a file in its folder's place ...).
+std::variant<Target, CopyRefused> TargetOf(const std::string& destination) {
   const HostPathLookup lookup = LookUpHostPath(destination);
   Target target{lookup.path};
   if (!lookup.Found()) {
-    if (lookup.error != ENOENT) return std::nullopt;
+    if (lookup.error != ENOENT) return SystemRefused("look up", lookup.error);
     return target;
   }
   target.st = lookup.st;
   if (S_ISLNK(lookup.st.st_mode)) {
     char resolved[PATH_MAX];
-    if (realpath(target.path.c_str(), resolved) == nullptr || stat(resolved, &target.st) != 0) return std::nullopt;
+    if (realpath(target.path.c_str(), resolved) == nullptr || stat(resolved, &target.st) != 0)
+      return CopyRefused{CopyRefusal::Other, PosixFailure("follow link", errno)};
     target.path = resolved;
   }
   target.replacing = true;
   return target;
 }
 
-// Whether the copy may replace the file at target, which it is not when failIfExists asks so, when
-// it is no regular file, the source itself, read-only or hidden; stored gets the file's stored
-// attributes, which the copy keeps.
-bool MayReplace(const Target& target, const struct stat& source, bool failIfExists, StoredValue& stored) {
+// Why the copy may not replace the file at target, which it may not when failIfExists asks so,
+// when it is no regular file, the source itself, read-only or hidden; nothing when it may.
+// stored gets the file's stored attributes, which the copy keeps.
+std::optional<CopyRefused> ReplaceRefusal(const Target& target, const struct stat& source, bool failIfExists,
+                                          StoredValue& stored) {
   const struct stat& there = target.st;
-  if (failIfExists || !S_ISREG(there.st_mode)) return false;
-  if (there.st_dev == source.st_dev && there.st_ino == source.st_ino) return false;
+  if (S_ISDIR(there.st_mode)) return Refused(CopyRefusal::IsAFolder);
+  if (!S_ISREG(there.st_mode)) return Refused(CopyRefusal::NotAFile);
+  if (failIfExists) return Refused(CopyRefusal::Other);
+  if (there.st_dev == source.st_dev && there.st_ino == source.st_ino) return Refused(CopyRefusal::Other);
   if (!ReadStoredValue(StoredAttributesValue(target.path, there.st_dev, stored.bytes, sizeof stored.bytes), stored))
-    return false;
+    return CopyRefused{CopyRefusal::Other, PosixFailure("read attributes", errno)};
   const std::uint32_t storedBits =
       stored.size > 0 ? ParseDosAttrib(std::string_view(stored.bytes, static_cast<std::size_t>(stored.size))) : 0;
-  return (HostAttributesWith(storedBits, ExtractFileName(target.path), there) & (faReadOnly | faHidden)) == 0;
+  if ((HostAttributesWith(storedBits, ExtractFileName(target.path), there) & (faReadOnly | faHidden)) != 0)
+    return Refused(CopyRefusal::ReadOnlyOrHidden);
+  return std::nullopt;
 }
 
 // A copy whose bytes are in its temporary file, still held, waiting for its sync and rename.
@@ -217,9 +237,11 @@ public:
     // pages, about what making the copy cost) falls to whoever destroys this copy.
     if (replacing_) replaced_ = UniqueFd(open(target_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     // Renamed while still held, so that no other run's sweep takes it for a stale one.
-    if (!temp_.RenameTo(target_, failIfExists_, replacing_)) return false;
-    return temp_.Close();
+    if (temp_.RenameTo(target_, failIfExists_, replacing_) && temp_.Close()) return true;
+    refusal_ = SystemRefused("rename", errno).kind;
+    return false;
   }
+  CopyRefusal PlaceRefusal() const override { return refusal_; }
 
   bool Replacing() const override { return replacing_; }
   const std::string& PlacedPath() const override { return target_; }
@@ -230,6 +252,7 @@ private:
   bool failIfExists_;
   bool replacing_;
   UniqueFd replaced_;
+  CopyRefusal refusal_ = CopyRefusal::Other;
 };
 
 }  // namespace
@@ -245,25 +268,28 @@ std::unique_ptr<HostFile> PosixHost::CreateCopyTemp(const std::string& folder, c
     }
     if (errno != EEXIST) break;
   }
-  return nullptr;
+  return NoteFailure(PosixFailure("create", errno));
 }
 
 bool PosixHost::PlaceCopyTemp(HostFile& temp, const std::string& destination, bool replace) {
   const std::string& path = temp.Path();
   return (replace ? rename(path.c_str(), destination.c_str())
-                  : renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE)) == 0;
+                  : renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE)) == 0 ||
+         NoteFailed("rename");
 }
 
-std::unique_ptr<StagedCopy> PosixHost::StageCopy(const std::string& source, const std::string& destination,
-                                                 bool failIfExists, Host& steps) {
+CopyStaging PosixHost::StageCopy(const std::string& source, const std::string& destination, bool failIfExists,
+                                 Host& steps) {
+  if (EndsInSeparator(destination)) return Refused(CopyRefusal::Other);
   // A reserved device name is no file of the game's: Windows (and Wine) would open the device.
-  if (EndsInSeparator(destination) || IsReservedDeviceName(ExtractFileName(destination))) return nullptr;
+  if (IsReservedDeviceName(ExtractFileName(destination))) return Refused(CopyRefusal::ReservedName);
   struct stat sourceStat {};
   std::optional<UniqueFd> from = OpenSource(ToHostPath(source), sourceStat);
-  if (!from) return nullptr;
+  if (!from) return CopyRefused{CopyRefusal::Other, PosixFailure("open", errno)};
 
-  const std::optional<Target> target = TargetOf(destination);
-  if (!target) return nullptr;
+  std::variant<Target, CopyRefused> found = TargetOf(destination);
+  if (CopyRefused* refused = std::get_if<CopyRefused>(&found)) return std::move(*refused);
+  const Target* target = &std::get<Target>(found);
   // (A missing folder refuses the temporary file.)
 
   // A new file gets the source's permissions less the umask (open applies it); a replaced
@@ -271,18 +297,29 @@ std::unique_ptr<StagedCopy> PosixHost::StageCopy(const std::string& source, cons
   const mode_t createMode = sourceStat.st_mode & 0777;
   const bool replacing = target->replacing;
   StoredValue stored;
-  if (replacing ? !MayReplace(*target, sourceStat, failIfExists, stored)
-                : !ReadStoredValue(
-                      StoredAttributesValue(from->Get(), sourceStat.st_dev, stored.bytes, sizeof stored.bytes), stored))
-    return nullptr;
+  if (replacing) {
+    if (std::optional<CopyRefused> refused = ReplaceRefusal(*target, sourceStat, failIfExists, stored))
+      return std::move(*refused);
+  } else if (!ReadStoredValue(StoredAttributesValue(from->Get(), sourceStat.st_dev, stored.bytes, sizeof stored.bytes),
+                              stored)) {
+    return CopyRefused{CopyRefusal::Other, PosixFailure("read attributes", errno)};
+  }
 
   auto staged = std::make_unique<HostStagedCopy>(steps, target->path, createMode, failIfExists, replacing);
   TempFile& temp = staged->Temp();
-  if (!temp.Valid()) return nullptr;
-  if (!CopyBytes(from->Get(), temp.File(), static_cast<std::uint64_t>(sourceStat.st_size))) return nullptr;
-  if (replacing && !KeepOwnerAndMode(temp.Fd(), target->st)) return nullptr;
-  if (!TakeStoredAttributes(stored, temp.Fd())) return nullptr;
-  if (!KeepWriteTime(temp.Fd(), sourceStat)) return nullptr;
+  if (!temp.Valid()) return SystemRefused("create", errno);
+  errno = 0;  // a write that a wrapping host refuses leaves it
+  if (!CopyBytes(from->Get(), temp.File(), static_cast<std::uint64_t>(sourceStat.st_size))) {
+    const int error = errno;
+    return CopyRefused{error == ENOSPC || error == EDQUOT ? CopyRefusal::DiskFull : CopyRefusal::Other,
+                       PosixFailure("copy", error)};
+  }
+  if (replacing && !KeepOwnerAndMode(temp.Fd(), target->st))
+    return CopyRefused{CopyRefusal::Other, PosixFailure("keep owner", errno)};
+  if (!TakeStoredAttributes(stored, temp.Fd()))
+    return CopyRefused{CopyRefusal::Other, PosixFailure("keep attributes", errno)};
+  if (!KeepWriteTime(temp.Fd(), sourceStat))
+    return CopyRefused{CopyRefusal::Other, PosixFailure("keep write time", errno)};
   // Its writeback is left to the batch's syncs, which run side by side (SyncStaged): started
   // here, it would allocate and submit every file's blocks on the one thread that makes the
   // copies, and cost it more than the syncs wait for.

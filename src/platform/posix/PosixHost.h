@@ -4,6 +4,9 @@
 // files in PosixFile.cpp, folders in PosixFolders.cpp, copies in CopyFile.cpp, paths in
 // PosixPaths.cpp, the registry in PosixRegistry.cpp, one run at a time in PosixRun.cpp (and a
 // run's folder names in FolderNameRun.cpp). See platform/Host.h for each call's contract.
+#include <cstddef>
+#include <string_view>
+
 #include "platform/Host.h"
 
 namespace pellorin {
@@ -15,6 +18,7 @@ public:
   std::unique_ptr<HostFile> CreateNewFile(const std::string& hostPath) override;
   bool RenameFile(const std::string& from, const std::string& to) override;
   bool RemoveFile(const std::string& hostPath) override;
+  std::optional<HostFailure> LastFailure() override;
   bool SyncFolderOf(const std::string& hostPath) override;
 
   bool ReadFolderEntries(const std::string& hostFolder, std::string_view wildcard,
@@ -28,8 +32,8 @@ public:
   std::vector<std::string> LogicalDrives() override;
   std::string ExecutablePath() override;
 
-  std::unique_ptr<StagedCopy> StageCopy(const std::string& source, const std::string& destination, bool failIfExists,
-                                        Host& steps) override;
+  CopyStaging StageCopy(const std::string& source, const std::string& destination, bool failIfExists,
+                        Host& steps) override;
   bool SyncStaged(std::span<StagedCopy* const> copies) override;
   std::unique_ptr<HostFile> CreateCopyTemp(const std::string& folder, const std::string& name,
                                            std::uint32_t permissions) override;
@@ -44,5 +48,11 @@ public:
   void BringOtherRunToFront(const std::string& caption) override;
   std::string RunFrontRequestPath() override;
 };
+
+// The failure of doing something, with errno's code and text; NoteFailure keeps it as this
+// thread's last (Host::LastFailure). Each returns what its failed call returns.
+HostFailure PosixFailure(std::string_view doing, int error);
+std::nullptr_t NoteFailure(HostFailure failure);
+bool NoteFailed(std::string_view doing);  // errno's, false
 
 }  // namespace pellorin

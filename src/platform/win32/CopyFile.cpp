@@ -11,6 +11,7 @@
 #include <optional>
 #include <random>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "platform/CopyTempName.h"
@@ -158,8 +159,32 @@ struct Target {
   bool isNew;
 };
 
-std::optional<Target> ChooseTarget(const std::string& linkOrFile, HANDLE sourceFile, const FileFacts& source,
-                                   bool failIfExists) {
+CopyRefused Refused(CopyRefusal kind) { return {kind, {"copy", 0, {}}}; }
+
+// A step of the copy on its destination's folder that the system refused, by the code's kind.
+CopyRefused SystemRefused(std::string_view doing, DWORD error) {
+  CopyRefusal kind = CopyRefusal::Other;
+  if (error == ERROR_PATH_NOT_FOUND) kind = CopyRefusal::MissingFolder;
+  else if (error == ERROR_DIRECTORY) kind = CopyRefusal::FolderIsAFile;
+  else if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) kind = CopyRefusal::FolderReadOnly;
+  else if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) kind = CopyRefusal::DiskFull;
+  else if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) kind = CopyRefusal::InUse;
+  return {kind, WindowsFailure(doing, error)};
+}
+
+// A folder that is not there, told from a file in its place, which the system names alike.
+CopyRefused NoFolderRefused(const std::string& destination, DWORD error) {
+  CopyRefused refused = SystemRefused("look up", error);
+  const std::string folder = ExtractFilePath(destination);
+  if (refused.kind != CopyRefusal::MissingFolder || folder.size() < 2) return refused;
+  const DWORD inPlace = ::GetFileAttributesW(WideText(folder.substr(0, folder.size() - 1)).c_str());
+  if (inPlace != INVALID_FILE_ATTRIBUTES && (inPlace & FILE_ATTRIBUTE_DIRECTORY) == 0)
+    refused.kind = CopyRefusal::FolderIsAFile;
+  return refused;
+}
+
+std::variant<Target, CopyRefused> ChooseTarget(const std::string& linkOrFile, HANDLE sourceFile,
+                                               const FileFacts& source, bool failIfExists) {
   // Under Wine a name that is not there costs a read of its whole folder: a run's listing of
   // the folder tells a new file's destination without one.
   if (ListedAbsent(linkOrFile))
@@ -170,24 +195,27 @@ std::optional<Target> ChooseTarget(const std::string& linkOrFile, HANDLE sourceF
   DWORD listed = ::GetFileAttributesW(path.c_str());
   if (listed != INVALID_FILE_ATTRIBUTES && (listed & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
     std::optional<std::string> followed = FollowedLink(path);
-    if (!followed) return std::nullopt;
+    if (!followed) return CopyRefused{CopyRefusal::Other, WindowsFailure("follow link", ::GetLastError())};
     destination = std::move(*followed);
     path = WideText(destination);
     listed = ::GetFileAttributesW(path.c_str());
   }
   if (listed == INVALID_FILE_ATTRIBUTES) {
     // Anything else than a missing name (a missing folder, no access ...) refuses the copy.
-    if (::GetLastError() != ERROR_FILE_NOT_FOUND) return std::nullopt;
+    if (const DWORD error = ::GetLastError(); error != ERROR_FILE_NOT_FOUND) return NoFolderRefused(destination, error);
     return Target{source.attributes, source.lastWrite, destination, path, true};
   }
-  if (failIfExists) return std::nullopt;
+  if ((listed & FILE_ATTRIBUTE_DIRECTORY) != 0) return Refused(CopyRefusal::IsAFolder);
+  if (failIfExists) return Refused(CopyRefusal::Other);
   const UniqueHandle existingFile = OpenForAttributes(path);
-  if (!existingFile.Valid()) return std::nullopt;
+  if (!existingFile.Valid()) return SystemRefused("open", ::GetLastError());
   const std::optional<FileFacts> existing = RegularFileInfo(existingFile.Get());
-  if (!existing || SameFile(existingFile.Get(), sourceFile)) return std::nullopt;
-  if (((listed | existing->attributes) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN)) != 0) return std::nullopt;
+  if (!existing) return Refused(CopyRefusal::NotAFile);
+  if (SameFile(existingFile.Get(), sourceFile)) return Refused(CopyRefusal::Other);
+  if (((listed | existing->attributes) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN)) != 0)
+    return Refused(CopyRefusal::ReadOnlyOrHidden);
   const std::optional<std::string> name = ListedName(path);
-  if (!name) return std::nullopt;
+  if (!name) return CopyRefused{CopyRefusal::Other, WindowsFailure("look up", ::GetLastError())};
   return Target{existing->attributes, source.lastWrite, destination, WideText(ExtractFilePath(destination) + *name),
                 false};
 }
@@ -203,8 +231,14 @@ public:
   TempFile& Temp() { return temp_; }
   bool Flush() { return temp_.Finish(target_.attributes, target_.lastWrite); }
   bool Place() override {
-    return temp_.RenameTo(Utf8Text(target_.path), failIfExists_ || target_.isNew) && temp_.Close();
+    if (temp_.RenameTo(Utf8Text(target_.path), failIfExists_ || target_.isNew) && temp_.Close()) return true;
+    // The folder took the temporary file: a rename refused there is the destination's, held open.
+    const DWORD error = ::GetLastError();
+    const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
+    refusal_ = held ? CopyRefusal::InUse : SystemRefused("rename", error).kind;
+    return false;
   }
+  CopyRefusal PlaceRefusal() const override { return refusal_; }
   bool Replacing() const override { return !target_.isNew; }
   const std::string& PlacedPath() const override { return target_.destination; }
 
@@ -212,6 +246,7 @@ private:
   TempFile temp_;
   Target target_;
   bool failIfExists_;
+  CopyRefusal refusal_ = CopyRefusal::Other;
 };
 
 // The flushes of one batch, shared out among a few threads: each takes the next copy not
@@ -252,7 +287,7 @@ std::unique_ptr<HostFile> WinHost::CreateCopyTemp(const std::string& folder, con
     if (file.Valid()) return std::make_unique<WinFile>(std::move(file), EventPath(path), false);
     if (::GetLastError() != ERROR_FILE_EXISTS) break;
   }
-  return nullptr;
+  return NoteFailure(WindowsFailure("create", ::GetLastError()));
 }
 
 // Through the file's own handle, to the destination's full path, or to its spelling in exact
@@ -260,7 +295,7 @@ std::unique_ptr<HostFile> WinHost::CreateCopyTemp(const std::string& folder, con
 // (asked again now, as the batch's flushes took their time).
 bool WinHost::PlaceCopyTemp(HostFile& temp, const std::string& destination, bool replace) {
   const std::wstring full = FullPath(WideText(destination));
-  if (full.empty()) return false;
+  if (full.empty()) return NoteFailed("rename");
   std::wstring to = full;
   if (!replace && ListedAbsent(destination)) {
     const std::wstring folder = ExactCaseFolder(ExtractFilePath(destination));
@@ -275,7 +310,8 @@ bool WinHost::PlaceCopyTemp(HostFile& temp, const std::string& destination, bool
   info->FileNameLength = static_cast<DWORD>(nameBytes);
   std::memcpy(buffer.data() + offsetof(FILE_RENAME_INFO, FileName), to.data(), nameBytes);
   return ::SetFileInformationByHandle(WinFile::HandleOf(temp), FileRenameInfo, info,
-                                      static_cast<DWORD>(buffer.size())) != 0;
+                                      static_cast<DWORD>(buffer.size())) != 0 ||
+         NoteFailed("rename");
 }
 
 // Deleted through the handle, which shares nothing: no other opener comes in between.
@@ -284,21 +320,26 @@ bool WinHost::RemoveHeldFile(HostFile& file) {
   return true;
 }
 
-std::unique_ptr<StagedCopy> WinHost::StageCopy(const std::string& source, const std::string& destination,
-                                               bool failIfExists, Host& steps) {
+CopyStaging WinHost::StageCopy(const std::string& source, const std::string& destination, bool failIfExists, Host& steps) {
+  if (EndsInSeparator(destination)) return Refused(CopyRefusal::Other);
   // A reserved device name is no file of the game's: Windows (and Wine) would open the device.
-  if (EndsInSeparator(destination) || IsReservedDeviceName(ExtractFileName(destination))) return nullptr;
+  if (IsReservedDeviceName(ExtractFileName(destination))) return Refused(CopyRefusal::ReservedName);
   const UniqueHandle from(::CreateFileW(WideText(source).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!from.Valid()) return nullptr;
+  if (!from.Valid()) return CopyRefused{CopyRefusal::Other, WindowsFailure("open", ::GetLastError())};
   const std::optional<FileFacts> sourceInfo = RegularFileInfo(from.Get());
-  if (!sourceInfo) return nullptr;
-  std::optional<Target> target = ChooseTarget(destination, from.Get(), *sourceInfo, failIfExists);
-  if (!target) return nullptr;
+  if (!sourceInfo) return Refused(CopyRefusal::Other);
+  std::variant<Target, CopyRefused> target = ChooseTarget(destination, from.Get(), *sourceInfo, failIfExists);
+  if (CopyRefused* refused = std::get_if<CopyRefused>(&target)) return std::move(*refused);
 
-  auto staged = std::make_unique<HostStagedCopy>(steps, std::move(*target), failIfExists);
-  if (!staged->Temp().Valid()) return nullptr;
-  if (!CopyBytes(from.Get(), staged->Temp().File(), sourceInfo->size)) return nullptr;
+  auto staged = std::make_unique<HostStagedCopy>(steps, std::move(std::get<Target>(target)), failIfExists);
+  if (!staged->Temp().Valid()) return SystemRefused("create", ::GetLastError());
+  ::SetLastError(ERROR_SUCCESS);  // a write that a wrapping host refuses leaves it
+  if (!CopyBytes(from.Get(), staged->Temp().File(), sourceInfo->size)) {
+    const DWORD error = ::GetLastError();
+    const bool full = error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
+    return CopyRefused{full ? CopyRefusal::DiskFull : CopyRefusal::Other, WindowsFailure("copy", error)};
+  }
   return staged;
 }
 

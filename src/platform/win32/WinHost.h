@@ -5,6 +5,9 @@
 // CopyFile.cpp, paths in WinPaths.cpp, the registry in WinRegistry.cpp, one run at a time in
 // WinRun.cpp (and a run's folder names in FolderNameRun.cpp). See platform/Host.h for each
 // call's contract.
+#include <cstddef>
+#include <string_view>
+
 #include "platform/Host.h"
 
 namespace pellorin {
@@ -16,6 +19,7 @@ public:
   std::unique_ptr<HostFile> CreateNewFile(const std::string& hostPath) override;
   bool RenameFile(const std::string& from, const std::string& to) override;
   bool RemoveFile(const std::string& hostPath) override;
+  std::optional<HostFailure> LastFailure() override;
   bool SyncFolderOf(const std::string& hostPath) override;
 
   bool ReadFolderEntries(const std::string& hostFolder, std::string_view wildcard,
@@ -29,8 +33,8 @@ public:
   std::vector<std::string> LogicalDrives() override;
   std::string ExecutablePath() override;
 
-  std::unique_ptr<StagedCopy> StageCopy(const std::string& source, const std::string& destination, bool failIfExists,
-                                        Host& steps) override;
+  CopyStaging StageCopy(const std::string& source, const std::string& destination, bool failIfExists,
+                        Host& steps) override;
   bool SyncStaged(std::span<StagedCopy* const> copies) override;
   std::unique_ptr<HostFile> CreateCopyTemp(const std::string& folder, const std::string& name,
                                            std::uint32_t permissions) override;
@@ -45,5 +49,12 @@ public:
   void BringOtherRunToFront(const std::string& caption) override;
   std::string RunFrontRequestPath() override;
 };
+
+// The failure of doing something, with the system's code and its text (SystemText, without
+// its closing full stop; "error <code>" where the system has none); NoteFailure keeps it as this thread's last (Host::LastFailure). Each
+// returns what its failed call returns.
+HostFailure WindowsFailure(std::string_view doing, unsigned long error);
+std::nullptr_t NoteFailure(HostFailure failure);
+bool NoteFailed(std::string_view doing);  // GetLastError's, false
 
 }  // namespace pellorin

@@ -151,7 +151,7 @@ TEST_F(CopyFileTest, TheFilesABatchReplacedAreLetGoOfBeforeItsCopiesAreTold) {
   std::vector<bool> held;
   CopyBatch batch;
   for (std::size_t i = 0; i < replaced.size(); ++i) {
-    batch.Copy(kit + "items.txt", game + std::to_string(i), false, [&, i](bool copied, bool wasThere) {
+    batch.Copy(kit + "items.txt", game + std::to_string(i), false, [&, i](bool copied, bool wasThere, CopyRefusal) {
       EXPECT_TRUE(copied && wasThere);
       held.push_back(HeldOpen(replaced[i]));
     });

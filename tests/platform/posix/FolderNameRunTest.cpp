@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <variant>
 
 #include "common/TempDir.h"
 #include "platform/AsciiCase.h"
@@ -49,8 +50,8 @@ TEST(FolderNameRun, NamesStayTrueAcrossTheRunsCopiesAndOtherChanges) {
   // neither changes the time that the run stamped.
   std::string temp;
   {
-    const std::unique_ptr<StagedCopy> staged = StageCopy(dir / "kit/one.dat", dir / "game/staged.dat", false);
-    ASSERT_NE(staged, nullptr);
+    const CopyStaging staged = StageCopy(dir / "kit/one.dat", dir / "game/staged.dat", false);
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<StagedCopy>>(staged));
     for (const auto& entry : std::filesystem::directory_iterator(dir / "game"))
       if (IsCopyTempName(entry.path().filename().string())) temp = entry.path().filename().string();
     ASSERT_FALSE(temp.empty());

@@ -36,7 +36,7 @@ TEST_F(CopyFileTest, NewFilesOfARunGoInByTheirNameAndATwinMadeWhileTheyWaitRefus
   std::vector<std::string> seen;
   CopyBatch batch;
   for (const char* name : {"new.txt", "other.txt"})
-    batch.Copy(kit + "items.txt", game + name, false, [&seen, name](bool copied, bool) {
+    batch.Copy(kit + "items.txt", game + name, false, [&seen, name](bool copied, bool, CopyRefusal) {
       seen.push_back(std::string(name) + (copied ? " copied" : " failed"));
     });
   MakeTheirs(dir / "game", "NEW.TXT");

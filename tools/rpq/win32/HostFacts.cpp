@@ -5,9 +5,7 @@
 
 #include <cstdio>
 
-#include "SystemReason.h"
-#include "platform/win32/UniqueHandle.h"
-#include "platform/win32/WideText.h"
+#include "platform/win32/Windows.h"
 
 namespace pellorin::rpq {
 
@@ -27,18 +25,6 @@ void PrepareStandardStreams() {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
   SetConsoleOutputCP(CP_UTF8);
-}
-
-std::optional<std::string> ReadWriteRefusal(const std::string& hostPath) {
-  // A trial open with the archive library's access and sharing: another program holding the
-  // file without sharing it is a refusal too.
-  const UniqueHandle file(CreateFileW(WideText(hostPath).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
-  if (!file.Valid()) return SystemReason(GetLastError());
-  const DWORD attributes = GetFileAttributesW(WideText(hostPath).c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
-    return std::string(kReadOnlyReason);
-  return std::nullopt;
 }
 
 }  // namespace pellorin::rpq
