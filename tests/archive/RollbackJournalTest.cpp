@@ -2,6 +2,7 @@
 // and how the transaction ends as the object is stamped, closed or destroyed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 
@@ -9,6 +10,8 @@
 #include "JournalTestUtil.h"
 #include "archive/RPQ.h"
 #include "common/FaultInjection.h"
+#include "common/WatchedHost.h"
+#include "platform/WinPath.h"
 
 namespace pellorin {
 namespace {
@@ -150,6 +153,41 @@ TEST(RollbackJournal, AStampOnItsOwnIsATransactionOfItsOwn) {
   const Bytes file = ReadFile(path);
   EXPECT_EQ(U32(file, 12), 7u);
   EXPECT_EQ(U32(file, 16), 8u);
+}
+
+// The removal of the journal is the commit point only once its folder is synced after it: a
+// power cut could otherwise bring the journal back. (Its recovery would find the update
+// stamped and keep it, so no power-cut table sees that sync go; this order does.)
+TEST(RollbackJournal, TheJournalsRemovalIsSyncedInItsFolderBeforeTheStampReturns) {
+  struct Steps final : FileEvents {
+    std::vector<std::string> seen;
+    void Opened(HostFile*, const std::string&, bool) override {}
+    void Closed(HostFile*) override {}
+    std::uint32_t BeforeWrite(HostFile*, std::uint64_t, std::uint32_t count) override { return count; }
+    void AfterWrite(HostFile*, std::uint64_t, std::span<const std::uint8_t>) override {}
+    void BeforeTruncate(HostFile*) override {}
+    void Synced(HostFile*) override {}
+    void Created(const std::string&) override {}
+    void BeforeRemove(const std::string& path) override { seen.push_back("remove " + path); }
+    void BeforeRename(const std::string&, const std::string&) override {}
+    void FolderSynced(const std::string& folder) override { seen.push_back("sync " + folder); }
+  };
+  TempDir dir;
+  const std::string path = BuildFile(dir, Plan());
+  const std::string journal = OneSpelling(path + ".journal");
+  RPQ rpq;
+  ASSERT_EQ(rpq.Open(path), RPQ_OK);
+  ASSERT_GT(rpq.BeginUpdate(), 0);
+  ASSERT_EQ(Offer(rpq, "member.dat", Compressed(B("smaller"))), RPQ_OK);
+  ASSERT_EQ(rpq.Commit(), RPQ_OK);
+  Steps steps;
+  WatchFileEvents(&steps);
+  const std::int32_t stamped = rpq.SetVersion(2, 6);
+  WatchFileEvents(nullptr);
+  ASSERT_EQ(stamped, RPQ_OK);
+  const auto removed = std::find(steps.seen.begin(), steps.seen.end(), "remove " + journal);
+  ASSERT_NE(removed, steps.seen.end());
+  EXPECT_NE(std::find(removed, steps.seen.end(), "sync " + ExtractFilePath(journal)), steps.seen.end());
 }
 
 // A committed update whose stamp or keeping fails at any of its writes is rolled back whole,
