@@ -17,8 +17,7 @@
 // that a wrapper that passes itself sees them too.
 //
 // Still called on each host's back end directly, outside this interface: the folder-name cache
-// of a run (platform/FolderNameRun.h), and rpq's own host files (tools/rpq: HostFacts,
-// Interrupt, OutputFolder).
+// of a run (platform/FolderNameRun.h).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
