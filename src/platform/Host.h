@@ -3,9 +3,9 @@
 // these calls (support/FileAccess.h and support/FileLifecycle.h; CopyFileA and StageCopy in
 // platform/CopyFile.h, SyncFolderOf; ReadFolderEntries, FileExists, PathAttributes,
 // FreeDiskSpace, FolderWritable, FileInUse, ToHostPath, LogicalDrives, ExecutablePath;
-// TFileStream, TRegistry, RunLock and the rest of platform/OneRun.h) are thin adapters over the
-// host in use, UsedHost(): the host's own, Host::Default(), unless a test has put another in
-// its place.
+// TFileStream, TRegistry, RunLock and the rest of platform/OneRun.h; rpq's HostFacts, Interrupt
+// and OutputFolder) are thin adapters over the host in use, UsedHost(): the host's own,
+// Host::Default(), unless a test has put another in its place.
 //
 // Paths are host paths (on Linux over a Wine prefix: platform/WinPath's ToHostPath, which the
 // file opens apply themselves). Nothing here reports, logs or throws beyond its result.
@@ -417,9 +417,9 @@ public:
   // once with exitCode; said must live as long as the process. On Windows a console that
   // closes or a session that ends goes on to the default handler.
   virtual void EndAtInterrupt(std::string_view said, int exitCode) = 0;
-  // From now on a Ctrl-C is only noted (InterruptNoted), never in the middle of a read or a
-  // write (on Linux they go on), until the object is destroyed, which restores what was there
-  // before. On Linux a SIGINT that the parent blocked is unblocked, so that one that waits is
+  // From now on a Ctrl-C is only noted (InterruptNoted), for the caller to stop at a point of
+  // its own (on Linux reads and writes under way go on), until the object is destroyed, which
+  // restores what was there before. On Linux a SIGINT that the parent blocked is unblocked, so that one that waits is
   // taken now. One at a time.
   virtual std::unique_ptr<InterruptNoting> NoteInterrupts() = 0;
   // True once a Ctrl-C has arrived since the last NoteInterrupts while its object lived.
