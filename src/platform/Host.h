@@ -3,9 +3,9 @@
 // these calls (support/FileAccess.h and support/FileLifecycle.h; CopyFileA and StageCopy in
 // platform/CopyFile.h, SyncFolderOf; ReadFolderEntries, FileExists, PathAttributes,
 // FreeDiskSpace, FolderWritable, FileInUse, ToHostPath, LogicalDrives, ExecutablePath;
-// TFileStream, TRegistry, RunLock and the rest of platform/OneRun.h) are thin adapters over the
-// host in use, UsedHost(): the host's own, Host::Default(), unless a test has put another in
-// its place.
+// TFileStream, TRegistry, RunLock and the rest of platform/OneRun.h; rpq's HostFacts, Interrupt
+// and OutputFolder) are thin adapters over the host in use, UsedHost(): the host's own,
+// Host::Default(), unless a test has put another in its place.
 //
 // Paths are host paths (on Linux over a Wine prefix: platform/WinPath's ToHostPath, which the
 // file opens apply themselves). Nothing here reports, logs or throws beyond its result.
@@ -17,8 +17,7 @@
 // that a wrapper that passes itself sees them too.
 //
 // Still called on each host's back end directly, outside this interface: the folder-name cache
-// of a run (platform/FolderNameRun.h), and rpq's own host files (tools/rpq: HostFacts,
-// Interrupt, OutputFolder).
+// of a run (platform/FolderNameRun.h).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -197,6 +196,43 @@ public:
 // The result of Host::StageCopy: the staged copy, or why there is none.
 using CopyStaging = std::variant<std::unique_ptr<StagedCopy>, CopyRefused>;
 
+// A file as its file system tells it apart from every other: its volume (device) and its
+// number there. A file keeps it when it is renamed.
+struct OutputFileKey {
+  std::uint64_t volume = 0, index = 0;
+  auto operator<=>(const OutputFileKey&) const = default;
+};
+// Why an output folder wrote nothing: the path it was at, as its caller shows it (the folder as
+// named, the parts below it joined by "/"), and what failed there.
+struct OutputRefusal {
+  std::string path;
+  std::string reason;
+};
+using OutputWrite = std::variant<OutputFileKey, OutputRefusal>;
+
+// Files written below one folder and nowhere else (Host::OpenOutputFolder). No link can lead a
+// write outside it: on Linux every part of a path is opened relative to the folder before it
+// without following symbolic links; on Windows a part that is a link (a reparse point) is
+// refused. The folder itself, named by the caller, is followed when it is a link.
+class HostOutputFolder {
+public:
+  virtual ~HostOutputFolder() = default;
+  // The file that lies at parts below the folder now (links not followed), or nothing: none
+  // is there, or nothing was written yet.
+  virtual std::optional<OutputFileKey> Existing(const std::vector<std::string>& parts) = 0;
+  // Writes bytes to the file at parts below the folder, creating the folder (and its parents)
+  // at the first write and the folders on the way, replacing a file that is there through a
+  // new file beside it renamed over it (so that a link lying there is replaced, never written
+  // through), and gives the written file's key.
+  virtual OutputWrite WriteFile(const std::vector<std::string>& parts, std::span<const std::uint8_t> bytes) = 0;
+};
+
+// A Ctrl-C noted instead of ending the process (Host::NoteInterrupts), for as long as it lives.
+class InterruptNoting {
+public:
+  virtual ~InterruptNoting() = default;
+};
+
 class Host {
 public:
   virtual ~Host() = default;
@@ -346,6 +382,48 @@ public:
   // another open, or the sharing is refused, with the system's reason in reason (the text that
   // the stream's open error ends in).
   virtual std::unique_ptr<StreamFile> OpenStream(const std::string& path, std::uint32_t mode, std::string& reason) = 0;
+
+  // --- Output folders ------------------------------------------------------------------------
+
+  // An output folder at path ("" is the current folder). Nothing is made yet: the folder (and
+  // its parents) is made by the first write, so that a run that writes nothing leaves no empty
+  // folder.
+  virtual std::unique_ptr<HostOutputFolder> OpenOutputFolder(const std::string& path) = 0;
+  // Why the host would not write parts where they say, or nothing: on Windows a part that it
+  // reads as something else (platform/WindowsName.h); nothing on Linux.
+  virtual std::optional<std::string> OutputNameProblem(const std::vector<std::string>& parts) = 0;
+
+  // --- The process ---------------------------------------------------------------------------
+
+  // Whether standard error is a terminal, for progress that redraws one line. A Windows
+  // console counts once it takes the escape sequences that redraw the line (switched on here
+  // where it can); a console that cannot (before Windows 10) gets plain lines, as a file would.
+  virtual bool StandardErrorIsTerminal() = 0;
+  // Makes standard output and error carry UTF-8 bytes as they are written. On Windows the C
+  // runtime would write each "\n" as "\r\n", and a console would read the bytes in its own
+  // code page: the same bytes are printed on both hosts, so that scripts read one form, and a
+  // console shows the Chinese texts. Nothing to do on Linux.
+  virtual void PrepareStandardStreams() = 0;
+  // Makes each large block of memory go back to the system when it is freed, so that threads
+  // do not each keep the room of the largest blocks they had; the Windows heap does so by
+  // itself.
+  virtual void ReturnLargeBlocksWhenFreed() = 0;
+
+  // Ctrl-C: SIGINT on Linux, Ctrl-C or Ctrl-Break in a Windows console. On Linux a SIGINT that
+  // the parent made the process ignore (a job in the background of a script) stays ignored,
+  // whichever handling is asked for.
+  //
+  // From now on a Ctrl-C writes said on standard error (best effort) and ends the process at
+  // once with exitCode; said must live as long as the process. On Windows a console that
+  // closes or a session that ends goes on to the default handler.
+  virtual void EndAtInterrupt(std::string_view said, int exitCode) = 0;
+  // From now on a Ctrl-C is only noted (InterruptNoted), for the caller to stop at a point of
+  // its own (on Linux reads and writes under way go on), until the object is destroyed, which
+  // restores what was there before. On Linux a SIGINT that the parent blocked is unblocked, so that one that waits is
+  // taken now. One at a time.
+  virtual std::unique_ptr<InterruptNoting> NoteInterrupts() = 0;
+  // True once a Ctrl-C has arrived since the last NoteInterrupts while its object lived.
+  virtual bool InterruptNoted() = 0;
 
   // --- Registry ------------------------------------------------------------------------------
 

@@ -98,6 +98,18 @@ public:
     return inner_.OpenStream(path, mode, reason);
   }
   std::unique_ptr<HostRegistry> OpenRegistry() override { return inner_.OpenRegistry(); }
+  std::unique_ptr<HostOutputFolder> OpenOutputFolder(const std::string& path) override {
+    return inner_.OpenOutputFolder(path);
+  }
+  std::optional<std::string> OutputNameProblem(const std::vector<std::string>& parts) override {
+    return inner_.OutputNameProblem(parts);
+  }
+  bool StandardErrorIsTerminal() override { return inner_.StandardErrorIsTerminal(); }
+  void PrepareStandardStreams() override { inner_.PrepareStandardStreams(); }
+  void ReturnLargeBlocksWhenFreed() override { inner_.ReturnLargeBlocksWhenFreed(); }
+  void EndAtInterrupt(std::string_view said, int exitCode) override { inner_.EndAtInterrupt(said, exitCode); }
+  std::unique_ptr<InterruptNoting> NoteInterrupts() override { return inner_.NoteInterrupts(); }
+  bool InterruptNoted() override { return inner_.InterruptNoted(); }
   std::unique_ptr<HeldRunLock> TakeRunLock(RunLockOutcome& outcome) override { return inner_.TakeRunLock(outcome); }
   bool OtherRunHoldsRunLock() override { return inner_.OtherRunHoldsRunLock(); }
   void BringOtherRunToFront(const std::string& caption) override { inner_.BringOtherRunToFront(caption); }

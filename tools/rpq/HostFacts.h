@@ -1,7 +1,7 @@
 #pragma once
 // What rpq asks of the host beyond the library: whether standard error is a terminal (for
 // progress that redraws one line), its standard streams' mode, and how its heap treats large
-// blocks.
+// blocks, asked of the host in use (platform/Host.h).
 namespace pellorin::rpq {
 
 bool StandardErrorIsTerminal();

@@ -5,10 +5,15 @@
 // command stops at its next check (a run as after the progress window's Cancel), never in the
 // middle of a write, prints its summary, and ends with kExitInterrupted as well. On Linux a
 // SIGINT that the parent made the program ignore (a job in the background of a script) stays
-// ignored.
+// ignored. Handled by the host in use (platform/Host.h).
+#include <memory>
 #include <string_view>
 
 #include "Errors.h"
+
+namespace pellorin {
+class InterruptNoting;
+}
 
 namespace pellorin::rpq {
 
@@ -35,6 +40,9 @@ public:
 
   // True once a Ctrl-C has arrived while a catcher was there.
   static bool Noted();
+
+private:
+  std::unique_ptr<InterruptNoting> noting_;
 };
 
 }  // namespace pellorin::rpq

@@ -1,14 +1,16 @@
 #pragma once
 // Writes files below one folder and nowhere else. No link can lead a write outside it: on
 // Linux every part of a path is opened relative to the folder before it without following
-// symbolic links; on Windows a part that is a link (a reparse point) is refused.
-#include <compare>
+// symbolic links; on Windows a part that is a link (a reparse point) is refused. Written by
+// the host in use (platform/Host.h: Host::OpenOutputFolder).
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "platform/Host.h"
 
 namespace pellorin::rpq {
 
@@ -21,12 +23,8 @@ public:
   OutputFolder(const OutputFolder&) = delete;
   OutputFolder& operator=(const OutputFolder&) = delete;
 
-  // A file as its file system tells it apart from every other: its volume (device) and its
-  // number there. A file keeps it when it is renamed.
-  struct FileKey {
-    std::uint64_t volume = 0, index = 0;
-    auto operator<=>(const FileKey&) const = default;
-  };
+  // A file as its file system tells it apart from every other (platform/Host.h).
+  using FileKey = OutputFileKey;
 
   // Why the host would not write parts where they say, or nothing: on Windows a part that it
   // reads as something else (platform/WindowsName.h); nothing on Linux.
@@ -44,11 +42,8 @@ public:
   const std::string& Path() const { return path_; }
 
 private:
-  struct Handle;  // the host's open folder
-  void Open();
-
   std::string path_;
-  std::unique_ptr<Handle> handle_;
+  std::unique_ptr<HostOutputFolder> folder_;
 };
 
 }  // namespace pellorin::rpq

@@ -3,7 +3,9 @@
 //  - the attribute word of a path (Host::PathAttributes) and of a host entry, from its stat and
 //    its stored DOS attributes (HostAttributes.h);
 //  - whether a folder takes new files (Host::FolderWritable) and the free room on its disk
-//    (Host::FreeDiskSpace).
+//    (Host::FreeDiskSpace);
+//  - output folders, written below without following links (Host::OpenOutputFolder,
+//    Host::OutputNameProblem).
 // Syncing a folder is the host's own call, in PosixHost.cpp.
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,7 +16,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <mutex>
+#include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/DiskSpace.h"
@@ -27,6 +34,7 @@
 #include "platform/posix/HostAttributes.h"
 #include "platform/posix/HostPathLookup.h"
 #include "platform/posix/PosixHost.h"
+#include "platform/posix/UniqueFd.h"
 
 namespace pellorin {
 
@@ -207,5 +215,99 @@ std::optional<std::uint64_t> PosixHost::FreeDiskSpace(const std::string& folder)
   // The blocks left to unprivileged writers, as a copy by the user would see them.
   return std::uint64_t{disk.f_bavail} * disk.f_frsize;
 }
+
+// --- Output folders ------------------------------------------------------------------------------
+// Each part of a path below the folder is opened relative to the one before it (openat with
+// O_NOFOLLOW), so that no symbolic link leads a write outside.
+namespace {
+
+// A link met where a folder or file is to be opened fails with ELOOP or ENOTDIR; say so.
+std::string Reason(int error, int folder, const std::string& name) {
+  struct stat status {};
+  if ((error == ELOOP || error == ENOTDIR) && ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISLNK(status.st_mode)) {
+    return "it is a symbolic link, which is not followed";
+  }
+  return std::strerror(error);
+}
+
+class PosixOutputFolder final : public HostOutputFolder {
+public:
+  explicit PosixOutputFolder(std::string path) : path_(std::move(path)) {}
+
+  std::optional<OutputFileKey> Existing(const std::vector<std::string>& parts) override {
+    if (!fd_.Valid()) return std::nullopt;
+    std::string relative;
+    for (const std::string& part : parts) relative += (relative.empty() ? "" : "/") + part;
+    struct stat status {};
+    if (::fstatat(fd_.Get(), relative.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+    return OutputFileKey{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+  }
+
+  OutputWrite WriteFile(const std::vector<std::string>& parts, std::span<const std::uint8_t> bytes) override {
+    if (!fd_.Valid()) {
+      if (std::optional<OutputRefusal> refusal = Open()) return std::move(*refusal);
+    }
+    // Paths are shown as the user typed the folder: no "./" before a member of the current one.
+    std::string shown = path_.empty() ? "" : path_ + "/";
+    UniqueFd folder;
+    int at = fd_.Get();
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+      shown += parts[i];
+      if (::mkdirat(at, parts[i].c_str(), 0777) != 0 && errno != EEXIST) {
+        return OutputRefusal{shown, "cannot create the folder: " + Reason(errno, at, parts[i])};
+      }
+      UniqueFd next(::openat(at, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (!next.Valid()) return OutputRefusal{shown, "cannot enter the folder: " + Reason(errno, at, parts[i])};
+      folder = std::move(next);
+      at = folder.Get();
+      shown += "/";
+    }
+    shown += parts.back();
+    // The bytes go to a new file beside the target, renamed over it at the end: a link lying
+    // at the target (symbolic or hard) is replaced, never written through.
+    const std::string partial = "." + parts.back() + "." + std::to_string(::getpid()) + ".rpq-partial";
+    UniqueFd file(::openat(at, partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!file.Valid()) return OutputRefusal{shown, "cannot write the file: " + Reason(errno, at, partial)};
+    int error = 0;
+    for (std::size_t done = 0; done < bytes.size() && error == 0;) {
+      const ssize_t written = ::write(file.Get(), bytes.data() + done, bytes.size() - done);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) error = written < 0 ? errno : EIO;
+      else done += static_cast<std::size_t>(written);
+    }
+    struct stat status {};
+    if (error == 0 && ::fstat(file.Get(), &status) != 0) error = errno;
+    if (!file.Close() && error == 0) error = errno;
+    if (error == 0 && ::renameat(at, partial.c_str(), at, parts.back().c_str()) != 0) error = errno;
+    if (error != 0) {
+      ::unlinkat(at, partial.c_str(), 0);
+      return OutputRefusal{shown, "cannot write the file: " + Reason(error, at, parts.back())};
+    }
+    return OutputFileKey{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+  }
+
+private:
+  std::optional<OutputRefusal> Open() {
+    const std::string folder = path_.empty() ? "." : path_;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) return OutputRefusal{folder, "cannot create the folder: " + error.message()};
+    fd_ = UniqueFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd_.Valid()) return OutputRefusal{folder, std::string("cannot open the folder: ") + std::strerror(errno)};
+    return std::nullopt;
+  }
+
+  std::string path_;
+  UniqueFd fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<HostOutputFolder> PosixHost::OpenOutputFolder(const std::string& path) {
+  return std::make_unique<PosixOutputFolder>(path);
+}
+
+std::optional<std::string> PosixHost::OutputNameProblem(const std::vector<std::string>&) { return std::nullopt; }
 
 }  // namespace pellorin

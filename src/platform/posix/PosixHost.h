@@ -1,8 +1,9 @@
 #pragma once
 // The Linux host (over a Wine prefix), one file per division: the host itself and its calls on
 // names (opening, making, renaming, removing, syncing a folder) in PosixHost.cpp; the rest of
-// files in PosixFile.cpp, folders in PosixFolders.cpp, copies in CopyFile.cpp, paths in
-// PosixPaths.cpp, the registry in PosixRegistry.cpp, one run at a time in PosixRun.cpp (and a
+// files in PosixFile.cpp, folders (output folders among them) in PosixFolders.cpp, copies in
+// CopyFile.cpp, paths in PosixPaths.cpp, the registry in PosixRegistry.cpp, one run at a time
+// in PosixRun.cpp, the process's standard streams, heap and Ctrl-C in PosixProcess.cpp (and a
 // run's folder names in FolderNameRun.cpp). See platform/Host.h for each call's contract.
 #include <cstddef>
 #include <string_view>
@@ -43,6 +44,16 @@ public:
 
   std::unique_ptr<StreamFile> OpenStream(const std::string& path, std::uint32_t mode, std::string& reason) override;
   std::unique_ptr<HostRegistry> OpenRegistry() override;
+
+  std::unique_ptr<HostOutputFolder> OpenOutputFolder(const std::string& path) override;
+  std::optional<std::string> OutputNameProblem(const std::vector<std::string>& parts) override;
+
+  bool StandardErrorIsTerminal() override;
+  void PrepareStandardStreams() override;
+  void ReturnLargeBlocksWhenFreed() override;
+  void EndAtInterrupt(std::string_view said, int exitCode) override;
+  std::unique_ptr<InterruptNoting> NoteInterrupts() override;
+  bool InterruptNoted() override;
   std::unique_ptr<HeldRunLock> TakeRunLock(RunLockOutcome& outcome) override;
   bool OtherRunHoldsRunLock() override;
   void BringOtherRunToFront(const std::string& caption) override;

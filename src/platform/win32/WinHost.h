@@ -1,9 +1,10 @@
 #pragma once
 // The Windows host (the Win32 API itself, UTF-16 at every call), one file per division: the
 // host itself and its calls on names (opening, making, renaming, removing, syncing a folder) in
-// WinHost.cpp; the rest of files in WinFile.cpp, folders in WinFolders.cpp, copies in
-// CopyFile.cpp, paths in WinPaths.cpp, the registry in WinRegistry.cpp, one run at a time in
-// WinRun.cpp (and a run's folder names in FolderNameRun.cpp). See platform/Host.h for each
+// WinHost.cpp; the rest of files in WinFile.cpp, folders (output folders among them) in
+// WinFolders.cpp, copies in CopyFile.cpp, paths in WinPaths.cpp, the registry in
+// WinRegistry.cpp, one run at a time in WinRun.cpp, the process's standard streams, heap and
+// Ctrl-C in WinProcess.cpp (and a run's folder names in FolderNameRun.cpp). See platform/Host.h for each
 // call's contract.
 #include <cstddef>
 #include <string_view>
@@ -44,6 +45,16 @@ public:
 
   std::unique_ptr<StreamFile> OpenStream(const std::string& path, std::uint32_t mode, std::string& reason) override;
   std::unique_ptr<HostRegistry> OpenRegistry() override;
+
+  std::unique_ptr<HostOutputFolder> OpenOutputFolder(const std::string& path) override;
+  std::optional<std::string> OutputNameProblem(const std::vector<std::string>& parts) override;
+
+  bool StandardErrorIsTerminal() override;
+  void PrepareStandardStreams() override;
+  void ReturnLargeBlocksWhenFreed() override;
+  void EndAtInterrupt(std::string_view said, int exitCode) override;
+  std::unique_ptr<InterruptNoting> NoteInterrupts() override;
+  bool InterruptNoted() override;
   std::unique_ptr<HeldRunLock> TakeRunLock(RunLockOutcome& outcome) override;
   bool OtherRunHoldsRunLock() override;
   void BringOtherRunToFront(const std::string& caption) override;
