@@ -1,5 +1,6 @@
 #pragma once
-// File copy in the manner of the Windows call, over host files: adapters over the host in use
+// Copying one file over another so that the destination is never half written, with the
+// refusals of the Windows call the program was written against: adapters over the host in use
 // (platform/Host.h).
 #include <memory>
 #include <span>
