@@ -17,7 +17,10 @@
 // that a wrapper that passes itself sees them too.
 //
 // Still called on each host's back end directly, outside this interface: the folder-name cache
-// of a run (platform/FolderNameRun.h).
+// of a run (platform/FolderNameRun.h). And outside the back ends, through the standard
+// library's std::filesystem: the existence and kind checks of a new archive and of a journal's
+// recovery, and rpq's checks of its arguments, its folder walks and the folders that pack and
+// kit init make.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
