@@ -27,6 +27,10 @@ std::optional<std::string> MemberNameProblem(std::string_view name) {
   return std::nullopt;
 }
 
+std::filesystem::path EntryPath(const std::filesystem::path& folder, const std::string& name) {
+  return folder / std::u8string(name.begin(), name.end());
+}
+
 namespace {
 
 // Adds the regular files below folder (links to files count, links to folders are not
@@ -35,7 +39,7 @@ bool WalkFolder(const fs::path& folder, const std::function<void(const fs::path&
   std::vector<std::string> names;
   if (!ReadFolderNames(folder.string(), names, reason)) return false;
   for (const std::string& name : names) {
-    const fs::path path = folder / name;
+    const fs::path path = EntryPath(folder, name);
     const PathKind kind = LookAtPath(path.string(), Links::NotFollowed).kind;
     if (kind == PathKind::Folder) {
       if (!WalkFolder(path, add, reason)) return false;

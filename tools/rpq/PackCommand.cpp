@@ -107,8 +107,7 @@ void CheckNoOtherIndex(const PackOptions& options) {
   ReadFolderNames(options.outDir, names, unreadable);
   for (const std::string& name : names) {
     if (name.size() >= 4 && EqualNoCase(name.substr(name.size() - 4), ".rpq") && !EqualNoCase(name, options.target)) {
-      // Joined as the folder's own path text (a separator only where it has none).
-      throw Failure((std::filesystem::path(options.outDir) / name).string(),
+      throw Failure(EntryPath(options.outDir, name).string(),
                     "another patch index is already in the folder; the program would use only one of them");
     }
   }

@@ -129,8 +129,16 @@ PathLook LookFailed(DWORD error) {
   return {SaysMissing(error) ? PathKind::Missing : PathKind::Unknown, 0, LibraryText(error)};
 }
 
+// The path without the separators after its last part (a root keeps its own), which the C
+// runtime's look at a path passes over: "items.rpq\" names the file, as it did there.
+std::string_view WithoutTrailingSeparators(std::string_view path) {
+  while (path.size() > 1 && (path.back() == '\\' || path.back() == '/') && path[path.size() - 2] != ':')
+    path.remove_suffix(1);
+  return path;
+}
+
 PathLook LookAt(const std::string& hostPath, Links links) {
-  const std::wstring wide = WideText(hostPath);
+  const std::wstring wide = WideText(WithoutTrailingSeparators(hostPath));
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) return LookFailed(::GetLastError());
   DWORD attributes = data.dwFileAttributes;
