@@ -125,8 +125,10 @@ bool SaysMissing(DWORD error) {
   }
 }
 
+// Nothing there reads as the C runtime's look at a path words each of those codes: ENOENT.
 PathLook LookFailed(DWORD error) {
-  return {SaysMissing(error) ? PathKind::Missing : PathKind::Unknown, 0, LibraryText(error)};
+  if (SaysMissing(error)) return {PathKind::Missing, 0, LibraryText(ERROR_FILE_NOT_FOUND)};
+  return {PathKind::Unknown, 0, LibraryText(error)};
 }
 
 // The path without the separators after its last part (a root keeps its own), which the C
