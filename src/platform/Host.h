@@ -304,7 +304,9 @@ public:
 
   // What lies at the path: its kind and, for a file, its length. A link at the end is looked
   // through when links is Followed (a link that leads nowhere is then Missing), else it is
-  // Other (on Windows any reparse point). Missing and Unknown come with the reason.
+  // Other (on Windows any reparse point). Missing and Unknown come with the reason. On Windows,
+  // as its C runtime looked, separators after the last part are passed over ("a.rpq\" is the
+  // file) and Missing always reads "No such file or directory".
   virtual PathLook LookAtPath(const std::string& hostPath, Links links) = 0;
   // Appends the name of every entry of the folder, "." and ".." left out, in the order the
   // system gives them; false, with the reason, when the folder cannot be read.
