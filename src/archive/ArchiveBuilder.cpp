@@ -1,7 +1,6 @@
 #include "archive/ArchiveBuilder.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <random>
 #include <span>

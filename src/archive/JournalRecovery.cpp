@@ -1,7 +1,6 @@
 #include "archive/JournalRecovery.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "archive/LittleEndian.h"
 #include "archive/ReadAt.h"
 #include "platform/FolderSync.h"
+#include "platform/PathLook.h"
 #include "support/Checksum.h"
 #include "support/FileLifecycle.h"
 #include "support/UniqueFile.h"
@@ -201,15 +201,13 @@ Restore RestoreFromJournal(FileHandle archive, FileHandle journal) {
 }
 
 bool JournalLiesAt(const std::string& journalPath) {
-  std::error_code error;
-  return std::filesystem::is_regular_file(std::filesystem::symlink_status(journalPath, error));
+  return LookAtPath(journalPath, Links::NotFollowed).kind == PathKind::File;
 }
 
 std::string FreeSetAsidePath(const std::string& journalPath) {
   for (unsigned number = 1; number <= 1000; ++number) {
     std::string path = SetAsideJournalPath(journalPath, number);
-    std::error_code error;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return path;
+    if (!SomethingThere(LookAtPath(path, Links::NotFollowed))) return path;
   }
   return {};
 }

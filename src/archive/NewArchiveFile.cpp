@@ -1,22 +1,20 @@
 #include "archive/NewArchiveFile.h"
 
-#include <filesystem>
 #include <random>
-#include <system_error>
 
 #include "archive/JournalFormat.h"
 #include "platform/CopyFile.h"
 #include "platform/CopyTempName.h"
 #include "platform/FolderSync.h"
+#include "platform/PathLook.h"
 #include "platform/WinPath.h"
 #include "support/FileLifecycle.h"
 
 namespace pellorin {
 
 NewArchiveFile::NewArchiveFile(const std::string& hostPath) : path_(hostPath) {
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::symlink_status(path_, error);
-  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return;
+  const PathLook there = LookAtPath(path_, Links::NotFollowed);
+  if (SomethingThere(there) && there.kind != PathKind::File) return;
   RemoveStaleCopyTemps(ExtractFilePath(path_));
   temp_ = ExtractFilePath(path_) + CopyTempName(ExtractFileName(path_), std::random_device()());
   file_ = UniqueFile(FileCreateNew(temp_));
@@ -51,9 +49,7 @@ bool NewArchiveFile::Commit() {
     return false;
   }
   const std::string journal = path_ + std::string(kJournalSuffix);
-  std::error_code error;
-  return !std::filesystem::exists(std::filesystem::symlink_status(journal, error)) ||
-         (FileRemove(journal) && SyncFolderOf(journal));
+  return !SomethingThere(LookAtPath(journal, Links::NotFollowed)) || (FileRemove(journal) && SyncFolderOf(journal));
 }
 
 }  // namespace pellorin

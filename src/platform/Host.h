@@ -3,6 +3,7 @@
 // these calls (support/FileAccess.h and support/FileLifecycle.h; CopyFileA and StageCopy in
 // platform/CopyFile.h, SyncFolderOf; ReadFolderEntries, FileExists, PathAttributes,
 // FreeDiskSpace, FolderWritable, FileInUse, ToHostPath, LogicalDrives, ExecutablePath;
+// LookAtPath, ReadFolderNames, MakeFolders and RealPath in platform/PathLook.h;
 // TFileStream, TRegistry, RunLock and the rest of platform/OneRun.h; rpq's HostFacts, Interrupt
 // and OutputFolder) are thin adapters over the host in use, UsedHost(): the host's own,
 // Host::Default(), unless a test has put another in its place.
@@ -12,15 +13,12 @@
 //
 // A host that wraps another sees each step that changes a file because every such step is a
 // call of this interface: a file made, written, shortened, synced or closed goes through its
-// HostFile; a name made, removed or renamed, a folder synced, through the Host. The steps that
+// HostFile; a name made, removed or renamed, a folder made or synced, through the Host. The steps that
 // a host's copy makes on its temporary file are asked of the host it is given (`steps`), so
 // that a wrapper that passes itself sees them too.
 //
 // Still called on each host's back end directly, outside this interface: the folder-name cache
-// of a run (platform/FolderNameRun.h). And outside the back ends, through the standard
-// library's std::filesystem: the existence and kind checks of a new archive and of a journal's
-// recovery, and rpq's checks of its arguments, its folder walks and the folders that pack and
-// kit init make.
+// of a run (platform/FolderNameRun.h).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -33,6 +31,7 @@
 
 #include "platform/FolderEntries.h"
 #include "platform/HostFailure.h"
+#include "platform/PathLook.h"
 #include "platform/RegistryValue.h"
 
 namespace pellorin {
@@ -299,6 +298,25 @@ public:
   // followed; nothing when there is nothing at path.
   virtual std::optional<std::uint32_t> PathAttributes(const std::string& path) = 0;
 
+  // The calls below on a host path, taken as it is (no ToHostPath), give a failure in the
+  // words of the host's C library (strerror's; on Windows those of the errno that its C runtime
+  // makes of the system's code), so that a tool prints the same words for it on both hosts.
+
+  // What lies at the path: its kind and, for a file, its length. A link at the end is looked
+  // through when links is Followed (a link that leads nowhere is then Missing), else it is
+  // Other (on Windows any reparse point). Missing and Unknown come with the reason. On Windows,
+  // as its C runtime looked, separators after the last part are passed over ("a.rpq\" is the
+  // file) and Missing always reads "No such file or directory".
+  virtual PathLook LookAtPath(const std::string& hostPath, Links links) = 0;
+  // Appends the name of every entry of the folder, "." and ".." left out, in the order the
+  // system gives them; false, with the reason, when the folder cannot be read.
+  virtual bool ReadFolderNames(const std::string& hostFolder, std::vector<std::string>& names, std::string& reason) = 0;
+  // Makes the folder and every folder on its way that is not there yet; true when it is there
+  // afterwards (also when it was before). False, with the reason, when one cannot be made, or
+  // something other than a folder stands at the path or on the way to it ("Not a directory");
+  // "" is refused ("Invalid argument").
+  virtual bool MakeFolders(const std::string& hostPath, std::string& reason) = 0;
+
   // --- Copies --------------------------------------------------------------------------------
   // A copy is made as platform/CopyFile.h's CopyFileA says, in three calls: StageCopy, then
   // SyncStaged over one or more staged copies into one folder, then each one's Place.
@@ -373,6 +391,10 @@ public:
   // The full path of this process's executable, links resolved; "" when the system does not
   // tell.
   virtual std::string ExecutablePath() = 0;
+  // The full path of what lies at a host path with every link on the way resolved, in the
+  // system's spelling of it (on Windows the letter case as stored, a drive's path without the
+  // "\\?\" the system puts before it); nothing when nothing is there or the system cannot tell.
+  virtual std::optional<std::string> RealPath(const std::string& hostPath) = 0;
 
   // --- File streams --------------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include "platform/FolderWritable.h"
 #include "platform/Host.h"
 #include "platform/PathAttributes.h"
+#include "platform/PathLook.h"
 #include "platform/WinPath.h"
 
 namespace pellorin {
@@ -23,5 +24,11 @@ bool FileInUse(const std::string& path) { return UsedHost().FileInUse(path); }
 std::string ToHostPath(std::string_view path) { return UsedHost().ToHostPath(path); }
 std::vector<std::string> LogicalDrives() { return UsedHost().LogicalDrives(); }
 std::string ExecutablePath() { return UsedHost().ExecutablePath(); }
+PathLook LookAtPath(const std::string& hostPath, Links links) { return UsedHost().LookAtPath(hostPath, links); }
+bool ReadFolderNames(const std::string& hostFolder, std::vector<std::string>& names, std::string& reason) {
+  return UsedHost().ReadFolderNames(hostFolder, names, reason);
+}
+bool MakeFolders(const std::string& hostPath, std::string& reason) { return UsedHost().MakeFolders(hostPath, reason); }
+std::optional<std::string> RealPath(const std::string& hostPath) { return UsedHost().RealPath(hostPath); }
 
 }  // namespace pellorin

@@ -19,7 +19,8 @@
 //    the disk.
 //  - Created after a new name was made by creating a file; BeforeRemove before a file's name
 //    is removed; BeforeRename before from is renamed to to (replacing what to names);
-//    FolderSynced after a folder's entries reached the disk (folder is the folder's path).
+//    FolderSynced after a folder's entries reached the disk (folder is the folder's path);
+//    FolderMade after a folder was made, or found there, with the folders on its way.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -42,6 +43,7 @@ public:
   virtual void BeforeRemove(const std::string& path) = 0;
   virtual void BeforeRename(const std::string& from, const std::string& to) = 0;
   virtual void FolderSynced(const std::string& folder) = 0;
+  virtual void FolderMade(const std::string& /*folder*/) {}
 };
 
 }  // namespace pellorin::test

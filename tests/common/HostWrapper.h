@@ -66,6 +66,13 @@ public:
   }
   bool FileExists(const std::string& path) override { return inner_.FileExists(path); }
   std::optional<std::uint32_t> PathAttributes(const std::string& path) override { return inner_.PathAttributes(path); }
+  PathLook LookAtPath(const std::string& hostPath, Links links) override { return inner_.LookAtPath(hostPath, links); }
+  bool ReadFolderNames(const std::string& hostFolder, std::vector<std::string>& names, std::string& reason) override {
+    return inner_.ReadFolderNames(hostFolder, names, reason);
+  }
+  bool MakeFolders(const std::string& hostPath, std::string& reason) override {
+    return inner_.MakeFolders(hostPath, reason);
+  }
 
   CopyStaging StageCopy(const std::string& source, const std::string& destination, bool failIfExists,
                         Host& steps) override {
@@ -93,6 +100,7 @@ public:
   std::string ToHostPath(std::string_view path) override { return inner_.ToHostPath(path); }
   std::vector<std::string> LogicalDrives() override { return inner_.LogicalDrives(); }
   std::string ExecutablePath() override { return inner_.ExecutablePath(); }
+  std::optional<std::string> RealPath(const std::string& hostPath) override { return inner_.RealPath(hostPath); }
 
   std::unique_ptr<StreamFile> OpenStream(const std::string& path, std::uint32_t mode, std::string& reason) override {
     return inner_.OpenStream(path, mode, reason);

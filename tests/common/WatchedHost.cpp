@@ -100,6 +100,12 @@ bool WatchedHost::SyncFolderOf(const std::string& hostPath) {
   return true;
 }
 
+bool WatchedHost::MakeFolders(const std::string& hostPath, std::string& reason) {
+  if (!Inner().MakeFolders(hostPath, reason)) return false;
+  Report([&](FileEvents& events) { events.FolderMade(OneSpelling(hostPath)); });
+  return true;
+}
+
 bool WatchedHost::PlaceCopyTemp(HostFile& temp, const std::string& destination, bool replace) {
   Report([&](FileEvents& events) { events.BeforeRename(temp.Path(), OneSpelling(destination)); });
   return HostWrapper::PlaceCopyTemp(temp, destination, replace);

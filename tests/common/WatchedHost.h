@@ -29,6 +29,7 @@ public:
   bool RenameFile(const std::string& from, const std::string& to) override;
   bool RemoveFile(const std::string& hostPath) override;
   bool SyncFolderOf(const std::string& hostPath) override;
+  bool MakeFolders(const std::string& hostPath, std::string& reason) override;
   std::unique_ptr<HostFile> CreateCopyTemp(const std::string& folder, const std::string& name,
                                            std::uint32_t permissions) override;
   bool PlaceCopyTemp(HostFile& temp, const std::string& destination, bool replace) override;

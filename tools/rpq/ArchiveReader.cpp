@@ -2,14 +2,13 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <new>
-#include <system_error>
 #include <utility>
 
 #include "Errors.h"
 #include "archive/JournalFormat.h"
 #include "archive/JournalRecovery.h"
+#include "platform/PathLook.h"
 #include "platform/WinPath.h"
 
 namespace pellorin::rpq {
@@ -21,11 +20,9 @@ constexpr char kListSeparator = '\x0D';
 // Why Open refused the file, as precisely as the file lets us tell; the broken invariants
 // are those Open found, so that a refused file is read once.
 std::string OpenRefusal(const std::string& path, const RPQ& archive) {
-  const std::string host = ToHostPath(path);
-  std::error_code error;
-  const auto status = std::filesystem::status(host, error);
-  if (error) return "cannot open the archive: " + error.message();
-  if (!std::filesystem::is_regular_file(status)) return "not a file";
+  const PathLook there = LookAtPath(ToHostPath(path), Links::Followed);
+  if (!SomethingThere(there)) return "cannot open the archive: " + there.reason;
+  if (there.kind != PathKind::File) return "not a file";
   if (path.size() > kMaxNameLength) return "the path is longer than " + std::to_string(kMaxNameLength) + " bytes";
   if (const std::optional<HostFailure>& failure = archive.OpenFailure()) {
     return "cannot open the archive for reading and writing, as the archive library does: " + failure->reason;
@@ -55,9 +52,10 @@ ArchiveReader::ArchiveReader(std::string path) : path_(std::move(path)) {
   // An update's journal, when there is one, is named (OpenRefusal).
   if (opened == RPQ_IN_USE && !JournalLeftBeside(path_)) throw Failure(path_, kUpdateUnderWay);
   if (opened != RPQ_OK) throw Failure(path_, OpenRefusal(path_, archive_));
-  std::error_code error;
-  fileLength_ = std::filesystem::file_size(ToHostPath(path_), error);
-  if (error) throw Failure(path_, "cannot take the file's length: " + error.message());
+  const PathLook file = LookAtPath(ToHostPath(path_), Links::Followed);
+  if (file.kind != PathKind::File)
+    throw Failure(path_, "cannot take the file's length: " + (file.reason.empty() ? "not a file" : file.reason));
+  fileLength_ = file.length;
 }
 
 const RPQBlockEntry* ArchiveReader::ListFile() { return archive_.FindBlock(kListFileName); }

@@ -1,10 +1,9 @@
 #include "Arguments.h"
 
 #include <charconv>
-#include <filesystem>
-#include <system_error>
 
 #include "Errors.h"
+#include "platform/PathLook.h"
 
 namespace pellorin::rpq {
 
@@ -47,10 +46,9 @@ std::optional<StepArgument> ParseStepArgument(std::string_view text) {
 std::optional<std::uint32_t> ParseStepMinor(std::string_view text) { return ParseUint32(text); }
 
 void CheckOptionFolder(std::string_view option, const std::string& folder) {
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(folder, error);
-  if (std::filesystem::is_directory(status)) return;
-  throw UsageError(std::string(option) + (std::filesystem::exists(status) ? ": not a folder" : ": no such folder"));
+  const PathLook there = LookAtPath(folder, Links::Followed);
+  if (there.kind == PathKind::Folder) return;
+  throw UsageError(std::string(option) + (SomethingThere(there) ? ": not a folder" : ": no such folder"));
 }
 
 const CLI::Validator& VersionPairCheck() {

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <numeric>
@@ -26,6 +25,7 @@
 #include "archive/RPQFormat.h"
 #include "platform/FileStream.h"
 #include "platform/FindFile.h"
+#include "platform/PathLook.h"
 #include "support/Lzo.h"
 
 namespace pellorin::rpq {
@@ -107,9 +107,8 @@ int RunCreate(const CreateOptions& options) {
     interrupt.StopIfInterrupted(options.archive, "nothing was written, and an archive there is left as it was");
   };
   const VersionPair version = *ParseVersionPair(options.version);
-  std::error_code statusError;
-  const auto target = std::filesystem::symlink_status(options.archive, statusError);
-  if (std::filesystem::exists(target) && !std::filesystem::is_regular_file(target))
+  const PathLook target = LookAtPath(options.archive, Links::NotFollowed);
+  if (SomethingThere(target) && target.kind != PathKind::File)
     throw Failure(options.archive, "not a regular file; only a new name or an archive file is replaced");
   if (!options.folder.empty()) CheckOptionFolder("-C " + options.folder, options.folder);
   std::vector<MemberFile> files;

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
-#include <system_error>
+#include <string>
 
 #include "Errors.h"
 #include "patch/ApplyPatch.h"
@@ -13,23 +13,26 @@
 #include "platform/FindFile.h"
 #include "platform/OwnProgramFile.h"
 #include "platform/PathAttributes.h"
+#include "platform/PathLook.h"
 #include "platform/WinPath.h"
 
 namespace pellorin::rpq {
 
 namespace {
 
+// Real paths are compared part by part as text (std::filesystem's lexical calls, which ask
+// nothing of the disk).
 namespace fs = std::filesystem;
 
 const std::string kRegistryShown = "HKEY_LOCAL_MACHINE" + std::string(kInstallRegistryKey);
 
 // Whether inner is folder or lies below it, both resolved to their real paths.
 bool IsAtOrBelow(const std::string& inner, const std::string& folder) {
-  std::error_code error;
-  const fs::path real = fs::canonical(ToHostPath(inner), error);
-  if (error) return false;
-  const fs::path top = fs::canonical(ToHostPath(folder), error);
-  if (error) return false;
+  const std::optional<std::string> innerReal = RealPath(ToHostPath(inner));
+  if (!innerReal) return false;
+  const std::optional<std::string> folderReal = RealPath(ToHostPath(folder));
+  if (!folderReal) return false;
+  const fs::path real(*innerReal), top(*folderReal);
   auto [end, unused] = std::mismatch(top.begin(), top.end(), real.begin(), real.end());
   return end == top.end();
 }

@@ -2,12 +2,10 @@
 // own folder for the kit, so a kit is where it must sit; rpq finds it where it was installed
 // (or built) and copies it in. Kits go to players on Windows, so a Windows build is taken
 // wherever one is found, also by the Linux rpq.
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
-#include <system_error>
 #include <vector>
 
 #include "Commands.h"
@@ -18,7 +16,10 @@
 #include "platform/CopyFile.h"
 #include "platform/ExecutablePath.h"
 #include "platform/FindFile.h"
+#include "platform/Host.h"
+#include "platform/PathLook.h"
 #include "platform/WinPath.h"
+#include "support/FileLifecycle.h"
 
 namespace pellorin::rpq {
 
@@ -70,9 +71,8 @@ std::string FindProgram(const KitInitOptions& options) {
 
 // The kit's program, where there was none: in a new folder, or one made for it.
 void PutProgram(const std::string& program, const std::string& folder, const std::string& inKit) {
-  std::error_code error;
-  std::filesystem::create_directories(ToHostPath(folder), error);
-  if (error) throw Failure(folder, "cannot create the folder: " + error.message());
+  if (std::string reason; !MakeFolders(ToHostPath(folder), reason))
+    throw Failure(folder, "cannot create the folder: " + reason);
   if (!CopyFileA(program, inKit, true)) throw Failure(inKit, "cannot copy the program " + Quoted(program) + " here");
 }
 
@@ -84,9 +84,12 @@ void ReplaceProgram(const std::string& program, const std::string& folder, const
   for (const std::string_view name : kProgramNames) {
     const std::string other = WithTrailingSeparator(folder) + std::string(name);
     if (other == inKit || !FileExists(other)) continue;
-    std::error_code error;
-    std::filesystem::remove(ToHostPath(other), error);
-    if (error) throw Failure(other, "cannot remove the program replaced by " + Quoted(inKit) + ": " + error.message());
+    if (FileRemove(ToHostPath(other))) continue;
+    const std::optional<HostFailure> failure = UsedHost().LastFailure();
+    // Gone already, by another hand: nothing is left to remove.
+    if (!FileExists(other)) continue;
+    throw Failure(other, "cannot remove the program replaced by " + Quoted(inKit) + ": " +
+                             (failure ? failure->reason : std::string()));
   }
 }
 
@@ -94,9 +97,11 @@ void ReplaceProgram(const std::string& program, const std::string& folder, const
 // make it a kit, and a run would install everything in it.
 void CheckNewOrKit(const std::string& folder) {
   const std::string host = ToHostPath(folder);
-  std::error_code error;
-  if (!std::filesystem::is_directory(host, error) || std::filesystem::is_empty(host, error) || ProgramIn(folder))
-    return;
+  if (LookAtPath(host, Links::Followed).kind != PathKind::Folder) return;
+  // A folder that cannot be read counts as holding something.
+  std::vector<std::string> names;
+  std::string unreadable;
+  if ((ReadFolderNames(host, names, unreadable) && names.empty()) || ProgramIn(folder)) return;
   throw Failure(folder, "is not empty and holds no program, so it is no kit; kit init makes a kit in a new or an "
                         "empty folder");
 }

@@ -3,17 +3,22 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
-#include <system_error>
+#include <string>
+#include <vector>
 
 #include "Errors.h"
 #include "MemberPath.h"
 #include "archive/RPQFormat.h"
 #include "platform/AsciiCase.h"
+#include "platform/PathLook.h"
 #include "support/FileAccess.h"
 
 namespace pellorin::rpq {
 
+// Paths are joined and made relative as text (std::filesystem's lexical calls, which ask
+// nothing of the disk); what lies there is asked of the host.
 namespace fs = std::filesystem;
 
 std::optional<std::string> MemberNameProblem(std::string_view name) {
@@ -21,6 +26,31 @@ std::optional<std::string> MemberNameProblem(std::string_view name) {
   if (EqualNoCase(name, kListFileName)) return "the name is the list file's own";
   return std::nullopt;
 }
+
+std::filesystem::path EntryPath(const std::filesystem::path& folder, const std::string& name) {
+  return folder / std::u8string(name.begin(), name.end());
+}
+
+namespace {
+
+// Adds the regular files below folder (links to files count, links to folders are not
+// entered); false, with the reason, when a folder cannot be read.
+bool WalkFolder(const fs::path& folder, const std::function<void(const fs::path&)>& add, std::string& reason) {
+  std::vector<std::string> names;
+  if (!ReadFolderNames(folder.string(), names, reason)) return false;
+  for (const std::string& name : names) {
+    const fs::path path = EntryPath(folder, name);
+    const PathKind kind = LookAtPath(path.string(), Links::NotFollowed).kind;
+    if (kind == PathKind::Folder) {
+      if (!WalkFolder(path, add, reason)) return false;
+    } else if (kind == PathKind::File || LookAtPath(path.string(), Links::Followed).kind == PathKind::File) {
+      add(path);
+    }
+  }
+  return true;
+}
+
+}  // namespace
 
 std::vector<MemberFile> CollectMemberFiles(const std::string& root, const std::string& relative) {
   // An empty root is the current folder, whose paths are shown without a "./" nobody typed.
@@ -35,17 +65,12 @@ std::vector<MemberFile> CollectMemberFiles(const std::string& root, const std::s
     files.push_back({name, hostPath});
   };
 
-  std::error_code error;
-  const fs::file_status status = fs::status(start, error);
-  if (error) throw Failure(shown, error.message());
-  if (fs::is_regular_file(status)) {
+  const PathLook there = LookAtPath(shown, Links::Followed);
+  if (!SomethingThere(there)) throw Failure(shown, there.reason);
+  if (there.kind == PathKind::File) {
     add(start);
-  } else if (fs::is_directory(status)) {
-    fs::recursive_directory_iterator walk(start, error);
-    for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error)) {
-      if (walk->is_regular_file(error)) add(walk->path());
-    }
-    if (error) throw Failure(shown, "cannot read the folder: " + error.message());
+  } else if (there.kind == PathKind::Folder) {
+    if (std::string reason; !WalkFolder(start, add, reason)) throw Failure(shown, "cannot read the folder: " + reason);
   } else {
     throw Failure(shown, "neither a file nor a folder");
   }
@@ -79,9 +104,8 @@ std::vector<std::uint64_t> FileSizes(const std::vector<MemberFile>& files) {
   std::vector<std::uint64_t> sizes;
   sizes.reserve(files.size());
   for (const MemberFile& file : files) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(file.hostPath, error);
-    sizes.push_back(error ? 0 : size);
+    const PathLook look = LookAtPath(file.hostPath, Links::Followed);
+    sizes.push_back(look.kind == PathKind::File ? look.length : 0);
   }
   return sizes;
 }

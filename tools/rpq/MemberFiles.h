@@ -2,6 +2,7 @@
 // Host files that become archive members: found below a folder, named by their path
 // relative to it with "\" between the parts, read whole.
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,11 @@ struct MemberFile {
   std::string name;      // "data\items.txt"
   std::string hostPath;  // where the file is read from
 };
+
+// The entry name (UTF-8, as ReadFolderNames gives it) in folder, joined as std::filesystem
+// joins paths. The name is taken as UTF-8 on every host: on Windows std::filesystem would read
+// a plain string's bytes one character each.
+std::filesystem::path EntryPath(const std::filesystem::path& folder, const std::string& name);
 
 // Why name cannot be a member of an archive or a package, or nullopt: longer than the
 // archive's names, or the list file's own name.

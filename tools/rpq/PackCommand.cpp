@@ -7,7 +7,8 @@
 #include <memory>
 #include <numeric>
 #include <optional>
-#include <system_error>
+#include <string>
+#include <vector>
 
 #include "ArchiveChange.h"
 #include "ArchiveReader.h"
@@ -25,6 +26,7 @@
 #include "patch/ApplyPatch.h"
 #include "patch/PackageWriter.h"
 #include "platform/AsciiCase.h"
+#include "platform/PathLook.h"
 #include "platform/WinPath.h"
 #include "support/Lzo.h"
 
@@ -99,11 +101,13 @@ std::map<std::uint32_t, std::string> StepFolders(const PackOptions& options, Ver
 // The program applies only the first ".rpq" file that a search of a patch folder returns, so
 // another patch index already in OUTDIR could take the new one's place.
 void CheckNoOtherIndex(const PackOptions& options) {
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(options.outDir, error)) {
-    const std::string name = entry.path().filename().string();
+  // A folder not there yet, or not readable, holds none.
+  std::vector<std::string> names;
+  std::string unreadable;
+  ReadFolderNames(options.outDir, names, unreadable);
+  for (const std::string& name : names) {
     if (name.size() >= 4 && EqualNoCase(name.substr(name.size() - 4), ".rpq") && !EqualNoCase(name, options.target)) {
-      throw Failure(entry.path().string(),
+      throw Failure(EntryPath(options.outDir, name).string(),
                     "another patch index is already in the folder; the program would use only one of them");
     }
   }
@@ -112,9 +116,8 @@ void CheckNoOtherIndex(const PackOptions& options) {
 // Makes OUTDIR ready for the package once everything has been checked.
 void PreparePackageFolder(const PackOptions& options) {
   CheckNoOtherIndex(options);
-  std::error_code error;
-  std::filesystem::create_directories(options.outDir, error);
-  if (error) throw Failure(options.outDir, "cannot create the folder: " + error.message());
+  if (std::string reason; !MakeFolders(options.outDir, reason))
+    throw Failure(options.outDir, "cannot create the folder: " + reason);
   const std::string folderName = std::filesystem::path(options.outDir).lexically_normal().filename().string();
   if (folderName.size() <= 5 || !folderName.ends_with("patch")) {
     std::cerr << "rpq: note: the kit walk applies only folders whose names end in \"patch\"; " << Quoted(options.outDir)

@@ -1,9 +1,7 @@
 // rpq verify: every invariant of the format, every member's data inside the file, every
 // compressed member decompressing to exactly its plain size.
-#include <filesystem>
 #include <iostream>
 #include <memory>
-#include <system_error>
 
 #include "ArchiveReader.h"
 #include "ArchiveSoundness.h"
@@ -13,6 +11,7 @@
 #include "Json.h"
 #include "ShownText.h"
 #include "archive/RPQ.h"
+#include "platform/PathLook.h"
 #include "platform/WinPath.h"
 
 namespace pellorin::rpq {
@@ -25,9 +24,9 @@ struct VerifyOptions {
 };
 
 std::vector<std::string> Problems(const std::string& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(ToHostPath(path), error)) {
-    throw Failure(path, error ? "cannot open the archive: " + error.message() : "not a file");
+  const PathLook there = LookAtPath(ToHostPath(path), Links::Followed);
+  if (there.kind != PathKind::File) {
+    throw Failure(path, SomethingThere(there) ? "not a file" : "cannot open the archive: " + there.reason);
   }
   // An update that was cut short (its journal lies beside the archive) is rolled back, or a
   // journal of another file set aside, by an Open, as the patch application's own Open would:

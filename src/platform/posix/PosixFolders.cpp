@@ -2,6 +2,9 @@
 //  - folder reading for directory search (Host::ReadFolderEntries, Host::FileExists);
 //  - the attribute word of a path (Host::PathAttributes) and of a host entry, from its stat and
 //    its stored DOS attributes (HostAttributes.h);
+//  - what lies at a path, a folder's names and folders made with their parents
+//    (Host::LookAtPath, Host::ReadFolderNames, Host::MakeFolders): stat or lstat, readdir and
+//    mkdir, with strerror's words for a failure;
 //  - whether a folder takes new files (Host::FolderWritable) and the free room on its disk
 //    (Host::FreeDiskSpace);
 //  - output folders, written below without following links (Host::OpenOutputFolder,
@@ -17,10 +20,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "platform/FolderEntries.h"
 #include "platform/FolderWritable.h"
 #include "platform/PathAttributes.h"
+#include "platform/PathLook.h"
 #include "platform/Wildcard.h"
 #include "platform/WinPath.h"
 #include "platform/posix/HostAttributes.h"
@@ -88,6 +90,69 @@ std::optional<std::uint32_t> PosixHost::PathAttributes(const std::string& path) 
   const HostPathLookup lookup = LookUpHostPath(path);
   if (!lookup.Found()) return std::nullopt;
   return HostAttributesFrom(lookup.path, lookup.st);
+}
+
+// --- Kinds, names and new folders ----------------------------------------------------------------
+namespace {
+
+PathLook LookAt(const std::string& hostPath, Links links) {
+  struct stat st {};
+  const int looked = links == Links::Followed ? stat(hostPath.c_str(), &st) : lstat(hostPath.c_str(), &st);
+  if (looked != 0) {
+    const int error = errno;
+    const bool missing = error == ENOENT || error == ENOTDIR;
+    return {missing ? PathKind::Missing : PathKind::Unknown, 0, std::strerror(error)};
+  }
+  if (S_ISREG(st.st_mode)) return {PathKind::File, static_cast<std::uint64_t>(st.st_size), {}};
+  return {S_ISDIR(st.st_mode) ? PathKind::Folder : PathKind::Other, 0, {}};
+}
+
+bool MakeFolderAndParents(const std::string& hostPath, std::string& reason) {
+  if (hostPath.empty()) {
+    reason = std::strerror(EINVAL);
+    return false;
+  }
+  const PathLook there = LookAt(hostPath, Links::Followed);
+  if (there.kind == PathKind::Folder) return true;
+  if (there.kind != PathKind::Missing) {
+    reason = there.kind == PathKind::Unknown ? there.reason : std::strerror(ENOTDIR);
+    return false;
+  }
+  // The parent first; a trailing separator names the folder before it.
+  std::string path = hostPath;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const std::size_t slash = path.find_last_of('/');
+  if (slash != std::string::npos && slash > 0 && !MakeFolderAndParents(path.substr(0, slash), reason)) return false;
+  if (mkdir(path.c_str(), 0777) == 0) return true;
+  const int error = errno;
+  if (error == EEXIST && LookAt(path, Links::Followed).kind == PathKind::Folder) return true;
+  reason = std::strerror(error == EEXIST ? ENOTDIR : error);
+  return false;
+}
+
+}  // namespace
+
+PathLook PosixHost::LookAtPath(const std::string& hostPath, Links links) { return LookAt(hostPath, links); }
+
+bool PosixHost::ReadFolderNames(const std::string& hostFolder, std::vector<std::string>& names, std::string& reason) {
+  DIR* dir = opendir(hostFolder.c_str());
+  if (dir == nullptr) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  DirCloser closer(dir);
+  errno = 0;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  if (errno == 0) return true;
+  reason = std::strerror(errno);
+  return false;
+}
+
+bool PosixHost::MakeFolders(const std::string& hostPath, std::string& reason) {
+  return MakeFolderAndParents(hostPath, reason);
 }
 
 // --- Attribute words -----------------------------------------------------------------------------
@@ -290,9 +355,8 @@ public:
 private:
   std::optional<OutputRefusal> Open() {
     const std::string folder = path_.empty() ? "." : path_;
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) return OutputRefusal{folder, "cannot create the folder: " + error.message()};
+    if (std::string reason; !MakeFolderAndParents(folder, reason))
+      return OutputRefusal{folder, "cannot create the folder: " + reason};
     fd_ = UniqueFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd_.Valid()) return OutputRefusal{folder, std::string("cannot open the folder: ") + std::strerror(errno)};
     return std::nullopt;

@@ -26,12 +26,16 @@ public:
                          std::vector<FolderEntry>& entries) override;
   bool FileExists(const std::string& path) override;
   std::optional<std::uint32_t> PathAttributes(const std::string& path) override;
+  PathLook LookAtPath(const std::string& hostPath, Links links) override;
+  bool ReadFolderNames(const std::string& hostFolder, std::vector<std::string>& names, std::string& reason) override;
+  bool MakeFolders(const std::string& hostPath, std::string& reason) override;
   std::optional<std::uint64_t> FreeDiskSpace(const std::string& folder) override;
   bool FolderWritable(const std::string& folder) override;
   bool FileInUse(const std::string& path) override;
   std::string ToHostPath(std::string_view path) override;
   std::vector<std::string> LogicalDrives() override;
   std::string ExecutablePath() override;
+  std::optional<std::string> RealPath(const std::string& hostPath) override;
 
   CopyStaging StageCopy(const std::string& source, const std::string& destination, bool failIfExists,
                         Host& steps) override;

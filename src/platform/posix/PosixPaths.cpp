@@ -2,6 +2,7 @@
 //  - the Wine prefix (WinePrefix.h) and the mapping of Windows-style paths to host paths
 //    (Host::ToHostPath, HostPathLookup.h), each part matched without regard to letter case;
 //  - the drives of the prefix (Host::LogicalDrives);
+//  - a path with its links resolved (Host::RealPath, realpath(3));
 //  - the program's own file (Host::ExecutablePath, StartedProgramPath, IsOwnProgramFile).
 #include <sys/auxv.h>
 #include <sys/stat.h>
@@ -158,6 +159,15 @@ std::vector<std::string> PosixHost::LogicalDrives() {
   }
   std::sort(roots.begin(), roots.end());
   return roots;
+}
+
+// --- Links resolved ------------------------------------------------------------------------------
+std::optional<std::string> PosixHost::RealPath(const std::string& hostPath) {
+  char* real = realpath(hostPath.c_str(), nullptr);
+  if (real == nullptr) return std::nullopt;
+  std::string path(real);
+  std::free(real);
+  return path;
 }
 
 // --- The program's own file ----------------------------------------------------------------------

@@ -3,13 +3,15 @@
 //    FlushFileBuffers or LockFileEx per call;
 //  - what the system says of a file: its facts and identity (FileInfo.h);
 //  - the sharing field of an open mode as FILE_SHARE_* bits (ShareMode.h);
-//  - the system's text for an error code (SystemText.h);
+//  - the system's text for an error code, and the C library's words for it (SystemText.h);
 //  - the file streams' files (Host::OpenStream);
 //  - whether another open refuses a writer (Host::FileInUse).
 // Opening, making, renaming and removing files are the host's own calls, in WinHost.cpp.
 #include "platform/win32/WinFile.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -165,31 +167,54 @@ std::optional<DWORD> ShareModeFor(std::uint32_t mode) {
 }
 
 // --- The system's text for an error --------------------------------------------------------------
-std::optional<std::string> SystemText(DWORD error) {
+std::string SystemText(DWORD error) {
   wchar_t* text = nullptr;
   const DWORD length =
       ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  if (length == 0) return std::nullopt;
   std::wstring_view message(text, length);
   while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' '))
     message.remove_suffix(1);
   std::string reason = Utf8Text(message);
-  ::LocalFree(text);
+  if (text != nullptr) ::LocalFree(text);
+  if (reason.empty()) return "System error " + std::to_string(error);
   return reason;
+}
+
+// The C runtime's errno for each code it maps; any other is EINVAL, as there.
+std::string LibraryText(DWORD error) {
+  struct Mapped {
+    DWORD error;
+    int number;
+  };
+  static constexpr Mapped kErrnos[] = {
+      {ERROR_FILE_NOT_FOUND, ENOENT},      {ERROR_PATH_NOT_FOUND, ENOENT},
+      {ERROR_INVALID_DRIVE, ENOENT},       {ERROR_NO_MORE_FILES, ENOENT},
+      {ERROR_BAD_NETPATH, ENOENT},         {ERROR_BAD_NET_NAME, ENOENT},
+      {ERROR_BAD_PATHNAME, ENOENT},        {ERROR_FILENAME_EXCED_RANGE, ENOENT},
+      {ERROR_TOO_MANY_OPEN_FILES, EMFILE}, {ERROR_ACCESS_DENIED, EACCES},
+      {ERROR_CURRENT_DIRECTORY, EACCES},   {ERROR_NETWORK_ACCESS_DENIED, EACCES},
+      {ERROR_CANNOT_MAKE, EACCES},         {ERROR_FAIL_I24, EACCES},
+      {ERROR_DRIVE_LOCKED, EACCES},        {ERROR_LOCK_FAILED, EACCES},
+      {ERROR_NOT_LOCKED, EACCES},          {ERROR_SEEK_ON_DEVICE, EACCES},
+      {ERROR_INVALID_HANDLE, EBADF},       {ERROR_NOT_ENOUGH_MEMORY, ENOMEM},
+      {ERROR_NOT_ENOUGH_QUOTA, ENOMEM},    {ERROR_NOT_SAME_DEVICE, EXDEV},
+      {ERROR_FILE_EXISTS, EEXIST},         {ERROR_ALREADY_EXISTS, EEXIST},
+      {ERROR_DISK_FULL, ENOSPC},           {ERROR_DIR_NOT_EMPTY, ENOTEMPTY},
+      {ERROR_BROKEN_PIPE, EPIPE},
+  };
+  int number = EINVAL;
+  // The write-protect to sharing-buffer range is "no access" as a whole.
+  if (error >= ERROR_WRITE_PROTECT && error <= ERROR_SHARING_BUFFER_EXCEEDED) number = EACCES;
+  for (const Mapped& mapped : kErrnos)
+    if (mapped.error == error) number = mapped.number;
+  return std::strerror(number);
 }
 
 // --- File streams --------------------------------------------------------------------------------
 // The file streams' files on Windows: CreateFileW with the system's own sharing modes, then
 // ReadFile and SetFilePointerEx, with the system's text as the reason of a failure.
 namespace {
-
-// The system's text for an error code, or the code itself when the system has none.
-std::string SystemReason(DWORD error) {
-  const std::optional<std::string> text = SystemText(error);
-  if (!text || text->empty()) return "System error " + std::to_string(error);
-  return *text;
-}
 
 class WinStreamFile final : public StreamFile {
 public:
@@ -201,7 +226,7 @@ public:
     const auto ask = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
     DWORD got = 0;
     if (!::ReadFile(file_.Get(), destination, ask, &got, nullptr)) {
-      reason = SystemReason(::GetLastError());
+      reason = SystemText(::GetLastError());
       return std::nullopt;
     }
     return got;
@@ -211,11 +236,11 @@ public:
     LARGE_INTEGER to;
     to.QuadPart = static_cast<LONGLONG>(position);
     if (position > static_cast<std::uint64_t>(std::numeric_limits<LONGLONG>::max())) {
-      reason = SystemReason(ERROR_NEGATIVE_SEEK);
+      reason = SystemText(ERROR_NEGATIVE_SEEK);
       return false;
     }
     if (!::SetFilePointerEx(file_.Get(), to, nullptr, win32::kFromFileStart)) {
-      reason = SystemReason(::GetLastError());
+      reason = SystemText(::GetLastError());
       return false;
     }
     return true;
@@ -235,10 +260,10 @@ std::unique_ptr<StreamFile> StreamRefused(std::string& reason, std::string text)
 
 std::unique_ptr<StreamFile> WinHost::OpenStream(const std::string& path, std::uint32_t mode, std::string& reason) {
   const std::optional<DWORD> share = ShareModeFor(mode);
-  if (!share) return StreamRefused(reason, SystemReason(ERROR_INVALID_PARAMETER));
+  if (!share) return StreamRefused(reason, SystemText(ERROR_INVALID_PARAMETER));
   UniqueHandle file(::CreateFileW(WideText(path).c_str(), GENERIC_READ, *share, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!file.Valid()) return StreamRefused(reason, SystemReason(::GetLastError()));
+  if (!file.Valid()) return StreamRefused(reason, SystemText(::GetLastError()));
   const std::optional<FileFacts> info = RegularFileInfo(file.Get());
   if (!info) return StreamRefused(reason, "Not a regular file");
   return std::make_unique<WinStreamFile>(std::move(file), info->size);

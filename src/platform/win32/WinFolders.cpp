@@ -1,16 +1,19 @@
 // The Windows host's folders, one division of the back end:
 //  - folder reading for directory search (Host::ReadFolderEntries, Host::FileExists);
 //  - the attribute word of a path (Host::PathAttributes);
+//  - what lies at a path, a folder's names and folders made with their parents
+//    (Host::LookAtPath, Host::ReadFolderNames, Host::MakeFolders): GetFileAttributesExW,
+//    FindFirstFileExW and CreateDirectoryW, with the C library's words for a failure;
 //  - whether a folder takes new files (Host::FolderWritable) and the free room on its disk
 //    (Host::FreeDiskSpace);
 //  - output folders, written below without following links (Host::OpenOutputFolder,
 //    Host::OutputNameProblem).
 // Syncing a folder is the host's own call, in WinHost.cpp.
 #include <algorithm>
-#include <filesystem>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <utility>
 
 #include "platform/DiskSpace.h"
@@ -18,10 +21,12 @@
 #include "platform/FolderEntries.h"
 #include "platform/FolderWritable.h"
 #include "platform/PathAttributes.h"
+#include "platform/PathLook.h"
 #include "platform/Wildcard.h"
 #include "platform/WindowsName.h"
 #include "platform/win32/FileInfo.h"
 #include "platform/win32/FolderNames.h"
+#include "platform/win32/SystemText.h"
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/WinHost.h"
@@ -97,6 +102,120 @@ std::optional<std::uint32_t> WinHost::PathAttributes(const std::string& path) {
   const DWORD attr = ::GetFileAttributesW(WideText(path).c_str());
   if (attr == INVALID_FILE_ATTRIBUTES) return std::nullopt;
   return attr;
+}
+
+// --- Kinds, names and new folders ----------------------------------------------------------------
+namespace {
+
+// The codes that say nothing lies at a path, or that a part on the way is no folder.
+bool SaysMissing(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_DIRECTORY:
+    case ERROR_FILENAME_EXCED_RANGE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Nothing there reads as the C runtime's look at a path words each of those codes: ENOENT.
+PathLook LookFailed(DWORD error) {
+  if (SaysMissing(error)) return {PathKind::Missing, 0, LibraryText(ERROR_FILE_NOT_FOUND)};
+  return {PathKind::Unknown, 0, LibraryText(error)};
+}
+
+// The path without the separators after its last part (a root keeps its own), which the C
+// runtime's look at a path passes over: "items.rpq\" names the file, as it did there.
+std::string_view WithoutTrailingSeparators(std::string_view path) {
+  while (path.size() > 1 && (path.back() == '\\' || path.back() == '/') && path[path.size() - 2] != ':')
+    path.remove_suffix(1);
+  return path;
+}
+
+PathLook LookAt(const std::string& hostPath, Links links) {
+  const std::wstring wide = WideText(WithoutTrailingSeparators(hostPath));
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) return LookFailed(::GetLastError());
+  DWORD attributes = data.dwFileAttributes;
+  std::uint64_t length = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    if (links == Links::NotFollowed) return {PathKind::Other, 0, {}};
+    const UniqueHandle target = OpenForAttributes(wide);
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!target.Valid() || !::GetFileInformationByHandle(target.Get(), &information))
+      return LookFailed(::GetLastError());
+    attributes = information.dwFileAttributes;
+    length = (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {PathKind::Folder, 0, {}};
+  if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return {PathKind::Other, 0, {}};
+  return {PathKind::File, length, {}};
+}
+
+bool MakeFolderAndParents(const std::string& hostPath, std::string& reason) {
+  if (hostPath.empty()) {
+    reason = std::strerror(EINVAL);
+    return false;
+  }
+  const PathLook there = LookAt(hostPath, Links::Followed);
+  if (there.kind == PathKind::Folder) return true;
+  if (there.kind != PathKind::Missing) {
+    reason = there.kind == PathKind::Unknown ? there.reason : std::strerror(ENOTDIR);
+    return false;
+  }
+  // The parent first; a trailing separator names the folder before it.
+  std::string path = hostPath;
+  while (path.size() > 1 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
+  const std::size_t separator = path.find_last_of("\\/");
+  if (separator != std::string::npos && separator > 0 && !MakeFolderAndParents(path.substr(0, separator), reason))
+    return false;
+  if (::CreateDirectoryW(WideText(path).c_str(), nullptr)) return true;
+  const DWORD error = ::GetLastError();
+  const bool standing = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
+  if (standing && LookAt(path, Links::Followed).kind == PathKind::Folder) return true;
+  reason = standing ? std::strerror(ENOTDIR) : LibraryText(error);
+  return false;
+}
+
+}  // namespace
+
+PathLook WinHost::LookAtPath(const std::string& hostPath, Links links) { return LookAt(hostPath, links); }
+
+bool WinHost::ReadFolderNames(const std::string& hostFolder, std::vector<std::string>& names, std::string& reason) {
+  if (hostFolder.empty()) {
+    reason = LibraryText(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  WIN32_FIND_DATAW data{};
+  const HANDLE find = ::FindFirstFileExW(EveryNameIn(hostFolder).c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                         nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (find == win32::kInvalidHandle) {
+    const DWORD error = ::GetLastError();
+    // A folder with no entry at all (a drive's empty root) is read, not missing.
+    if (error == ERROR_FILE_NOT_FOUND && IsFolder(hostFolder)) return true;
+    reason = LibraryText(error);
+    return false;
+  }
+  const FindCloser closer(find);
+  do {
+    const std::wstring_view name = data.cFileName;
+    if (name != L"." && name != L"..") names.push_back(Utf8Text(name));
+  } while (::FindNextFileW(find, &data));
+  const DWORD error = ::GetLastError();
+  if (error == ERROR_NO_MORE_FILES) return true;
+  reason = LibraryText(error);
+  return false;
+}
+
+bool WinHost::MakeFolders(const std::string& hostPath, std::string& reason) {
+  return MakeFolderAndParents(hostPath, reason);
 }
 
 // --- Folders that take new files -----------------------------------------------------------------
@@ -224,10 +343,9 @@ public:
 private:
   std::optional<OutputRefusal> Open() {
     const std::string folderText = path_.empty() ? "." : path_;
+    if (std::string reason; !MakeFolderAndParents(folderText, reason))
+      return OutputRefusal{folderText, "cannot create the folder: " + reason};
     const std::wstring wide = WideText(folderText);
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(wide), error);
-    if (error) return OutputRefusal{folderText, "cannot create the folder: " + error.message()};
     UniqueHandle folder(CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!folder.Valid()) return OutputRefusal{folderText, "cannot open the folder: " + FailureReason(GetLastError())};

@@ -22,10 +22,9 @@ thread_local std::optional<HostFailure> lastFailure;
 }  // namespace
 
 HostFailure WindowsFailure(std::string_view doing, unsigned long error) {
-  std::optional<std::string> text = SystemText(error);
-  if (!text) text = "error " + std::to_string(error);
-  while (!text->empty() && (text->back() == '.' || text->back() == ' ')) text->pop_back();
-  return {std::string(doing), static_cast<std::uint32_t>(error), std::move(*text)};
+  std::string text = SystemText(error);
+  while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
+  return {std::string(doing), static_cast<std::uint32_t>(error), std::move(text)};
 }
 
 std::nullptr_t NoteFailure(HostFailure failure) {

@@ -4,8 +4,12 @@
 //    the system makes of one (FullPath.h) and, under Wine, a folder's path in Wine's own form for
 //    host paths (ExactCaseFolder.h);
 //  - the machine's drives (Host::LogicalDrives);
+//  - a path with its links resolved (Host::RealPath, GetFinalPathNameByHandleW);
 //  - the program's own file (Host::ExecutablePath, StartedProgramPath, IsOwnProgramFile).
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "platform/Drives.h"
 #include "platform/ExecutablePath.h"
@@ -13,6 +17,7 @@
 #include "platform/Utf16.h"
 #include "platform/WinPath.h"
 #include "platform/win32/ExactCaseFolder.h"
+#include "platform/win32/FileInfo.h"
 #include "platform/win32/FullPath.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/WinHost.h"
@@ -115,6 +120,26 @@ std::vector<std::string> WinHost::LogicalDrives() {
   }
   std::sort(drives.begin(), drives.end());
   return drives;
+}
+
+// --- Links resolved ------------------------------------------------------------------------------
+std::optional<std::string> WinHost::RealPath(const std::string& hostPath) {
+  const UniqueHandle file = OpenForAttributes(WideText(hostPath));
+  if (!file.Valid()) return std::nullopt;
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = ::GetFinalPathNameByHandleW(file.Get(), path.data(), static_cast<DWORD>(path.size()),
+                                                     FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0) return std::nullopt;
+    const bool whole = length < path.size();
+    path.resize(length);  // too small: the room it needs, its closing null included
+    if (whole) break;
+  }
+  // Without the "\\?\" or "\\?\UNC\" that the system puts before it, as the program's paths read.
+  constexpr std::wstring_view kLong = L"\\\\?\\", kNetwork = L"\\\\?\\UNC\\";
+  if (path.starts_with(kNetwork)) return Utf8Text(L"\\\\" + path.substr(kNetwork.size()));
+  if (path.starts_with(kLong)) return Utf8Text(std::wstring_view(path).substr(kLong.size()));
+  return Utf8Text(path);
 }
 
 // --- The program's own file ----------------------------------------------------------------------
