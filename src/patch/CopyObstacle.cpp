@@ -17,17 +17,17 @@ namespace {
 
 // A missing folder, or a file in its place: a path with a trailing separator names no file,
 // so the folder is looked at again without it.
-CopyFailure NoFolder(const std::string& folder) {
+CopyFailure NoFolder(const std::string& folder, FolderNameCache* names) {
   if (!EndsInSeparator(folder) || folder.size() < 2) return CopyFailure::MissingFolder;
-  const std::optional<std::uint32_t> inPlace = PathAttributes(folder.substr(0, folder.size() - 1));
+  const std::optional<std::uint32_t> inPlace = PathAttributes(folder.substr(0, folder.size() - 1), names);
   return inPlace && (*inPlace & faDirectory) == 0 ? CopyFailure::FolderIsAFile : CopyFailure::MissingFolder;
 }
 
 // What stands in the way of every copy into the folder: its absence, a file in its place, or
 // that it takes no new files.
-std::optional<CopyFailure> FolderObstacle(const std::string& folder) {
-  const std::optional<std::uint32_t> folderAttr = PathAttributes(folder);
-  if (!folderAttr || (*folderAttr & faDirectory) == 0) return NoFolder(folder);
+std::optional<CopyFailure> FolderObstacle(const std::string& folder, FolderNameCache* names) {
+  const std::optional<std::uint32_t> folderAttr = PathAttributes(folder, names);
+  if (!folderAttr || (*folderAttr & faDirectory) == 0) return NoFolder(folder, names);
   if (!FolderWritable(folder)) return CopyFailure::FolderReadOnly;
   return std::nullopt;
 }
@@ -35,11 +35,13 @@ std::optional<CopyFailure> FolderObstacle(const std::string& folder) {
 // What stands in the way of one copy into a folder that takes it: what is there already (attr),
 // or too little room for the source's size.
 std::optional<CopyFailure> FileObstacle(const std::string& destination, std::optional<std::uint32_t> attr,
-                                        std::optional<std::uint64_t> room, std::optional<std::uint64_t> size) {
+                                        std::optional<std::uint64_t> room, std::optional<std::uint64_t> size,
+                                        FolderNameCache* names) {
   if (attr && (*attr & faDirectory) != 0) return CopyFailure::IsAFolder;
   if (attr && (*attr & faDevice) != 0) return CopyFailure::NotAFile;
   if (attr && (*attr & (faReadOnly | faHidden)) != 0) return CopyFailure::ReadOnlyOrHidden;
-  if (attr && FileInUse(destination)) return OtherRunHoldsRunLock() ? CopyFailure::InUseByOurRun : CopyFailure::InUse;
+  if (attr && FileInUse(destination, names))
+    return OtherRunHoldsRunLock() ? CopyFailure::InUseByOurRun : CopyFailure::InUse;
   // The new bytes are written whole before they replace the old file, so they need room of
   // their own.
   if (room && size && *room < *size) return CopyFailure::DiskFull;
@@ -80,12 +82,12 @@ std::optional<CopyFailure> CopyObstacles::Of(const std::string& destination, std
   std::string folder = ExtractFilePath(destination);
   if (!looked_ || folder != folder_) {
     looked_ = true;
-    folderObstacle_ = FolderObstacle(folder);
+    folderObstacle_ = FolderObstacle(folder, names_);
     room_ = folderObstacle_ ? std::nullopt : FreeDiskSpace(folder);
     folder_ = std::move(folder);
   }
   if (folderObstacle_) return folderObstacle_;
-  return FileObstacle(destination, attr, room_, sourceSize);
+  return FileObstacle(destination, attr, room_, sourceSize, names_);
 }
 
 }  // namespace pellorin

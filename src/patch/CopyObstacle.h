@@ -35,13 +35,17 @@ CopyFailure CopyFailureOf(CopyRefusal refusal);
 // is. Told what the walk knows already: each destination's attributes (PathAttributes) and its
 // source's size. What a folder shows (whether it is there and takes new files, its room) is
 // looked at once for the copies into it that come one after the other, since nothing of this
-// program changes it meanwhile.
+// program changes it meanwhile. The paths are looked up through names, the walk's cache of
+// folder names (platform/Host.h), when given.
 class CopyObstacles {
 public:
+  explicit CopyObstacles(FolderNameCache* names = nullptr) : names_(names) {}
+
   std::optional<CopyFailure> Of(const std::string& destination, std::optional<std::uint32_t> attr,
                                 std::uint64_t sourceSize);
 
 private:
+  FolderNameCache* names_;
   bool looked_ = false;
   std::string folder_;
   std::optional<CopyFailure> folderObstacle_;

@@ -1,6 +1,7 @@
 #include "KitWalk.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -10,7 +11,7 @@
 #include "platform/CopyBatch.h"
 #include "platform/CopyFile.h"
 #include "platform/FindFile.h"
-#include "platform/FolderNameRun.h"
+#include "platform/FolderNameCache.h"
 #include "platform/FolderWritable.h"
 #include "platform/OwnProgramFile.h"
 #include "platform/PathAttributes.h"
@@ -48,7 +49,8 @@ void Refuse(const std::string& destination, KitWalkReport& report) {
 // on the disk. Left by an exception, the walk gives up the copies still pending.
 class Walk {
 public:
-  Walk(RunHost& host, KitWalkMode mode, KitWalkReport& report) : host_(host), mode_(mode), report_(report) {}
+  Walk(RunHost& host, KitWalkMode mode, KitWalkReport& report)
+      : host_(host), mode_(mode), report_(report), copies_(names_.get()), obstacles_(names_.get()) {}
 
   // The copies still pending are made and on the disk.
   void Finish() { copies_.Commit(); }
@@ -99,7 +101,7 @@ private:
   // sourceSize: the source's, as its folder's search gave it.
   void Copy(const std::string& source, const std::string& destination, std::uint64_t sourceSize) {
     if (mode_ == KitWalkMode::Preview) {
-      const std::optional<std::uint32_t> there = PathAttributes(destination);
+      const std::optional<std::uint32_t> there = PathAttributes(destination, names_.get());
       if (const std::optional<CopyFailure> obstacle = obstacles_.Of(destination, there, sourceSize))
         report_.failedCopies.push_back({destination, *obstacle});
       else report_.copied.push_back({destination, there.has_value()});
@@ -124,6 +126,10 @@ private:
   RunHost& host_;
   KitWalkMode mode_;
   KitWalkReport& report_;
+  // A kit may add thousands of files to one folder: each new name is checked against what the
+  // walk already knows of that folder, not against a fresh read of it. Its copies use it until
+  // they go, before it.
+  const std::unique_ptr<FolderNameCache> names_ = NewFolderNameCache();
   CopyBatch copies_;
   CopyObstacles obstacles_;  // a preview's
 };
@@ -193,9 +199,6 @@ PlainFolderEntryKind ClassifyPlainFolderEntry(std::string_view name, std::uint32
 
 KitWalkReport RunPatchKit(RunHost& host, KitWalkMode mode) {
   KitWalkReport report;
-  // A kit may add thousands of files to one folder: each new name is checked against what
-  // the walk already knows of that folder, not against a fresh read of it.
-  const FolderNameRun folderNames;
   TSearchRec entry;
   if (FindFirst(host.KitDir() + "*.*", kKitMask, entry) != 0) return report;
   if (mode == KitWalkMode::Run) RemoveStaleCopyTemps(WithTrailingSeparator(host.InstallDir()));

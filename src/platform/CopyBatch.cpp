@@ -21,7 +21,7 @@ void CopyBatch::Copy(const std::string& source, const std::string& destination, 
   std::string upperName = AsciiUpperCase(ExtractFileName(destination));
   if (MustPlaceBefore(upperName)) PlaceStaged();
   outcomes_.push_back({std::string(), std::move(done), false, false, CopyRefusal::Other});
-  CopyStaging staging = StageCopy(source, destination, failIfExists);
+  CopyStaging staging = StageCopy(source, destination, failIfExists, names_);
   if (const CopyRefused* refused = std::get_if<CopyRefused>(&staging)) {
     outcomes_.back().refusal = refused->kind;
     return;  // told as failed by the Commit

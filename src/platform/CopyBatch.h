@@ -27,7 +27,9 @@ public:
   // At most this many copies wait for the disk at once, each holding its temporary file open.
   static constexpr std::size_t kMaxPending = 128;
 
-  CopyBatch() = default;
+  // names: the run's folder-name cache (platform/Host.h) that the copies' destinations are
+  // looked up through, which outlives the batch; null for none.
+  explicit CopyBatch(FolderNameCache* names = nullptr) : names_(names) {}
   // What is not committed is given up, and its Done is never called: a copy not yet renamed
   // leaves its destination as it was; one renamed stays, its folder maybe not synced.
   ~CopyBatch();
@@ -70,6 +72,7 @@ private:
   void Release(std::vector<std::unique_ptr<StagedCopy>> placed);
   void WaitReleased();
 
+  FolderNameCache* names_;
   std::vector<Outcome> outcomes_;     // every copy since the last Commit, in order
   std::vector<StagedOne> staged_;     // those waiting for their sync and rename
   std::string folder_;                // the host folder the staged copies are renamed in

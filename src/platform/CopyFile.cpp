@@ -10,9 +10,10 @@ bool CopyFileA(const std::string& source, const std::string& destination, bool f
   return SyncStaged({&one, 1}) && one->Place();
 }
 
-CopyStaging StageCopy(const std::string& source, const std::string& destination, bool failIfExists) {
+CopyStaging StageCopy(const std::string& source, const std::string& destination, bool failIfExists,
+                      FolderNameCache* names) {
   Host& host = UsedHost();
-  return host.StageCopy(source, destination, failIfExists, host);
+  return host.StageCopy(source, destination, failIfExists, host, names);
 }
 
 bool SyncStaged(std::span<StagedCopy* const> copies) { return UsedHost().SyncStaged(copies); }

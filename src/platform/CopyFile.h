@@ -38,8 +38,9 @@ bool CopyFileA(const std::string& source, const std::string& destination, bool f
 
 // The steps of CopyFileA, for copies made in batches (StagedCopy and the contracts: see
 // platform/Host.h, whose StageCopy, SyncStaged and RemoveStaleCopyTemps these call on the host
-// in use).
-CopyStaging StageCopy(const std::string& source, const std::string& destination, bool failIfExists);
+// in use). StageCopy goes through a run's folder names when given; CopyFileA through none.
+CopyStaging StageCopy(const std::string& source, const std::string& destination, bool failIfExists,
+                      FolderNameCache* names = nullptr);
 bool SyncStaged(std::span<StagedCopy* const> copies);
 void RemoveStaleCopyTemps(const std::string& folder);
 

@@ -6,7 +6,10 @@
 
 namespace pellorin {
 
-// Host::FileInUse of the host in use (see platform/Host.h).
-bool FileInUse(const std::string& path);
+class FolderNameCache;  // platform/Host.h
+
+// Host::FileInUse of the host in use (see platform/Host.h), through a run's folder names when
+// given.
+bool FileInUse(const std::string& path, FolderNameCache* names = nullptr);
 
 }  // namespace pellorin

@@ -13,12 +13,13 @@
 //
 // A host that wraps another sees each step that changes a file because every such step is a
 // call of this interface: a file made, written, shortened, synced or closed goes through its
-// HostFile; a name made, removed or renamed, a folder made or synced, through the Host. The steps that
-// a host's copy makes on its temporary file are asked of the host it is given (`steps`), so
-// that a wrapper that passes itself sees them too.
+// HostFile; a name made, removed or renamed, a folder made or synced, through the Host. The
+// steps that a host's copy makes on its temporary file are asked of the host it is given
+// (`steps`), so that a wrapper that passes itself sees them too.
 //
-// Still called on each host's back end directly, outside this interface: the folder-name cache
-// of a run (platform/FolderNameRun.h).
+// A run's folder-name cache (FolderNameCache) is inside it too: the host makes it
+// (NewFolderNameCache, through platform/FolderNameCache.h's adapter), the run owns it, and only
+// the calls that are given it read or change it, so that two runs never share names.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -235,6 +236,23 @@ public:
   virtual ~InterruptNoting() = default;
 };
 
+// What a run learns of its folders' names (Host::NewFolderNameCache), kept for as long as the
+// run holds it. Mapping a name that does not exist in its exact letter case has to rule out a
+// twin in another case (on Linux platform/WinPath's mapping; under Wine the system's own lookup
+// of a missing name): without the cache, that is a read of the whole folder for every new file.
+// A call given the cache reads each folder once, at its first lookup there; the host's copies
+// given it add the names they make and drop those they remove; a folder that changes otherwise
+// (on Linux its modification time or identity moves on, on Windows its last write or creation
+// time) is read again at its next lookup. On Windows, where the file system matches letter
+// case itself, the cache only tells that a name is missing: a destination missing from its
+// folder's names is new without a lookup of a name not there. A call given none (null) reads
+// the folder at every lookup. Each run has its own, used on one thread at a time and only with
+// the host that made it (or one that wraps that host).
+class FolderNameCache {
+public:
+  virtual ~FolderNameCache() = default;
+};
+
 class Host {
 public:
   virtual ~Host() = default;
@@ -295,8 +313,9 @@ public:
   virtual bool FileExists(const std::string& path) = 0;
   // The Win32 attribute word (faDirectory, faReadOnly, faHidden ..., made as platform/FindFile.h
   // says) of the file or folder at path, a Windows-style or host path (platform/WinPath), links
-  // followed; nothing when there is nothing at path.
-  virtual std::optional<std::uint32_t> PathAttributes(const std::string& path) = 0;
+  // followed; nothing when there is nothing at path. Its folder's names are looked up through
+  // names, a run's cache, when given.
+  virtual std::optional<std::uint32_t> PathAttributes(const std::string& path, FolderNameCache* names) = 0;
 
   // The calls below on a host path, taken as it is (no ToHostPath), give a failure in the
   // words of the host's C library (strerror's; on Windows those of the errno that its C runtime
@@ -323,9 +342,11 @@ public:
 
   // The first steps of CopyFileA(source, destination, failIfExists), with its refusals: the
   // staged copy, or why it failed. The temporary file is made by steps.CreateCopyTemp, written and closed
-  // through that file, and renamed or removed by steps.PlaceCopyTemp or steps.RemoveFile.
+  // through that file, and renamed or removed by steps.PlaceCopyTemp or steps.RemoveFile. With
+  // names, a run's cache that outlives the staged copy, the destination's folder is looked up
+  // through it, and the names that the copy makes and removes there join it and leave it.
   virtual CopyStaging StageCopy(const std::string& source, const std::string& destination, bool failIfExists,
-                                Host& steps) = 0;
+                                Host& steps, FolderNameCache* names) = 0;
 
   // Takes the bytes of staged copies whose destinations share one folder to the disk, in
   // fewer round trips than one each where the host can (several syncs under way at once), each
@@ -340,8 +361,10 @@ public:
                                                    std::uint32_t permissions) = 0;
 
   // Renames a copy's temporary file, still open, over destination (in its folder): replacing
-  // a file there when replace is true, else failing when one is there.
-  virtual bool PlaceCopyTemp(HostFile& temp, const std::string& destination, bool replace) = 0;
+  // a file there when replace is true, else failing when one is there. names: the cache that
+  // the copy was staged with, or null; on Windows a new name that it shows missing in every
+  // letter case is renamed to by the folder's exact-case path (platform/win32/ExactCaseFolder.h).
+  virtual bool PlaceCopyTemp(HostFile& temp, const std::string& destination, bool replace, FolderNameCache* names) = 0;
 
   // Removes the temporary files of copies and new archives that were cut short (a power cut, a
   // killed run) from the folder: files named as platform/CopyTempName.h says that no run under
@@ -368,8 +391,9 @@ public:
   virtual bool FolderWritable(const std::string& folder) = 0;
   // True when the file at path (a Windows-style or host path, platform/WinPath) is open
   // elsewhere in a way that refuses a writer (on Windows an open that shares nothing; on Linux
-  // the share locks of OpenFile); false when it is free, or missing.
-  virtual bool FileInUse(const std::string& path) = 0;
+  // the share locks of OpenFile); false when it is free, or missing. On Linux its folder's names
+  // are looked up through names, a run's cache, when given.
+  virtual bool FileInUse(const std::string& path, FolderNameCache* names) = 0;
 
   // --- Paths ---------------------------------------------------------------------------------
 
@@ -395,6 +419,11 @@ public:
   // system's spelling of it (on Windows the letter case as stored, a drive's path without the
   // "\\?\" the system puts before it); nothing when nothing is there or the system cannot tell.
   virtual std::optional<std::string> RealPath(const std::string& hostPath) = 0;
+
+  // --- A run's folder names ------------------------------------------------------------------
+
+  // An empty cache of folder names for one run, to give the calls above that take one.
+  virtual std::unique_ptr<FolderNameCache> NewFolderNameCache() = 0;
 
   // --- File streams --------------------------------------------------------------------------
 

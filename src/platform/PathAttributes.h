@@ -10,8 +10,11 @@
 
 namespace pellorin {
 
-// Host::PathAttributes of the host in use (see platform/Host.h).
-std::optional<std::uint32_t> PathAttributes(const std::string& path);
+class FolderNameCache;  // platform/Host.h
+
+// Host::PathAttributes of the host in use (see platform/Host.h), through a run's folder names
+// when given.
+std::optional<std::uint32_t> PathAttributes(const std::string& path, FolderNameCache* names = nullptr);
 
 // Whether there is a folder at path (links followed).
 inline bool IsFolderAt(const std::string& path) {

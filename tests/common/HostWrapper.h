@@ -65,7 +65,9 @@ public:
     return inner_.ReadFolderEntries(hostFolder, wildcard, entries);
   }
   bool FileExists(const std::string& path) override { return inner_.FileExists(path); }
-  std::optional<std::uint32_t> PathAttributes(const std::string& path) override { return inner_.PathAttributes(path); }
+  std::optional<std::uint32_t> PathAttributes(const std::string& path, FolderNameCache* names) override {
+    return inner_.PathAttributes(path, names);
+  }
   PathLook LookAtPath(const std::string& hostPath, Links links) override { return inner_.LookAtPath(hostPath, links); }
   bool ReadFolderNames(const std::string& hostFolder, std::vector<std::string>& names, std::string& reason) override {
     return inner_.ReadFolderNames(hostFolder, names, reason);
@@ -74,9 +76,9 @@ public:
     return inner_.MakeFolders(hostPath, reason);
   }
 
-  CopyStaging StageCopy(const std::string& source, const std::string& destination, bool failIfExists,
-                        Host& steps) override {
-    return inner_.StageCopy(source, destination, failIfExists, steps);
+  CopyStaging StageCopy(const std::string& source, const std::string& destination, bool failIfExists, Host& steps,
+                        FolderNameCache* names) override {
+    return inner_.StageCopy(source, destination, failIfExists, steps, names);
   }
   bool SyncStaged(std::span<StagedCopy* const> copies) override { return inner_.SyncStaged(copies); }
   std::unique_ptr<HostFile> CreateCopyTemp(const std::string& folder, const std::string& name,
@@ -84,8 +86,8 @@ public:
     return inner_.CreateCopyTemp(folder, name, permissions);
   }
   // A file this host wrapped is handed over as the inner host's.
-  bool PlaceCopyTemp(HostFile& temp, const std::string& destination, bool replace) override {
-    return inner_.PlaceCopyTemp(FileWrapper::InnerOf(temp), destination, replace);
+  bool PlaceCopyTemp(HostFile& temp, const std::string& destination, bool replace, FolderNameCache* names) override {
+    return inner_.PlaceCopyTemp(FileWrapper::InnerOf(temp), destination, replace, names);
   }
   void RemoveStaleCopyTemps(const std::string& folder, Host& steps) override {
     inner_.RemoveStaleCopyTemps(folder, steps);
@@ -96,11 +98,12 @@ public:
     return inner_.FreeDiskSpace(folder);
   }
   bool FolderWritable(const std::string& folder) override { return inner_.FolderWritable(folder); }
-  bool FileInUse(const std::string& path) override { return inner_.FileInUse(path); }
+  bool FileInUse(const std::string& path, FolderNameCache* names) override { return inner_.FileInUse(path, names); }
   std::string ToHostPath(std::string_view path) override { return inner_.ToHostPath(path); }
   std::vector<std::string> LogicalDrives() override { return inner_.LogicalDrives(); }
   std::string ExecutablePath() override { return inner_.ExecutablePath(); }
   std::optional<std::string> RealPath(const std::string& hostPath) override { return inner_.RealPath(hostPath); }
+  std::unique_ptr<FolderNameCache> NewFolderNameCache() override { return inner_.NewFolderNameCache(); }
 
   std::unique_ptr<StreamFile> OpenStream(const std::string& path, std::uint32_t mode, std::string& reason) override {
     return inner_.OpenStream(path, mode, reason);

@@ -106,9 +106,9 @@ bool WatchedHost::MakeFolders(const std::string& hostPath, std::string& reason) 
   return true;
 }
 
-bool WatchedHost::PlaceCopyTemp(HostFile& temp, const std::string& destination, bool replace) {
+bool WatchedHost::PlaceCopyTemp(HostFile& temp, const std::string& destination, bool replace, FolderNameCache* names) {
   Report([&](FileEvents& events) { events.BeforeRename(temp.Path(), OneSpelling(destination)); });
-  return HostWrapper::PlaceCopyTemp(temp, destination, replace);
+  return HostWrapper::PlaceCopyTemp(temp, destination, replace, names);
 }
 
 bool WatchedHost::RemoveHeldFile(HostFile& file) {

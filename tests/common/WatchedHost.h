@@ -32,7 +32,7 @@ public:
   bool MakeFolders(const std::string& hostPath, std::string& reason) override;
   std::unique_ptr<HostFile> CreateCopyTemp(const std::string& folder, const std::string& name,
                                            std::uint32_t permissions) override;
-  bool PlaceCopyTemp(HostFile& temp, const std::string& destination, bool replace) override;
+  bool PlaceCopyTemp(HostFile& temp, const std::string& destination, bool replace, FolderNameCache* names) override;
   bool RemoveHeldFile(HostFile& file) override;
 
   // Calls the events watching, if any.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/TempDir.h"
+#include "platform/CopyBatch.h"
 
 namespace pellorin::test {
 
@@ -20,5 +21,16 @@ protected:
     MakeDirs(game);
   }
 };
+
+// One copy as a run makes it, through a batch that looks its destination up in the run's
+// folder names: whether it was made.
+inline bool CopyThrough(FolderNameCache& names, const std::string& source, const std::string& destination,
+                        bool failIfExists = false) {
+  bool made = false;
+  CopyBatch batch(&names);
+  batch.Copy(source, destination, failIfExists, [&made](bool copied, bool, CopyRefusal) { made = copied; });
+  batch.Commit();
+  return made;
+}
 
 }  // namespace pellorin::test

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,12 +12,13 @@
 #include "common/FileAttributes.h"
 #include "common/TempDir.h"
 #include "platform/FindFile.h"
-#include "platform/FolderNameRun.h"
+#include "platform/FolderNameCache.h"
 
 namespace pellorin {
 namespace {
 
 using test::CopyFileTest;
+using test::CopyThrough;
 using test::kCopiedText;
 using test::FolderNames;
 using test::MakeDirs;
@@ -68,12 +70,12 @@ TEST_F(CopyFileTest, RefusedCopiesLeaveEverythingAsItWas) {
   EXPECT_EQ(FolderNames(kit), (std::vector<std::string>{"folder", "items.txt"}));
 }
 
-// While a run keeps its folders' names, a copy still sees each destination as it is: one that
-// the run itself made, and one that another program put there after the folder was read.
-TEST_F(CopyFileTest, UnderARunsFolderNamesDestinationsAreSeenAsTheyAre) {
-  const FolderNameRun run;
-  ASSERT_TRUE(CopyFileA(kit + "items.txt", game + "made.txt", false));
-  EXPECT_FALSE(CopyFileA(kit + "items.txt", game + "MADE.TXT", true));
+// A copy through a run's folder names still sees each destination as it is: one that the run
+// itself made, and one that another program put there after the folder was read.
+TEST_F(CopyFileTest, ThroughARunsFolderNamesDestinationsAreSeenAsTheyAre) {
+  const std::unique_ptr<FolderNameCache> names = NewFolderNameCache();
+  ASSERT_TRUE(CopyThrough(*names, kit + "items.txt", game + "made.txt"));
+  EXPECT_FALSE(CopyThrough(*names, kit + "items.txt", game + "MADE.TXT", true));
   // Another program's change, shown in the folder's time once its clock has stepped on.
   const std::string folder = dir / "game";
   const auto madeAt = std::filesystem::last_write_time(folder);
@@ -83,9 +85,9 @@ TEST_F(CopyFileTest, UnderARunsFolderNamesDestinationsAreSeenAsTheyAre) {
     WriteFile(game + "scratch", "");
     std::filesystem::remove(game + "scratch");
   }
-  EXPECT_FALSE(CopyFileA(kit + "items.txt", game + "theirs.txt", false));
+  EXPECT_FALSE(CopyThrough(*names, kit + "items.txt", game + "theirs.txt"));
   WriteFile(game + "Plain.txt", "old");
-  ASSERT_TRUE(CopyFileA(kit + "items.txt", game + "PLAIN.TXT", false));
+  ASSERT_TRUE(CopyThrough(*names, kit + "items.txt", game + "PLAIN.TXT"));
   EXPECT_EQ(FolderNames(game), (std::vector<std::string>{"Plain.txt", "Theirs.txt", "made.txt"}));
   EXPECT_EQ(ReadText(game + "Theirs.txt"), "old");
   EXPECT_EQ(ReadText(game + "Plain.txt"), kCopiedText);

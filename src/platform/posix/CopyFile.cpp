@@ -50,18 +50,18 @@ std::uint64_t NextTempSuffix() {
 
 // A copy's temporary file beside the destination, removed unless it was renamed into place.
 // Each step on it is asked of the host it was made by (steps), so that a host wrapping this
-// one sees them.
+// one sees them; the names it makes and removes are told to the run's cache (names), if any.
 class TempFile {
 public:
-  TempFile(Host& steps, const std::string& folder, const std::string& name, mode_t mode)
-      : steps_(steps), folder_(folder), file_(steps.CreateCopyTemp(folder, name, mode)) {
-    if (file_) NoteNameCreated(folder_, ExtractFileName(file_->Path()));
+  TempFile(Host& steps, FolderNameCache* names, const std::string& folder, const std::string& name, mode_t mode)
+      : steps_(steps), names_(names), folder_(folder), file_(steps.CreateCopyTemp(folder, name, mode)) {
+    if (file_) NoteNameCreated(names_, folder_, ExtractFileName(file_->Path()));
   }
   ~TempFile() {
     if (!file_) return;
     const std::string path = file_->Path();
     Close();
-    if (!placed_ && steps_.RemoveFile(path)) NoteNameRemoved(folder_, ExtractFileName(path));
+    if (!placed_ && steps_.RemoveFile(path)) NoteNameRemoved(names_, folder_, ExtractFileName(path));
   }
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
@@ -76,14 +76,15 @@ public:
   }
   // Renames it over destination, in its folder, which was there unless replacing is false.
   bool RenameTo(const std::string& destination, bool noReplace, bool replacing) {
-    if (!steps_.PlaceCopyTemp(*file_, destination, !noReplace)) return false;
-    NoteNameRenamed(folder_, ExtractFileName(file_->Path()), ExtractFileName(destination), replacing);
+    if (!steps_.PlaceCopyTemp(*file_, destination, !noReplace, names_)) return false;
+    NoteNameRenamed(names_, folder_, ExtractFileName(file_->Path()), ExtractFileName(destination), replacing);
     placed_ = true;
     return true;
   }
 
 private:
   Host& steps_;
+  FolderNameCache* names_;
   std::string folder_;
   std::unique_ptr<HostFile> file_;
   bool closed_ = false;
@@ -184,8 +185,8 @@ CopyRefused SystemRefused(std::string_view doing, int error) {
 
 // Refused when a link leads nowhere, or when the name is not missing but cannot be looked at
 // (no access, a file in its folder's place ...).
-std::variant<Target, CopyRefused> TargetOf(const std::string& destination) {
-  const HostPathLookup lookup = LookUpHostPath(destination);
+std::variant<Target, CopyRefused> TargetOf(const std::string& destination, FolderNameCache* names) {
+  const HostPathLookup lookup = LookUpHostPath(destination, names);
   Target target{lookup.path};
   if (!lookup.Found()) {
     if (lookup.error != ENOENT) return SystemRefused("look up", lookup.error);
@@ -224,8 +225,9 @@ std::optional<CopyRefused> ReplaceRefusal(const Target& target, const struct sta
 // A copy whose bytes are in its temporary file, still held, waiting for its sync and rename.
 class HostStagedCopy final : public StagedCopy {
 public:
-  HostStagedCopy(Host& steps, const std::string& target, mode_t createMode, bool failIfExists, bool replacing)
-      : temp_(steps, ExtractFilePath(target), ExtractFileName(target), createMode),
+  HostStagedCopy(Host& steps, FolderNameCache* names, const std::string& target, mode_t createMode, bool failIfExists,
+                 bool replacing)
+      : temp_(steps, names, ExtractFilePath(target), ExtractFileName(target), createMode),
         target_(target),
         failIfExists_(failIfExists),
         replacing_(replacing) {}
@@ -271,7 +273,7 @@ std::unique_ptr<HostFile> PosixHost::CreateCopyTemp(const std::string& folder, c
   return NoteFailure(PosixFailure("create", errno));
 }
 
-bool PosixHost::PlaceCopyTemp(HostFile& temp, const std::string& destination, bool replace) {
+bool PosixHost::PlaceCopyTemp(HostFile& temp, const std::string& destination, bool replace, FolderNameCache* /*names*/) {
   const std::string& path = temp.Path();
   return (replace ? rename(path.c_str(), destination.c_str())
                   : renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE)) == 0 ||
@@ -279,7 +281,7 @@ bool PosixHost::PlaceCopyTemp(HostFile& temp, const std::string& destination, bo
 }
 
 CopyStaging PosixHost::StageCopy(const std::string& source, const std::string& destination, bool failIfExists,
-                                 Host& steps) {
+                                 Host& steps, FolderNameCache* names) {
   if (EndsInSeparator(destination)) return Refused(CopyRefusal::Other);
   // A reserved device name is no file of the game's: Windows (and Wine) would open the device.
   if (IsReservedDeviceName(ExtractFileName(destination))) return Refused(CopyRefusal::ReservedName);
@@ -287,7 +289,7 @@ CopyStaging PosixHost::StageCopy(const std::string& source, const std::string& d
   std::optional<UniqueFd> from = OpenSource(ToHostPath(source), sourceStat);
   if (!from) return CopyRefused{CopyRefusal::Other, PosixFailure("open", errno)};
 
-  std::variant<Target, CopyRefused> found = TargetOf(destination);
+  std::variant<Target, CopyRefused> found = TargetOf(destination, names);
   if (CopyRefused* refused = std::get_if<CopyRefused>(&found)) return std::move(*refused);
   const Target* target = &std::get<Target>(found);
   // (A missing folder refuses the temporary file.)
@@ -305,7 +307,7 @@ CopyStaging PosixHost::StageCopy(const std::string& source, const std::string& d
     return CopyRefused{CopyRefusal::Other, PosixFailure("read attributes", errno)};
   }
 
-  auto staged = std::make_unique<HostStagedCopy>(steps, target->path, createMode, failIfExists, replacing);
+  auto staged = std::make_unique<HostStagedCopy>(steps, names, target->path, createMode, failIfExists, replacing);
   TempFile& temp = staged->Temp();
   if (!temp.Valid()) return SystemRefused("create", errno);
   errno = 0;  // a write that a wrapping host refuses leaves it

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Host.h"
+
 namespace pellorin {
 
 struct HostPathLookup {
@@ -16,6 +18,10 @@ struct HostPathLookup {
   bool Found() const { return error == 0; }
 };
 
-HostPathLookup LookUpHostPath(std::string_view path);
+// Host::ToHostPath, through names, a run's cache of folder names, when given (null: each folder
+// read afresh).
+std::string MapToHostPath(std::string_view path, FolderNameCache* names);
+// The same with its lookup.
+HostPathLookup LookUpHostPath(std::string_view path, FolderNameCache* names);
 
 }  // namespace pellorin

@@ -22,6 +22,7 @@
 #include "platform/FileInUse.h"
 #include "platform/WinPath.h"
 #include "platform/posix/FileLock.h"
+#include "platform/posix/HostPathLookup.h"
 #include "platform/posix/PosixHost.h"
 #include "platform/posix/UniqueFd.h"
 
@@ -185,9 +186,9 @@ std::unique_ptr<StreamFile> PosixHost::OpenStream(const std::string& path, std::
 }
 
 // --- Files in use --------------------------------------------------------------------------------
-bool PosixHost::FileInUse(const std::string& path) {
+bool PosixHost::FileInUse(const std::string& path, FolderNameCache* names) {
   // Non-blocking, so that a fifo in the file's place cannot hang the check.
-  UniqueFd fd(open(ToHostPath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  UniqueFd fd(open(MapToHostPath(path, names).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   // A lock taken here is let go with the descriptor, at once.
   return fd.Valid() && !TakeShareLock(fd.Get(), ShareLock::Exclusive);
 }

@@ -84,10 +84,10 @@ bool PosixHost::FileExists(const std::string& path) {
 }
 
 // --- Path attributes -----------------------------------------------------------------------------
-std::optional<std::uint32_t> PosixHost::PathAttributes(const std::string& path) {
+std::optional<std::uint32_t> PosixHost::PathAttributes(const std::string& path, FolderNameCache* names) {
   if (path.empty()) return std::nullopt;
   // The mapping has mostly looked at the entry already.
-  const HostPathLookup lookup = LookUpHostPath(path);
+  const HostPathLookup lookup = LookUpHostPath(path, names);
   if (!lookup.Found()) return std::nullopt;
   return HostAttributesFrom(lookup.path, lookup.st);
 }

@@ -3,8 +3,8 @@
 // names (opening, making, renaming, removing, syncing a folder) in PosixHost.cpp; the rest of
 // files in PosixFile.cpp, folders (output folders among them) in PosixFolders.cpp, copies in
 // CopyFile.cpp, paths in PosixPaths.cpp, the registry in PosixRegistry.cpp, one run at a time
-// in PosixRun.cpp, the process's standard streams, heap and Ctrl-C in PosixProcess.cpp (and a
-// run's folder names in FolderNameRun.cpp). See platform/Host.h for each call's contract.
+// in PosixRun.cpp, the process's standard streams, heap and Ctrl-C in PosixProcess.cpp, and a
+// run's folder names in FolderNames.cpp. See platform/Host.h for each call's contract.
 #include <cstddef>
 #include <string_view>
 
@@ -25,24 +25,25 @@ public:
   bool ReadFolderEntries(const std::string& hostFolder, std::string_view wildcard,
                          std::vector<FolderEntry>& entries) override;
   bool FileExists(const std::string& path) override;
-  std::optional<std::uint32_t> PathAttributes(const std::string& path) override;
+  std::optional<std::uint32_t> PathAttributes(const std::string& path, FolderNameCache* names) override;
   PathLook LookAtPath(const std::string& hostPath, Links links) override;
   bool ReadFolderNames(const std::string& hostFolder, std::vector<std::string>& names, std::string& reason) override;
   bool MakeFolders(const std::string& hostPath, std::string& reason) override;
   std::optional<std::uint64_t> FreeDiskSpace(const std::string& folder) override;
   bool FolderWritable(const std::string& folder) override;
-  bool FileInUse(const std::string& path) override;
+  bool FileInUse(const std::string& path, FolderNameCache* names) override;
   std::string ToHostPath(std::string_view path) override;
   std::vector<std::string> LogicalDrives() override;
   std::string ExecutablePath() override;
   std::optional<std::string> RealPath(const std::string& hostPath) override;
+  std::unique_ptr<FolderNameCache> NewFolderNameCache() override;
 
-  CopyStaging StageCopy(const std::string& source, const std::string& destination, bool failIfExists,
-                        Host& steps) override;
+  CopyStaging StageCopy(const std::string& source, const std::string& destination, bool failIfExists, Host& steps,
+                        FolderNameCache* names) override;
   bool SyncStaged(std::span<StagedCopy* const> copies) override;
   std::unique_ptr<HostFile> CreateCopyTemp(const std::string& folder, const std::string& name,
                                            std::uint32_t permissions) override;
-  bool PlaceCopyTemp(HostFile& temp, const std::string& destination, bool replace) override;
+  bool PlaceCopyTemp(HostFile& temp, const std::string& destination, bool replace, FolderNameCache* names) override;
   void RemoveStaleCopyTemps(const std::string& folder, Host& steps) override;
   bool RemoveHeldFile(HostFile& file) override { return RemoveFile(file.Path()); }
 

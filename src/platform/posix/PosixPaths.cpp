@@ -74,9 +74,10 @@ std::string WinePrefix() {
 
 namespace {
 
-// ToHostPath's mapping; lookup also gets the lstat of the path it gives, when one of those the
-// mapping made was of it (a path that exists as spelled, or a new name in an existing folder).
-std::string MapToHost(std::string_view path, HostPathLookup* lookup) {
+// ToHostPath's mapping, through a run's folder names when given; lookup also gets the lstat of
+// the path it gives, when one of those the mapping made was of it (a path that exists as
+// spelled, or a new name in an existing folder).
+std::string MapToHost(std::string_view path, FolderNameCache* names, HostPathLookup* lookup) {
   std::string base;
   std::string_view rest = path;
   if (rest.size() >= 2 && rest[1] == ':' && ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'))) {
@@ -110,7 +111,7 @@ std::string MapToHost(std::string_view path, HostPathLookup* lookup) {
       // The folder's own lookup, made just now, stands for the stat that its names are checked by
       // (not a link's: that is not the folder's).
       const bool folderLooked = last.path == base && last.error == 0 && S_ISDIR(last.st.st_mode);
-      std::string match = CaseMatchIn(base, parts[i], folderLooked ? &last.st : nullptr);
+      std::string match = CaseMatchIn(names, base, parts[i], folderLooked ? &last.st : nullptr);
       if (!match.empty()) {
         base = Join(base, match);
         continue;
@@ -135,11 +136,13 @@ std::string MapToHost(std::string_view path, HostPathLookup* lookup) {
 
 }  // namespace
 
-std::string PosixHost::ToHostPath(std::string_view path) { return MapToHost(path, nullptr); }
+std::string PosixHost::ToHostPath(std::string_view path) { return MapToHost(path, nullptr, nullptr); }
 
-HostPathLookup LookUpHostPath(std::string_view path) {
+std::string MapToHostPath(std::string_view path, FolderNameCache* names) { return MapToHost(path, names, nullptr); }
+
+HostPathLookup LookUpHostPath(std::string_view path, FolderNameCache* names) {
   HostPathLookup lookup;
-  lookup.path = MapToHost(path, &lookup);
+  lookup.path = MapToHost(path, names, &lookup);
   return lookup;
 }
 

@@ -49,14 +49,14 @@ void DeleteThrough(HANDLE file) {
 
 // A copy's temporary file beside the destination, removed unless it was renamed into place.
 // Each step on it is asked of the host it was made by (steps), so that a host wrapping this
-// one sees them.
+// one sees them; the names it makes and removes are told to the run's cache (names), if any.
 class TempFile {
 public:
-  TempFile(Host& steps, const std::string& folder, const std::string& name)
-      : steps_(steps), folder_(folder), file_(steps.CreateCopyTemp(folder, name, 0)) {
+  TempFile(Host& steps, FolderNameCache* names, const std::string& folder, const std::string& name)
+      : steps_(steps), names_(names), folder_(folder), file_(steps.CreateCopyTemp(folder, name, 0)) {
     if (file_) {
       name_ = ExtractFileName(file_->Path());
-      NoteNameCreated(folder_, name_);
+      NoteNameCreated(names_, folder_, name_);
     }
   }
   ~TempFile() {
@@ -64,7 +64,7 @@ public:
     const bool removing = !placed_;
     if (removing) steps_.RemoveHeldFile(*file_);
     Close();
-    if (removing) NoteNameRemoved(folder_, name_);
+    if (removing) NoteNameRemoved(names_, folder_, name_);
   }
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
@@ -81,10 +81,10 @@ public:
   }
   // Renamed while still held, so that no other run's sweep takes it for a stale one.
   bool RenameTo(const std::string& destination, bool noReplace) {
-    if (!steps_.PlaceCopyTemp(*file_, destination, !noReplace)) return false;
+    if (!steps_.PlaceCopyTemp(*file_, destination, !noReplace, names_)) return false;
     placed_ = true;
-    NoteNameRemoved(folder_, name_);
-    NoteNameCreated(folder_, ExtractFileName(destination));  // the same folder
+    NoteNameRemoved(names_, folder_, name_);
+    NoteNameCreated(names_, folder_, ExtractFileName(destination));  // the same folder
     return true;
   }
   bool Close() {
@@ -95,6 +95,7 @@ public:
 
 private:
   Host& steps_;
+  FolderNameCache* names_;
   std::string folder_;
   std::string name_;
   std::unique_ptr<HostFile> file_;
@@ -183,11 +184,11 @@ CopyRefused NoFolderRefused(const std::string& destination, DWORD error) {
   return refused;
 }
 
-std::variant<Target, CopyRefused> ChooseTarget(const std::string& linkOrFile, HANDLE sourceFile,
+std::variant<Target, CopyRefused> ChooseTarget(FolderNameCache* names, const std::string& linkOrFile, HANDLE sourceFile,
                                                const FileFacts& source, bool failIfExists) {
   // Under Wine a name that is not there costs a read of its whole folder: a run's listing of
   // the folder tells a new file's destination without one.
-  if (ListedAbsent(linkOrFile))
+  if (ListedAbsent(names, linkOrFile))
     return Target{source.attributes, source.lastWrite, linkOrFile, WideText(linkOrFile), true};
   // Looked at first by name alone: a name with wildcards fails here, before a search sees it.
   std::string destination = linkOrFile;
@@ -223,8 +224,8 @@ std::variant<Target, CopyRefused> ChooseTarget(const std::string& linkOrFile, HA
 // A copy whose bytes are in its temporary file, still held, waiting for its flush and rename.
 class HostStagedCopy final : public StagedCopy {
 public:
-  HostStagedCopy(Host& steps, Target target, bool failIfExists)
-      : temp_(steps, ExtractFilePath(target.destination), ExtractFileName(target.destination)),
+  HostStagedCopy(Host& steps, FolderNameCache* names, Target target, bool failIfExists)
+      : temp_(steps, names, ExtractFilePath(target.destination), ExtractFileName(target.destination)),
         target_(std::move(target)),
         failIfExists_(failIfExists) {}
 
@@ -293,11 +294,11 @@ std::unique_ptr<HostFile> WinHost::CreateCopyTemp(const std::string& folder, con
 // Through the file's own handle, to the destination's full path, or to its spelling in exact
 // letter case for a new file while the run's names still show its name missing in every case
 // (asked again now, as the batch's flushes took their time).
-bool WinHost::PlaceCopyTemp(HostFile& temp, const std::string& destination, bool replace) {
+bool WinHost::PlaceCopyTemp(HostFile& temp, const std::string& destination, bool replace, FolderNameCache* names) {
   const std::wstring full = FullPath(WideText(destination));
   if (full.empty()) return NoteFailed("rename");
   std::wstring to = full;
-  if (!replace && ListedAbsent(destination)) {
+  if (!replace && ListedAbsent(names, destination)) {
     const std::wstring folder = ExactCaseFolder(ExtractFilePath(destination));
     if (!folder.empty()) to = folder + WideText(ExtractFileName(destination));
   }
@@ -320,7 +321,8 @@ bool WinHost::RemoveHeldFile(HostFile& file) {
   return true;
 }
 
-CopyStaging WinHost::StageCopy(const std::string& source, const std::string& destination, bool failIfExists, Host& steps) {
+CopyStaging WinHost::StageCopy(const std::string& source, const std::string& destination, bool failIfExists,
+                               Host& steps, FolderNameCache* names) {
   if (EndsInSeparator(destination)) return Refused(CopyRefusal::Other);
   // A reserved device name is no file of the game's: Windows (and Wine) would open the device.
   if (IsReservedDeviceName(ExtractFileName(destination))) return Refused(CopyRefusal::ReservedName);
@@ -329,10 +331,10 @@ CopyStaging WinHost::StageCopy(const std::string& source, const std::string& des
   if (!from.Valid()) return CopyRefused{CopyRefusal::Other, WindowsFailure("open", ::GetLastError())};
   const std::optional<FileFacts> sourceInfo = RegularFileInfo(from.Get());
   if (!sourceInfo) return Refused(CopyRefusal::Other);
-  std::variant<Target, CopyRefused> target = ChooseTarget(destination, from.Get(), *sourceInfo, failIfExists);
+  std::variant<Target, CopyRefused> target = ChooseTarget(names, destination, from.Get(), *sourceInfo, failIfExists);
   if (CopyRefused* refused = std::get_if<CopyRefused>(&target)) return std::move(*refused);
 
-  auto staged = std::make_unique<HostStagedCopy>(steps, std::move(std::get<Target>(target)), failIfExists);
+  auto staged = std::make_unique<HostStagedCopy>(steps, names, std::move(std::get<Target>(target)), failIfExists);
   if (!staged->Temp().Valid()) return SystemRefused("create", ::GetLastError());
   ::SetLastError(ERROR_SUCCESS);  // a write that a wrapping host refuses leaves it
   if (!CopyBytes(from.Get(), staged->Temp().File(), sourceInfo->size)) {

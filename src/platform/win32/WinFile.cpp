@@ -272,7 +272,7 @@ std::unique_ptr<StreamFile> WinHost::OpenStream(const std::string& path, std::ui
 // --- Files in use --------------------------------------------------------------------------------
 // Whether another open refuses a writer on Windows: an open for writing that shares
 // everything fails with a sharing violation exactly then. Nothing is written.
-bool WinHost::FileInUse(const std::string& path) {
+bool WinHost::FileInUse(const std::string& path, FolderNameCache* /*names*/) {
   const HANDLE file =
       ::CreateFileW(WideText(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, win32::kNormalAttributes, nullptr);

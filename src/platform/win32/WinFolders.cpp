@@ -94,11 +94,11 @@ bool WinHost::FileExists(const std::string& path) {
 // --- Path attributes -----------------------------------------------------------------------------
 // The attribute word of a path on Windows: the system's own, which is the word directory
 // search reports.
-std::optional<std::uint32_t> WinHost::PathAttributes(const std::string& path) {
+std::optional<std::uint32_t> WinHost::PathAttributes(const std::string& path, FolderNameCache* names) {
   if (path.empty()) return std::nullopt;
   // Under Wine a name that is not there costs a read of its whole folder: a run's listing of
   // the folder answers for it.
-  if (ListedAbsent(path)) return std::nullopt;
+  if (ListedAbsent(names, path)) return std::nullopt;
   const DWORD attr = ::GetFileAttributesW(WideText(path).c_str());
   if (attr == INVALID_FILE_ATTRIBUTES) return std::nullopt;
   return attr;

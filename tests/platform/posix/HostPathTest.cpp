@@ -11,10 +11,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "common/TempDir.h"
+#include "platform/FolderNameCache.h"
 
 namespace pellorin {
 namespace {
@@ -64,6 +66,7 @@ TEST(WinPath, HostPathsWithBothSeparatorsAndAnyLetterCase) {
   EXPECT_EQ(ToHostPath(dir.path() + "\\sollowen\\New\\items.rpq"), dir / "Sollowen/New/items.rpq");
 }
 
+// Through a run's folder names as without them.
 TEST(WinPath, ALookupTellsWhatAnLstatOfThePathItGivesWould) {
   TempDir dir;
   WriteFile(dir / "Sollowen/Data/Items.rpq", "x");
@@ -78,16 +81,19 @@ TEST(WinPath, ALookupTellsWhatAnLstatOfThePathItGivesWould) {
       dir / "sollowen/data/",            // a folder, so asked for
       dir / "Sollowen/Data/Link.rpq",    // a link: its own
   };
-  for (const std::string& path : paths) {
-    SCOPED_TRACE(path);
-    const HostPathLookup lookup = LookUpHostPath(path);
-    EXPECT_EQ(lookup.path, ToHostPath(path));
-    struct stat st {};
-    const int error = lstat(lookup.path.c_str(), &st) == 0 ? 0 : errno;
-    EXPECT_EQ(lookup.error, error);
-    if (error == 0) {
-      EXPECT_EQ(lookup.st.st_ino, st.st_ino);
-      EXPECT_EQ(lookup.st.st_mode, st.st_mode);
+  const std::unique_ptr<FolderNameCache> names = NewFolderNameCache();
+  for (FolderNameCache* through : {static_cast<FolderNameCache*>(nullptr), names.get()}) {
+    for (const std::string& path : paths) {
+      SCOPED_TRACE(path + (through != nullptr ? " through a run's names" : ""));
+      const HostPathLookup lookup = LookUpHostPath(path, through);
+      EXPECT_EQ(lookup.path, ToHostPath(path));
+      struct stat st {};
+      const int error = lstat(lookup.path.c_str(), &st) == 0 ? 0 : errno;
+      EXPECT_EQ(lookup.error, error);
+      if (error == 0) {
+        EXPECT_EQ(lookup.st.st_ino, st.st_ino);
+        EXPECT_EQ(lookup.st.st_mode, st.st_mode);
+      }
     }
   }
 }

@@ -4,13 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/TempDir.h"
 #include "platform/CopyBatch.h"
 #include "platform/CopyFileFixture.h"
-#include "platform/FolderNameRun.h"
+#include "platform/FolderNameCache.h"
 
 namespace pellorin {
 namespace {
@@ -32,9 +33,9 @@ void MakeTheirs(const std::string& folder, const std::string& name) {
 }
 
 TEST_F(CopyFileTest, NewFilesOfARunGoInByTheirNameAndATwinMadeWhileTheyWaitRefusesOne) {
-  const FolderNameRun run;
+  const std::unique_ptr<FolderNameCache> names = NewFolderNameCache();
   std::vector<std::string> seen;
-  CopyBatch batch;
+  CopyBatch batch(names.get());
   for (const char* name : {"new.txt", "other.txt"})
     batch.Copy(kit + "items.txt", game + name, false, [&seen, name](bool copied, bool, CopyRefusal) {
       seen.push_back(std::string(name) + (copied ? " copied" : " failed"));

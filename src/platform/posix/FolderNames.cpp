@@ -1,17 +1,18 @@
-// A run's folder names: each folder read once, then kept true by the names the run creates,
-// and read again when its modification time shows that someone else changed it.
+// A run's folder names (Host::NewFolderNameCache): each folder read once, then kept true by the
+// names the run creates, and read again when its modification time shows that someone else
+// changed it.
 #include "platform/posix/FolderNames.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 
 #include "platform/AsciiCase.h"
-#include "platform/FolderNameRun.h"
+#include "platform/posix/PosixHost.h"
 
 namespace pellorin {
 namespace {
@@ -26,16 +27,13 @@ struct KnownFolder {
   CaseClasses names;
 };
 
-struct RunNames {
-  std::mutex lock;
-  int runs = 0;
+// The cache of this host: what PosixHost::NewFolderNameCache makes, and so every cache that
+// reaches these calls.
+struct KnownFolders final : FolderNameCache {
   std::unordered_map<std::string, KnownFolder> folders;
 };
 
-RunNames& Names() {
-  static RunNames names;
-  return names;
-}
+KnownFolders& Known(FolderNameCache& names) { return static_cast<KnownFolders&>(names); }
 
 // "/games/q/" and "/games/q" are one folder; "" is the current one.
 std::string KeyOf(std::string_view folder) {
@@ -67,17 +65,17 @@ void Stamp(KnownFolder& known, const struct stat& st) {
   known.modified = st.st_mtim;
 }
 
-// The folder's names as a run keeps them, read now when they are not known or out of date;
+// The folder's names as the cache keeps them, read now when they are not known or out of date;
 // nullptr when the folder cannot be read. folderStat: its stat when the caller has just made it.
-const KnownFolder* KnownNames(RunNames& run, const std::string& key, const struct stat* folderStat) {
+const KnownFolder* KnownNames(KnownFolders& cache, const std::string& key, const struct stat* folderStat) {
   struct stat st {};
   if (folderStat != nullptr) st = *folderStat;
   else if (stat(key.c_str(), &st) != 0) return nullptr;
-  KnownFolder& known = run.folders[key];
+  KnownFolder& known = cache.folders[key];
   if (Unchanged(known, st)) return &known;
   known.names.clear();
   if (!ForEachName(key, [&known](std::string_view name) { AddName(known.names, name); })) {
-    run.folders.erase(key);
+    cache.folders.erase(key);
     return nullptr;
   }
   Stamp(known, st);
@@ -86,29 +84,16 @@ const KnownFolder* KnownNames(RunNames& run, const std::string& key, const struc
 
 }  // namespace
 
-FolderNameRun::FolderNameRun() {
-  RunNames& run = Names();
-  const std::lock_guard hold(run.lock);
-  ++run.runs;
-}
+std::unique_ptr<FolderNameCache> PosixHost::NewFolderNameCache() { return std::make_unique<KnownFolders>(); }
 
-FolderNameRun::~FolderNameRun() {
-  RunNames& run = Names();
-  const std::lock_guard hold(run.lock);
-  if (--run.runs == 0) run.folders.clear();
-}
-
-std::string CaseMatchIn(const std::string& folder, std::string_view part, const struct stat* folderStat) {
+std::string CaseMatchIn(FolderNameCache* names, const std::string& folder, std::string_view part,
+                        const struct stat* folderStat) {
   const std::string key = KeyOf(folder);
-  RunNames& run = Names();
-  {
-    const std::lock_guard hold(run.lock);
-    if (run.runs > 0) {
-      const KnownFolder* known = KnownNames(run, key, folderStat);
-      if (known == nullptr) return {};
-      const auto found = known->names.find(AsciiUpperCase(part));
-      return found != known->names.end() && found->second.second == 1 ? found->second.first : std::string{};
-    }
+  if (names != nullptr) {
+    const KnownFolder* known = KnownNames(Known(*names), key, folderStat);
+    if (known == nullptr) return {};
+    const auto found = known->names.find(AsciiUpperCase(part));
+    return found != known->names.end() && found->second.second == 1 ? found->second.first : std::string{};
   }
   std::string found;
   int matches = 0;
@@ -122,23 +107,22 @@ std::string CaseMatchIn(const std::string& folder, std::string_view part, const 
 
 namespace {
 
-// Applies change to the names kept of folder, if a run keeps them, and stamps them with the
-// folder's state after it; a change that cannot keep them true (it returns false) drops them,
-// to be read afresh.
-void ChangeKnownNames(const std::string& folder, const std::function<bool(CaseClasses&)>& change) {
+// Applies change to the names that the cache keeps of folder, if there is a cache and it keeps
+// them, and stamps them with the folder's state after it; a change that cannot keep them true
+// (it returns false) drops them, to be read afresh.
+void ChangeKnownNames(FolderNameCache* names, const std::string& folder, const std::function<bool(CaseClasses&)>& change) {
+  if (names == nullptr) return;
+  KnownFolders& cache = Known(*names);
   const std::string key = KeyOf(folder);
-  RunNames& run = Names();
-  const std::lock_guard hold(run.lock);
-  if (run.runs == 0) return;
-  const auto known = run.folders.find(key);
-  if (known == run.folders.end()) return;
+  const auto known = cache.folders.find(key);
+  if (known == cache.folders.end()) return;
   struct stat st {};
   if (stat(key.c_str(), &st) != 0) {
-    run.folders.erase(known);
+    cache.folders.erase(known);
     return;
   }
   if (!change(known->second.names)) {
-    run.folders.erase(known);
+    cache.folders.erase(known);
     return;
   }
   Stamp(known->second, st);
@@ -146,9 +130,9 @@ void ChangeKnownNames(const std::string& folder, const std::function<bool(CaseCl
 
 }  // namespace
 
-void NoteNameCreated(const std::string& folder, std::string_view name) {
-  ChangeKnownNames(folder, [name](CaseClasses& names) {
-    AddName(names, name);
+void NoteNameCreated(FolderNameCache* names, const std::string& folder, std::string_view name) {
+  ChangeKnownNames(names, folder, [name](CaseClasses& classes) {
+    AddName(classes, name);
     return true;
   });
 }
@@ -165,14 +149,15 @@ bool RemoveName(CaseClasses& names, std::string_view name) {
 
 }  // namespace
 
-void NoteNameRemoved(const std::string& folder, std::string_view name) {
-  ChangeKnownNames(folder, [name](CaseClasses& names) { return RemoveName(names, name); });
+void NoteNameRemoved(FolderNameCache* names, const std::string& folder, std::string_view name) {
+  ChangeKnownNames(names, folder, [name](CaseClasses& classes) { return RemoveName(classes, name); });
 }
 
-void NoteNameRenamed(const std::string& folder, std::string_view from, std::string_view to, bool replaced) {
-  ChangeKnownNames(folder, [from, to, replaced](CaseClasses& names) {
-    if (!RemoveName(names, from)) return false;
-    if (!replaced) AddName(names, to);
+void NoteNameRenamed(FolderNameCache* names, const std::string& folder, std::string_view from, std::string_view to,
+                     bool replaced) {
+  ChangeKnownNames(names, folder, [from, to, replaced](CaseClasses& classes) {
+    if (!RemoveName(classes, from)) return false;
+    if (!replaced) AddName(classes, to);
     return true;
   });
 }

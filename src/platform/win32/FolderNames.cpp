@@ -1,17 +1,17 @@
-// A run's folder names: each folder listed once, then kept true by the names the run makes and
-// removes, and listed again when its last write or creation time shows that someone else
-// changed it (or put another folder in its place).
-#include "platform/FolderNameRun.h"
+// A run's folder names (Host::NewFolderNameCache): each folder listed once, then kept true by
+// the names the run makes and removes, and listed again when its last write or creation time
+// shows that someone else changed it (or put another folder in its place).
+#include "platform/win32/FolderNames.h"
 
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <set>
 #include <unordered_map>
 
 #include "platform/NtfsOrder.h"
 #include "platform/WinPath.h"
-#include "platform/win32/FolderNames.h"
 #include "platform/win32/WideText.h"
+#include "platform/win32/WinHost.h"
 #include "platform/win32/Windows.h"
 
 namespace pellorin {
@@ -31,16 +31,13 @@ struct KnownFolder {
   std::set<std::u16string> names;  // in the volume's upper case, as it matches them
 };
 
-struct RunNames {
-  std::mutex lock;
-  int runs = 0;
+// The cache of this host: what WinHost::NewFolderNameCache makes, and so every cache that
+// reaches these calls.
+struct KnownFolders final : FolderNameCache {
   std::unordered_map<std::string, KnownFolder> folders;
 };
 
-RunNames& Names() {
-  static RunNames names;
-  return names;
-}
+KnownFolders& Known(FolderNameCache& names) { return static_cast<KnownFolders&>(names); }
 
 bool StampOf(const std::string& folder, Stamp& stamp) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -65,16 +62,16 @@ bool List(const std::string& folder, std::set<std::u16string>& names) {
   return complete;
 }
 
-// Applies change to the names kept of folder, if a run keeps them, and stamps them with the
-// folder's state after it.
-void ChangeKnownNames(const std::string& folder, const std::function<void(std::set<std::u16string>&)>& change) {
-  RunNames& run = Names();
-  const std::lock_guard hold(run.lock);
-  if (run.runs == 0) return;
-  const auto known = run.folders.find(folder);
-  if (known == run.folders.end()) return;
+// Applies change to the names that the cache keeps of folder, if there is a cache and it keeps
+// them, and stamps them with the folder's state after it.
+void ChangeKnownNames(FolderNameCache* names, const std::string& folder,
+                      const std::function<void(std::set<std::u16string>&)>& change) {
+  if (names == nullptr) return;
+  KnownFolders& cache = Known(*names);
+  const auto known = cache.folders.find(folder);
+  if (known == cache.folders.end()) return;
   if (!StampOf(folder, known->second.stamp)) {
-    run.folders.erase(known);
+    cache.folders.erase(known);
     return;
   }
   change(known->second.names);
@@ -82,33 +79,22 @@ void ChangeKnownNames(const std::string& folder, const std::function<void(std::s
 
 }  // namespace
 
-FolderNameRun::FolderNameRun() {
-  RunNames& run = Names();
-  const std::lock_guard hold(run.lock);
-  ++run.runs;
-}
+std::unique_ptr<FolderNameCache> WinHost::NewFolderNameCache() { return std::make_unique<KnownFolders>(); }
 
-FolderNameRun::~FolderNameRun() {
-  RunNames& run = Names();
-  const std::lock_guard hold(run.lock);
-  if (--run.runs == 0) run.folders.clear();
-}
-
-bool ListedAbsent(const std::string& path) {
+bool ListedAbsent(FolderNameCache* names, const std::string& path) {
+  if (names == nullptr) return false;
   const std::string folder = ExtractFilePath(path);
   const std::string name = ExtractFileName(path);
   if (name.empty() || name.find_first_of("*?<>\"") != std::string::npos) return false;
-  RunNames& run = Names();
-  const std::lock_guard hold(run.lock);
-  if (run.runs == 0) return false;
   Stamp now;
   if (!StampOf(folder, now)) return false;
-  KnownFolder& known = run.folders[folder];
+  KnownFolders& cache = Known(*names);
+  KnownFolder& known = cache.folders[folder];
   if (!Same(known.stamp, now) || known.names.empty()) {
     known.names.clear();
     // Listed after the stamp: a change while it is read makes the next look read it again.
     if (!List(folder, known.names)) {
-      run.folders.erase(folder);
+      cache.folders.erase(folder);
       return false;
     }
     known.stamp = now;
@@ -116,12 +102,12 @@ bool ListedAbsent(const std::string& path) {
   return !known.names.contains(NtfsSortKey(name));
 }
 
-void NoteNameCreated(const std::string& folder, std::string_view name) {
-  ChangeKnownNames(folder, [name](std::set<std::u16string>& names) { names.insert(NtfsSortKey(name)); });
+void NoteNameCreated(FolderNameCache* names, const std::string& folder, std::string_view name) {
+  ChangeKnownNames(names, folder, [name](std::set<std::u16string>& known) { known.insert(NtfsSortKey(name)); });
 }
 
-void NoteNameRemoved(const std::string& folder, std::string_view name) {
-  ChangeKnownNames(folder, [name](std::set<std::u16string>& names) { names.erase(NtfsSortKey(name)); });
+void NoteNameRemoved(FolderNameCache* names, const std::string& folder, std::string_view name) {
+  ChangeKnownNames(names, folder, [name](std::set<std::u16string>& known) { known.erase(NtfsSortKey(name)); });
 }
 
 }  // namespace pellorin
