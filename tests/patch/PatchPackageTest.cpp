@@ -331,7 +331,9 @@ TEST_F(PatchPackageTest, WriterTakesAStepsDataFilePast2GiB) {
   const Bytes chunk(kChunk);
   const Bytes last{7, 8, 9};
   std::vector<PackageEntry> entries;
-  for (std::uint32_t i = 0; i < 32; ++i) entries.emplace_back("c" + std::to_string(i), chunk, 0, kChunk, 1, 1);
+  std::vector<std::string> names;  // the entries' records name them without a copy
+  for (std::uint32_t i = 0; i < 32; ++i) names.push_back("c" + std::to_string(i));
+  for (const std::string& name : names) entries.emplace_back(name, chunk, 0, kChunk, 1, 1);
   entries.emplace_back("last", last, 0, 3, 1, 1);
   WritePatchPackage(dir.path() + "/", "items.rpq", 1, 1, entries);
 
