@@ -20,6 +20,10 @@
 // A run's folder-name cache (FolderNameCache) is inside it too: the host makes it
 // (NewFolderNameCache, through platform/FolderNameCache.h's adapter), the run owns it, and only
 // the calls that are given it read or change it, so that two runs never share names.
+//
+// Outside it, Qt reaches the disk itself for the windows (app/): the folder tree's listing
+// (FolderModel), the watch on a request to come to the front (OneRunStart), the glyph check's
+// report and the screenshots.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
