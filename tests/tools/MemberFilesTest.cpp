@@ -44,10 +44,10 @@ private:
 class GivingHost : public test::HostWrapper {
 public:
   explicit GivingHost(const Giving& giving) : HostWrapper(Host::Default()), giving_(giving) {}
-  std::unique_ptr<HostFile> OpenFile(const std::string& path, std::uint32_t mode,
-                                     std::uint32_t flagsAndAttributes) override {
+  std::unique_ptr<HostFile> OpenHostFile(const std::string& hostPath, std::uint32_t mode,
+                                         std::uint32_t flagsAndAttributes) override {
     if (giving_.refused) return nullptr;
-    std::unique_ptr<HostFile> file = HostWrapper::OpenFile(path, mode, flagsAndAttributes);
+    std::unique_ptr<HostFile> file = HostWrapper::OpenHostFile(hostPath, mode, flagsAndAttributes);
     return file ? std::make_unique<GivingFile>(std::move(file), giving_) : nullptr;
   }
 

@@ -89,7 +89,7 @@ void CheckDistinctMembers(const std::vector<MemberFile>& files) {
 }
 
 std::vector<std::uint8_t> ReadMemberFile(const std::string& hostPath) {
-  const std::unique_ptr<HostFile> file = UsedHost().OpenFile(hostPath, FILE_MODE_READ_SHARED, 0);
+  const std::unique_ptr<HostFile> file = UsedHost().OpenHostFile(hostPath, FILE_MODE_READ_SHARED, 0);
   if (!file) throw Failure(hostPath, "cannot open the file");
   const std::optional<std::uint64_t> size = file->Length();
   if (!size) throw Failure(hostPath, "cannot read the file");
