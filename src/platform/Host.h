@@ -276,7 +276,7 @@ public:
   // asks, as Windows refuses it. Null on failure.
   virtual std::unique_ptr<HostFile> OpenFile(const std::string& path, std::uint32_t mode,
                                              std::uint32_t flagsAndAttributes) = 0;
-  // OpenFile of a host path taken as it is (no ToHostPath): on Linux a name that holds a ""
+  // OpenFile of a host path taken as it is (no ToHostPath): on Linux a name that holds a "\"
   // or starts with a drive letter is that very file, as the host's folder listings give it.
   virtual std::unique_ptr<HostFile> OpenHostFile(const std::string& hostPath, std::uint32_t mode,
                                                  std::uint32_t flagsAndAttributes) = 0;
