@@ -1,21 +1,46 @@
 #include "PackageWriter.h"
 
-#include <fstream>
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
 #include "PatchPackage.h"
-#include "platform/WinPath.h"
+#include "platform/Host.h"
 
 namespace pellorin {
 
 namespace {
 
-void WriteBytes(const std::string& path, std::span<const std::uint8_t> bytes, std::ios::openmode mode) {
-  std::ofstream out(ToHostPath(path), std::ios::binary | mode);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw std::runtime_error("Cannot write file \"" + path + "\"");
+// Write access; other openers may read the file meanwhile.
+constexpr std::uint32_t kWriteSharingReads = 0x21;
+
+[[noreturn]] void CannotWrite(const std::string& path) {
+  throw std::runtime_error("Cannot write file \"" + path + "\"");
+}
+
+// The file at path, empty and open for writing: cut to nothing when it is there, else made.
+std::unique_ptr<HostFile> EmptiedFile(const std::string& path) {
+  Host& host = UsedHost();
+  std::unique_ptr<HostFile> file = host.OpenFile(path, kWriteSharingReads, 0);
+  if (file && !file->Truncate(0)) CannotWrite(path);
+  if (!file) file = host.CreateNewFile(host.ToHostPath(path));
+  if (!file) CannotWrite(path);
+  return file;
+}
+
+void WriteAll(HostFile& file, std::span<const std::uint8_t> bytes, const std::string& path) {
+  while (!bytes.empty()) {
+    const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size(), UINT32_MAX));
+    const std::uint32_t written = file.Write(bytes.data(), count);
+    if (written == 0) CannotWrite(path);
+    bytes = bytes.subspan(written);
+  }
+}
+
+void CloseFile(std::unique_ptr<HostFile>& file, const std::string& path) {
+  const bool closed = file->Close();
+  file.reset();
+  if (!closed) CannotWrite(path);
 }
 
 }  // namespace
@@ -33,15 +58,26 @@ PackageEntry::PackageEntry(std::string_view name, std::span<const std::uint8_t> 
 PackageWriter::PackageWriter(std::string folder, std::uint32_t versionMajor, std::uint32_t versionMinor)
     : folder_(std::move(folder)), versionMajor_(versionMajor), versionMinor_(versionMinor) {}
 
+PackageWriter::~PackageWriter() = default;
+
+std::string PackageWriter::DataPath(std::uint32_t minor) const { return folder_ + PatchDataFileName(minor); }
+
+PackageWriter::StepFile& PackageWriter::Step(std::uint32_t minor) {
+  auto [step, fresh] = steps_.try_emplace(minor);
+  if (fresh) step->second.file = EmptiedFile(DataPath(minor));
+  return step->second;
+}
+
 void PackageWriter::Add(const PackageEntry& entry) {
   const std::uint32_t minor = entry.record.versionMinor;
-  auto [step, fresh] = stepSizes_.try_emplace(minor, 0);
-  const std::uint64_t offset = step->second;
+  const auto known = steps_.find(minor);
+  const std::uint64_t offset = known == steps_.end() ? 0 : known->second.size;
   if (offset + entry.stored.size() > UINT32_MAX) {
     throw std::runtime_error("Patch data file of step " + std::to_string(minor) + " would pass 4 GiB");
   }
-  WriteBytes(folder_ + PatchDataFileName(minor), entry.stored, fresh ? std::ios::trunc : std::ios::app);
-  step->second = offset + entry.stored.size();
+  StepFile& step = Step(minor);
+  WriteAll(*step.file, entry.stored, DataPath(minor));
+  step.size = offset + entry.stored.size();
 
   PatchEntry record = entry.record;
   record.dataOffset = static_cast<std::uint32_t>(offset);
@@ -52,12 +88,16 @@ void PackageWriter::Add(const PackageEntry& entry) {
 }
 
 void PackageWriter::Finish(std::string_view indexName) {
-  if (stepSizes_.try_emplace(versionMinor_, 0).second) {
-    WriteBytes(folder_ + PatchDataFileName(versionMinor_), {}, std::ios::trunc);
+  Step(versionMinor_);
+  for (auto& [minor, step] : steps_) {
+    if (step.file) CloseFile(step.file, DataPath(minor));
   }
   std::vector<std::uint8_t> index = EncodePatchIndexHead({versionMajor_, versionMinor_, 0, entryCount_});
   index.insert(index.end(), records_.begin(), records_.end());
-  WriteBytes(folder_ + std::string(indexName), index, std::ios::trunc);
+  const std::string indexPath = folder_ + std::string(indexName);
+  std::unique_ptr<HostFile> file = EmptiedFile(indexPath);
+  WriteAll(*file, index, indexPath);
+  CloseFile(file, indexPath);
 }
 
 void WritePatchPackage(const std::string& folder, std::string_view indexName, std::uint32_t versionMajor,

@@ -3,6 +3,7 @@
 // itself only reads them.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,28 +24,43 @@ struct PackageEntry {
   std::span<const std::uint8_t> stored;
 };
 
+class HostFile;
+
 // Streams a package into a folder (a Windows-style or host path ending in a separator that
 // exists): each Add appends the stored bytes to its step's data file at once, so that a
-// large package never has to be held in memory; Finish writes the index. Throws
-// std::runtime_error when a file cannot be written.
+// large package never has to be held in memory; Finish writes the index. A step's data file
+// is made (or emptied) at its first entry and stays open, through the host in use, until
+// Finish or the writer's end, so that entries of several steps may come in any order and a
+// file of up to 4 GiB is written at 64-bit positions. Throws std::runtime_error when a file
+// cannot be written.
 class PackageWriter {
 public:
   PackageWriter(std::string folder, std::uint32_t versionMajor, std::uint32_t versionMinor);
+  ~PackageWriter();
 
   void Add(const PackageEntry& entry);
 
   // Writes the index file under indexName. The package's own step also gets a data file
   // (empty when no entry belongs to it), because the application visits that step when no
-  // entry minor lies between the archive's minor and the package's.
+  // entry minor lies between the archive's minor and the package's. Closes every data file
+  // first; nothing may be added afterwards.
   void Finish(std::string_view indexName);
 
 private:
+  struct StepFile {
+    std::unique_ptr<HostFile> file;
+    std::uint64_t size = 0;  // bytes written so far
+  };
+  // The step's data file, made empty at the step's first call.
+  StepFile& Step(std::uint32_t minor);
+  std::string DataPath(std::uint32_t minor) const;
+
   std::string folder_;
   std::uint32_t versionMajor_;
   std::uint32_t versionMinor_;
   std::uint32_t entryCount_ = 0;
-  std::vector<std::uint8_t> records_;                 // the index's records, encoded as they were added
-  std::map<std::uint32_t, std::uint64_t> stepSizes_;  // bytes written so far per step
+  std::vector<std::uint8_t> records_;  // the index's records, encoded as they were added
+  std::map<std::uint32_t, StepFile> steps_;
 };
 
 // Writes a whole package in one call.

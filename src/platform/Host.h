@@ -20,6 +20,10 @@
 // A run's folder-name cache (FolderNameCache) is inside it too: the host makes it
 // (NewFolderNameCache, through platform/FolderNameCache.h's adapter), the run owns it, and only
 // the calls that are given it read or change it, so that two runs never share names.
+//
+// Outside it, Qt reaches the disk itself for the windows (app/): the folder tree's listing
+// (FolderModel), the watch on a request to come to the front (OneRunStart), the glyph check's
+// report and the screenshots.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -272,6 +276,10 @@ public:
   // asks, as Windows refuses it. Null on failure.
   virtual std::unique_ptr<HostFile> OpenFile(const std::string& path, std::uint32_t mode,
                                              std::uint32_t flagsAndAttributes) = 0;
+  // OpenFile of a host path taken as it is (no ToHostPath): on Linux a name that holds a "\"
+  // or starts with a drive letter is that very file, as the host's folder listings give it.
+  virtual std::unique_ptr<HostFile> OpenHostFile(const std::string& hostPath, std::uint32_t mode,
+                                                 std::uint32_t flagsAndAttributes) = 0;
 
   // Creates a new file for reading and writing; fails (null) when the path exists already.
   // The file is held locked exclusively against the other openers of OpenFile until it is
@@ -288,7 +296,7 @@ public:
   // closed; until then its name can be neither opened nor made anew.
   virtual bool RemoveFile(const std::string& hostPath) = 0;
 
-  // Why this thread's last call of OpenFile, CreateNewFile, RenameFile, RemoveFile,
+  // Why this thread's last call of OpenFile, OpenHostFile, CreateNewFile, RenameFile, RemoveFile,
   // CreateCopyTemp or PlaceCopyTemp that failed did, for the adapters whose results carry no
   // reason (support/FileAccess.h); nothing when none of them failed on this thread yet. A call
   // that succeeds leaves it as it was, so it is to be asked right after the failure.

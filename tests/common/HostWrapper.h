@@ -53,6 +53,10 @@ public:
                                      std::uint32_t flagsAndAttributes) override {
     return inner_.OpenFile(path, mode, flagsAndAttributes);
   }
+  std::unique_ptr<HostFile> OpenHostFile(const std::string& hostPath, std::uint32_t mode,
+                                         std::uint32_t flagsAndAttributes) override {
+    return inner_.OpenHostFile(hostPath, mode, flagsAndAttributes);
+  }
   std::unique_ptr<HostFile> CreateNewFile(const std::string& hostPath) override {
     return inner_.CreateNewFile(hostPath);
   }

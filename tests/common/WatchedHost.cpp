@@ -74,6 +74,11 @@ std::unique_ptr<HostFile> WatchedHost::OpenFile(const std::string& path, std::ui
   return Watched(Inner().OpenFile(path, mode, flagsAndAttributes), false, (mode & 3u) != 0);
 }
 
+std::unique_ptr<HostFile> WatchedHost::OpenHostFile(const std::string& hostPath, std::uint32_t mode,
+                                                    std::uint32_t flagsAndAttributes) {
+  return Watched(Inner().OpenHostFile(hostPath, mode, flagsAndAttributes), false, (mode & 3u) != 0);
+}
+
 std::unique_ptr<HostFile> WatchedHost::CreateNewFile(const std::string& hostPath) {
   return Watched(Inner().CreateNewFile(hostPath), true, true);
 }

@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "common/HostWrapper.h"
 #include "common/PatchIndexBytes.h"
 #include "common/TempDir.h"
 #include "patch/PackageWriter.h"
 #include "platform/FileStream.h"
+#include "platform/WinPath.h"
 
 namespace pellorin {
 namespace {
@@ -223,6 +227,125 @@ TEST_F(PatchPackageTest, WriterLaysOutEachStepsDataBackToBackAndGivesThePackageS
   const auto stored = data.Read(third);
   ASSERT_TRUE(stored);
   EXPECT_EQ(Bytes(stored->Bytes().begin(), stored->Bytes().end()), c);
+}
+
+// A package written over a larger one leaves the files as a package written afresh has them.
+TEST_F(PatchPackageTest, WriterReplacesAPackageThatIsThereWhole) {
+  const Bytes long1(300, 0xAA), long8(200, 0xBB), a{1, 2};
+  test::MakeDirs(dir / "kit");
+  test::MakeDirs(dir / "fresh");
+  WritePatchPackage(
+      dir / "kit/", "items.rpq", 1, 8,
+      std::vector<PackageEntry>{{"a-longer-name.dat", long1, 0, 300, 1, 1}, {"b.dat", long8, 0, 200, 1, 8}});
+  const std::vector<PackageEntry> smaller{{"a.dat", a, 0, 2, 1, 1}};
+  WritePatchPackage(dir / "kit/", "items.rpq", 1, 8, smaller);
+  WritePatchPackage(dir / "fresh/", "items.rpq", 1, 8, smaller);
+
+  for (const std::string name : {"00000001.pb", "00000008.pb", "items.rpq"}) {
+    EXPECT_EQ(test::ReadFile(dir / ("kit/" + name)), test::ReadFile(dir / ("fresh/" + name))) << name;
+  }
+  EXPECT_EQ(test::ReadFile(dir / "kit/00000001.pb"), a);
+}
+
+TEST_F(PatchPackageTest, WriterNamesTheFileItCannotWrite) {
+  const Bytes a{1};
+  test::MakeDirs(dir / "taken/items.rpq");  // a folder where the index goes
+  const struct {
+    std::string folder;
+    std::string named;
+  } cases[] = {
+      {dir / "missing/", dir / "missing/00000003.pb"},
+      {dir / "taken/", dir / "taken/items.rpq"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    try {
+      WritePatchPackage(c.folder, "items.rpq", 1, 3, std::vector<PackageEntry>{{"a.dat", a, 0, 1, 1, 3}});
+      ADD_FAILURE() << "no throw";
+    } catch (const std::runtime_error& error) {
+      EXPECT_EQ(std::string(error.what()), "Cannot write file \"" + c.named + "\"");
+    }
+  }
+}
+
+// Every file of a package is written through the host in use, a data file opened once for all
+// of its step's entries, whichever order the steps' entries come in.
+TEST_F(PatchPackageTest, WriterOpensEachFileOnceThroughTheHostInUse) {
+  struct CountingHost : test::HostWrapper {
+    using HostWrapper::HostWrapper;
+    std::unique_ptr<HostFile> OpenFile(const std::string& path, std::uint32_t mode,
+                                       std::uint32_t flagsAndAttributes) override {
+      return Count(path, HostWrapper::OpenFile(path, mode, flagsAndAttributes));
+    }
+    std::unique_ptr<HostFile> CreateNewFile(const std::string& hostPath) override {
+      return Count(hostPath, HostWrapper::CreateNewFile(hostPath));
+    }
+    std::unique_ptr<HostFile> Count(const std::string& path, std::unique_ptr<HostFile> file) {
+      if (file) ++opens[ExtractFileName(path)];
+      return file;
+    }
+    std::map<std::string, int> opens;
+  } host(Host::Default());
+  const HostInUse inUse(host);
+
+  const Bytes a{1, 2, 3}, b{4, 5}, c{6};
+  const std::vector<PackageEntry> entries{
+      {"a.dat", a, 0, 3, 1, 3}, {"b.dat", b, 0, 2, 1, 5}, {"c.dat", c, 0, 1, 1, 3}, {"d.dat", a, 0, 3, 1, 3}};
+  const std::string folder = dir.path() + "/";
+  for (int run = 0; run < 2; ++run) {  // made, then emptied and written again
+    host.opens.clear();
+    WritePatchPackage(folder, "items.rpq", 1, 8, entries);
+    EXPECT_EQ(host.opens,
+              (std::map<std::string, int>{{"00000003.pb", 1}, {"00000005.pb", 1}, {"00000008.pb", 1}, {"items.rpq", 1}}));
+    EXPECT_EQ(test::ReadFile(dir / "00000003.pb"), (Bytes{1, 2, 3, 6, 1, 2, 3}));
+  }
+}
+
+// A step's data file may pass 2 GiB (up to 4 GiB): the entry past 2 GiB is where the index
+// says. The host in use leaves each large write a hole, so that the disk takes none of it.
+TEST_F(PatchPackageTest, WriterTakesAStepsDataFilePast2GiB) {
+  constexpr std::uint32_t kChunk = 64u << 20;
+  struct HoleFile : test::FileWrapper {
+    using FileWrapper::FileWrapper;
+    std::uint32_t Write(const void* source, std::uint32_t count) override {
+      if (count < kChunk) return FileWrapper::Write(source, count);
+      const std::optional<std::uint64_t> at = Position();
+      return at && MoveTo(*at + count) ? count : 0;
+    }
+  };
+  struct HoleHost : test::HostWrapper {
+    using HostWrapper::HostWrapper;
+    std::unique_ptr<HostFile> OpenFile(const std::string& path, std::uint32_t mode,
+                                       std::uint32_t flagsAndAttributes) override {
+      return Holes(HostWrapper::OpenFile(path, mode, flagsAndAttributes));
+    }
+    std::unique_ptr<HostFile> CreateNewFile(const std::string& hostPath) override {
+      return Holes(HostWrapper::CreateNewFile(hostPath));
+    }
+    static std::unique_ptr<HostFile> Holes(std::unique_ptr<HostFile> file) {
+      return file ? std::make_unique<HoleFile>(std::move(file)) : nullptr;
+    }
+  } host(Host::Default());
+  const HostInUse inUse(host);
+
+  const Bytes chunk(kChunk);
+  const Bytes last{7, 8, 9};
+  std::vector<PackageEntry> entries;
+  std::vector<std::string> names;  // the entries' records name them without a copy
+  for (std::uint32_t i = 0; i < 32; ++i) names.push_back("c" + std::to_string(i));
+  for (const std::string& name : names) entries.emplace_back(name, chunk, 0, kChunk, 1, 1);
+  entries.emplace_back("last", last, 0, 3, 1, 1);
+  WritePatchPackage(dir.path() + "/", "items.rpq", 1, 1, entries);
+
+  const auto index = PatchIndex::Load(dir / "items.rpq");
+  ASSERT_TRUE(index);
+  const PatchEntry& entry = index->Entries().back();
+  EXPECT_EQ(entry.dataOffset, 0x80000000u);
+  PatchData data(dir / "00000001.pb");
+  EXPECT_EQ(data.Size(), 0x80000003u);
+  const auto stored = data.Read(entry);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(Bytes(stored->Bytes().begin(), stored->Bytes().end()), last);
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +12,7 @@
 #include "MemberPath.h"
 #include "archive/RPQFormat.h"
 #include "platform/AsciiCase.h"
+#include "platform/Host.h"
 #include "platform/PathLook.h"
 #include "support/FileAccess.h"
 
@@ -88,15 +89,18 @@ void CheckDistinctMembers(const std::vector<MemberFile>& files) {
 }
 
 std::vector<std::uint8_t> ReadMemberFile(const std::string& hostPath) {
-  std::ifstream in(hostPath, std::ios::binary | std::ios::ate);
-  if (!in) throw Failure(hostPath, "cannot open the file");
-  const std::streamoff size = in.tellg();
-  if (size < 0) throw Failure(hostPath, "cannot read the file");
-  if (static_cast<std::uint64_t>(size) > kMaxFilePosition) throw Failure(hostPath, "too large for an archive (2 GiB)");
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  in.seekg(0);
-  in.read(reinterpret_cast<char*>(bytes.data()), size);
-  if (!in) throw Failure(hostPath, "cannot read the file");
+  const std::unique_ptr<HostFile> file = UsedHost().OpenHostFile(hostPath, FILE_MODE_READ_SHARED, 0);
+  if (!file) throw Failure(hostPath, "cannot open the file");
+  const std::optional<std::uint64_t> size = file->Length();
+  if (!size) throw Failure(hostPath, "cannot read the file");
+  if (*size > kMaxFilePosition) throw Failure(hostPath, "too large for an archive (2 GiB)");
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(*size));
+  for (std::size_t done = 0; done < bytes.size();) {
+    const std::uint32_t read = file->Read(bytes.data() + done, static_cast<std::uint32_t>(bytes.size() - done));
+    // A file cut short while it is read ends before its length.
+    if (read == 0) throw Failure(hostPath, "cannot read the file");
+    done += read;
+  }
   return bytes;
 }
 

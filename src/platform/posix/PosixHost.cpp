@@ -69,13 +69,17 @@ Host& Host::Default() {
 
 std::unique_ptr<HostFile> PosixHost::OpenFile(const std::string& path, std::uint32_t mode,
                                               std::uint32_t flagsAndAttributes) {
+  return OpenHostFile(ToHostPath(path), mode, flagsAndAttributes);
+}
+
+std::unique_ptr<HostFile> PosixHost::OpenHostFile(const std::string& hostPath, std::uint32_t mode,
+                                                  std::uint32_t flagsAndAttributes) {
   int flags = 0;
   std::optional<ShareLock> lock = ShareLockForMode(mode);
   if (!AccessFlags(mode, flags) || !lock) return NoteFailure(PosixFailure("open", EINVAL));
   if (flagsAndAttributes & kWriteThrough) flags |= O_DSYNC;
 
-  std::string host = ToHostPath(path);
-  UniqueFd fd(::open(host.c_str(), flags | O_CLOEXEC));
+  UniqueFd fd(::open(hostPath.c_str(), flags | O_CLOEXEC));
   if (!fd.Valid()) return NoteFailure(PosixFailure("open", errno));
 
   struct stat st {};
@@ -83,11 +87,11 @@ std::unique_ptr<HostFile> PosixHost::OpenFile(const std::string& path, std::uint
   if (!S_ISREG(st.st_mode)) return NoteFailure(PosixFailure("open", S_ISDIR(st.st_mode) ? EISDIR : EINVAL));
   // A read-only file is not opened for writing, as on Windows: also when running as root,
   // whom the permission bits would not stop.
-  if ((mode & 3u) != 0 && (HostAttributes(host, ExtractFileName(host), st) & faReadOnly) != 0)
+  if ((mode & 3u) != 0 && (HostAttributes(hostPath, ExtractFileName(hostPath), st) & faReadOnly) != 0)
     return NoteFailure({"open", EACCES, std::string(kReadOnlyReason)});
   // Another opener holds it in a way that refuses this one, as a sharing violation would.
   if (!TakeShareLock(fd.Get(), *lock)) return NoteFailure(PosixFailure("open", EBUSY));
-  return std::make_unique<PosixFile>(std::move(fd), std::move(host), (flags & O_DSYNC) != 0);
+  return std::make_unique<PosixFile>(std::move(fd), hostPath, (flags & O_DSYNC) != 0);
 }
 
 std::unique_ptr<HostFile> PosixHost::CreateNewFile(const std::string& hostPath) {

@@ -72,6 +72,11 @@ std::unique_ptr<HostFile> WinHost::OpenFile(const std::string& path, std::uint32
                                    (flagsAndAttributes & win32::kWriteThroughFlag) != 0);
 }
 
+std::unique_ptr<HostFile> WinHost::OpenHostFile(const std::string& hostPath, std::uint32_t mode,
+                                                std::uint32_t flagsAndAttributes) {
+  return OpenFile(hostPath, mode, flagsAndAttributes);
+}
+
 std::unique_ptr<HostFile> WinHost::CreateNewFile(const std::string& hostPath) {
   // Every opener that would write, or that would not let this handle write, is refused, as
   // every opener of the layer is on Linux; a reader that lets others write may look, as any

@@ -17,6 +17,8 @@ class WinHost final : public Host {
 public:
   std::unique_ptr<HostFile> OpenFile(const std::string& path, std::uint32_t mode,
                                      std::uint32_t flagsAndAttributes) override;
+  std::unique_ptr<HostFile> OpenHostFile(const std::string& hostPath, std::uint32_t mode,
+                                         std::uint32_t flagsAndAttributes) override;
   std::unique_ptr<HostFile> CreateNewFile(const std::string& hostPath) override;
   bool RenameFile(const std::string& from, const std::string& to) override;
   bool RemoveFile(const std::string& hostPath) override;

@@ -1,5 +1,6 @@
 // rpq create over what is already there: an old archive survives a full disk whole, and
-// anything that is not a regular file is refused instead of written into.
+// anything that is not a regular file is refused instead of written into; and of a file whose
+// name only Linux allows.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -66,6 +67,18 @@ TEST(RpqCreate, AnythingButAFileOrANewNameIsRefused) {
     EXPECT_EQ(std::filesystem::symlink_status(target).type(), type);
   }
   EXPECT_EQ(ReadText(dir / "src/a.txt"), "a");
+}
+
+// "a\\b.txt" is one file on Linux, read as it is named, and the member "a\\b.txt".
+TEST(RpqCreate, AFileWhoseNameHoldsABackslashIsReadAsItIsNamed) {
+  TempDir dir;
+  WriteFile(dir / "src/a\\b.txt", std::string("as named"));
+  const std::string archive = dir / "out.rpq";
+  const RpqResult created = RunRpq({"create", archive, "-C", dir / "src", "."});
+  ASSERT_EQ(created.exitCode, 0) << created.err;
+  const RpqResult extracted = RunRpq({"extract", archive, "-C", dir / "out"});
+  ASSERT_EQ(extracted.exitCode, 0) << extracted.err;
+  EXPECT_EQ(ReadText(dir / "out/a/b.txt"), "as named");
 }
 
 }  // namespace
