@@ -28,6 +28,13 @@ std::unique_ptr<HostFile> EmptiedFile(const std::string& path) {
   return file;
 }
 
+// The step's data file opened again to go on writing after its first size bytes.
+std::unique_ptr<HostFile> ReopenedAtEnd(const std::string& path, std::uint64_t size) {
+  std::unique_ptr<HostFile> file = UsedHost().OpenFile(path, kWriteSharingReads, 0);
+  if (!file || !file->MoveTo(size)) CannotWrite(path);
+  return file;
+}
+
 void WriteAll(HostFile& file, std::span<const std::uint8_t> bytes, const std::string& path) {
   while (!bytes.empty()) {
     const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size(), UINT32_MAX));
@@ -64,8 +71,22 @@ std::string PackageWriter::DataPath(std::uint32_t minor) const { return folder_ 
 
 PackageWriter::StepFile& PackageWriter::Step(std::uint32_t minor) {
   auto [step, fresh] = steps_.try_emplace(minor);
-  if (fresh) step->second.file = EmptiedFile(DataPath(minor));
-  return step->second;
+  StepFile& file = step->second;
+  file.lastUse = ++uses_;
+  if (file.file) return file;
+  if (openFiles_ == kMaxOpenSteps) CloseLeastRecentStep();
+  file.file = fresh ? EmptiedFile(DataPath(minor)) : ReopenedAtEnd(DataPath(minor), file.size);
+  ++openFiles_;
+  return file;
+}
+
+void PackageWriter::CloseLeastRecentStep() {
+  auto oldest = steps_.end();
+  for (auto at = steps_.begin(); at != steps_.end(); ++at) {
+    if (at->second.file && (oldest == steps_.end() || at->second.lastUse < oldest->second.lastUse)) oldest = at;
+  }
+  CloseFile(oldest->second.file, DataPath(oldest->first));
+  --openFiles_;
 }
 
 void PackageWriter::Add(const PackageEntry& entry) {
@@ -92,6 +113,7 @@ void PackageWriter::Finish(std::string_view indexName) {
   for (auto& [minor, step] : steps_) {
     if (step.file) CloseFile(step.file, DataPath(minor));
   }
+  openFiles_ = 0;
   std::vector<std::uint8_t> index = EncodePatchIndexHead({versionMajor_, versionMinor_, 0, entryCount_});
   index.insert(index.end(), records_.begin(), records_.end());
   const std::string indexPath = folder_ + std::string(indexName);

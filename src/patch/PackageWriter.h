@@ -31,10 +31,14 @@ class HostFile;
 // large package never has to be held in memory; Finish writes the index. A step's data file
 // is made (or emptied) at its first entry and stays open, through the host in use, until
 // Finish or the writer's end, so that entries of several steps may come in any order and a
-// file of up to 4 GiB is written at 64-bit positions. Throws std::runtime_error when a file
+// file of up to 4 GiB is written at 64-bit positions; past kMaxOpenSteps steps, the one written
+// longest ago is closed and opened again at its next entry. Throws std::runtime_error when a file
 // cannot be written.
 class PackageWriter {
 public:
+  // Data files held open at once: a package may have more steps than a process may open files.
+  static constexpr std::size_t kMaxOpenSteps = 32;
+
   PackageWriter(std::string folder, std::uint32_t versionMajor, std::uint32_t versionMinor);
   ~PackageWriter();
 
@@ -49,10 +53,12 @@ public:
 private:
   struct StepFile {
     std::unique_ptr<HostFile> file;
-    std::uint64_t size = 0;  // bytes written so far
+    std::uint64_t size = 0;     // bytes written so far
+    std::uint64_t lastUse = 0;  // the writer's count of Step calls at this step's latest
   };
-  // The step's data file, made empty at the step's first call.
+  // The step's data file, open: made empty at the step's first call.
   StepFile& Step(std::uint32_t minor);
+  void CloseLeastRecentStep();
   std::string DataPath(std::uint32_t minor) const;
 
   std::string folder_;
@@ -61,6 +67,8 @@ private:
   std::uint32_t entryCount_ = 0;
   std::vector<std::uint8_t> records_;  // the index's records, encoded as they were added
   std::map<std::uint32_t, StepFile> steps_;
+  std::size_t openFiles_ = 0;
+  std::uint64_t uses_ = 0;
 };
 
 // Writes a whole package in one call.

@@ -301,6 +301,25 @@ TEST_F(PatchPackageTest, WriterOpensEachFileOnceThroughTheHostInUse) {
   }
 }
 
+// A package of more steps than the writer holds open: a step closed for another is opened
+// again where its bytes end, with nothing lost or cut.
+TEST_F(PatchPackageTest, WriterTakesMoreStepsThanItHoldsOpenInAnyOrder) {
+  constexpr std::uint32_t kSteps = PackageWriter::kMaxOpenSteps + 8;
+  std::vector<Bytes> stored;
+  for (std::uint32_t i = 0; i < 2 * kSteps; ++i) stored.push_back(Bytes(1 + i % 5, static_cast<std::uint8_t>(i)));
+  std::vector<PackageEntry> entries;
+  for (std::uint32_t i = 0; i < 2 * kSteps; ++i) {  // every step once, then every step again
+    entries.emplace_back("m" + std::to_string(i) + ".dat", stored[i], 0, 1, 1, 1 + i % kSteps);
+  }
+  WritePatchPackage(dir.path() + "/", "items.rpq", 1, kSteps, entries);
+
+  for (std::uint32_t step = 1; step <= kSteps; ++step) {
+    Bytes expected = stored[step - 1];
+    expected.insert(expected.end(), stored[step - 1 + kSteps].begin(), stored[step - 1 + kSteps].end());
+    EXPECT_EQ(test::ReadFile(dir / PatchDataFileName(step)), expected) << step;
+  }
+}
+
 // A step's data file may pass 2 GiB (up to 4 GiB): the entry past 2 GiB is where the index
 // says. The host in use leaves each large write a hole, so that the disk takes none of it.
 TEST_F(PatchPackageTest, WriterTakesAStepsDataFilePast2GiB) {
