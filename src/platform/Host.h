@@ -272,7 +272,7 @@ public:
   virtual bool RemoveFile(const std::string& hostPath) = 0;
 
   // Why this thread's last call of OpenFile, CreateNewFile, RenameFile, RemoveFile,
-  // CreateCopyTemp or PlaceCopyTemp that failed did, for the adapters whose results carry no
+  // CreateCopyTemp, PlaceCopyTemp, CreateUnnamedCopyTemp or LinkCopyTemp that failed did, for the adapters whose results carry no
   // reason (support/FileAccess.h); nothing when none of them failed on this thread yet. A call
   // that succeeds leaves it as it was, so it is to be asked right after the failure.
   virtual std::optional<HostFailure> LastFailure() = 0;
@@ -305,7 +305,9 @@ public:
 
   // The first steps of CopyFileA(source, destination, failIfExists), with its refusals: the
   // staged copy, or why it failed. The temporary file is made by steps.CreateCopyTemp, written and closed
-  // through that file, and renamed or removed by steps.PlaceCopyTemp or steps.RemoveFile.
+  // through that file, and renamed or removed by steps.PlaceCopyTemp or steps.RemoveFile; for a
+  // destination not there, where the host can, it is made by steps.CreateUnnamedCopyTemp instead
+  // and named by steps.LinkCopyTemp (unplaced, it goes when it is closed).
   virtual CopyStaging StageCopy(const std::string& source, const std::string& destination, bool failIfExists,
                                 Host& steps) = 0;
 
@@ -324,6 +326,20 @@ public:
   // Renames a copy's temporary file, still open, over destination (in its folder): replacing
   // a file there when replace is true, else failing when one is there.
   virtual bool PlaceCopyTemp(HostFile& temp, const std::string& destination, bool replace) = 0;
+
+  // Makes the temporary file of a copy into folder (which ends in a separator) without a name,
+  // for writing, with the permission bits permissions (less the umask): a power cut before it
+  // is named leaves nothing behind, and naming it is one change of the folder where a rename
+  // of a named one is two. Its Path() is what the host reaches it by while it is open (on
+  // Linux /proc/self/fd/N). Null where the host or the folder's file system makes no such
+  // file (Windows; on Linux one without O_TMPFILE, or no /proc): the copy then makes a named
+  // one.
+  virtual std::unique_ptr<HostFile> CreateUnnamedCopyTemp(const std::string& folder, std::uint32_t permissions) = 0;
+
+  // Gives an unnamed temporary file, still open, the name destination (in its folder), failing
+  // when one is there as PlaceCopyTemp without replacing does; the folder still has to be
+  // synced for the name to survive a power cut.
+  virtual bool LinkCopyTemp(HostFile& temp, const std::string& destination) = 0;
 
   // Removes the temporary files of copies and new archives that were cut short (a power cut, a
   // killed run) from the folder: files named as platform/CopyTempName.h says that no run under

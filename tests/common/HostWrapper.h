@@ -80,6 +80,12 @@ public:
   bool PlaceCopyTemp(HostFile& temp, const std::string& destination, bool replace) override {
     return inner_.PlaceCopyTemp(FileWrapper::InnerOf(temp), destination, replace);
   }
+  std::unique_ptr<HostFile> CreateUnnamedCopyTemp(const std::string& folder, std::uint32_t permissions) override {
+    return inner_.CreateUnnamedCopyTemp(folder, permissions);
+  }
+  bool LinkCopyTemp(HostFile& temp, const std::string& destination) override {
+    return inner_.LinkCopyTemp(FileWrapper::InnerOf(temp), destination);
+  }
   void RemoveStaleCopyTemps(const std::string& folder, Host& steps) override {
     inner_.RemoveStaleCopyTemps(folder, steps);
   }

@@ -30,10 +30,11 @@ struct Outcomes {
   }
 };
 
-std::size_t TempFilesIn(const std::string& folder) {
-  std::size_t count = 0;
-  for (const std::string& name : FolderNames(folder)) count += IsCopyTempName(name) ? 1 : 0;
-  return count;
+// The names of the folder but those of copies' temporary files (a host may make them unnamed).
+std::vector<std::string> PlacedNamesIn(const std::string& folder) {
+  std::vector<std::string> names = FolderNames(folder);
+  std::erase_if(names, [](const std::string& name) { return IsCopyTempName(name); });
+  return names;
 }
 
 using CopyBatchTest = CopyFileTest;
@@ -49,7 +50,7 @@ TEST_F(CopyBatchTest, CopiesWaitForTheCommitWhichReportsAllInOrder) {
   EXPECT_EQ(batch.Pending(), 4u);
   EXPECT_TRUE(outcomes.seen.empty());
   EXPECT_EQ(ReadText(game + "b.txt"), "old");
-  EXPECT_EQ(TempFilesIn(game), 3u);
+  EXPECT_EQ(PlacedNamesIn(game), std::vector<std::string>{"b.txt"});
 
   batch.Commit();
   EXPECT_EQ(outcomes.seen, (std::vector<std::string>{"a copied", "b replaced", "c failed", "d copied"}));
@@ -66,21 +67,27 @@ TEST_F(CopyBatchTest, PlacesFirstForAnotherFolderATwinNameOrAFullBatch) {
     const char* what;
     std::string second;
     std::optional<std::string> secondSource;
+    std::vector<std::string> subBeforeCommit;  // the first is placed, the second not yet
     std::vector<std::string> seen;
   };
   const Case cases[] = {
-      {"another folder", game + "sub/a.txt", std::nullopt, {"first copied", "second copied"}},
+      {"another folder", game + "sub/a.txt", std::nullopt, {}, {"first copied", "second copied"}},
       // The first replaces what the case before made; the twin replaces the first's file.
-      {"the same name in another letter case", game + "A.TXT", kit + "other.txt", {"first replaced", "second replaced"}},
+      {"the same name in another letter case",
+       game + "A.TXT",
+       kit + "other.txt",
+       {"a.txt"},
+       {"first replaced", "second replaced"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    WriteFile(kit + "first.txt", kCopiedText + c.what);
     Outcomes outcomes;
     CopyBatch batch;
-    batch.Copy(kit + "items.txt", game + "a.txt", false, outcomes.For("first"));
+    batch.Copy(kit + "first.txt", game + "a.txt", false, outcomes.For("first"));
     batch.Copy(c.secondSource.value_or(kit + "items.txt"), c.second, false, outcomes.For("second"));
-    EXPECT_EQ(ReadText(game + "a.txt"), kCopiedText);
-    EXPECT_EQ(TempFilesIn(game) + TempFilesIn(game + "sub"), 1u);
+    EXPECT_EQ(ReadText(game + "a.txt"), kCopiedText + c.what);
+    EXPECT_EQ(PlacedNamesIn(game + "sub"), c.subBeforeCommit);
     EXPECT_TRUE(outcomes.seen.empty());
     batch.Commit();
     EXPECT_EQ(outcomes.seen, c.seen);
@@ -93,8 +100,7 @@ TEST_F(CopyBatchTest, PlacesFirstForAnotherFolderATwinNameOrAFullBatch) {
   CopyBatch batch;
   for (std::size_t i = 0; i <= CopyBatch::kMaxPending; ++i)
     batch.Copy(kit + "items.txt", game + "sub/" + std::to_string(i), false, outcomes.For(std::to_string(i)));
-  EXPECT_EQ(TempFilesIn(game + "sub"), 1u);
-  EXPECT_EQ(FolderNames(game + "sub").size(), CopyBatch::kMaxPending + 2);  // a.txt too
+  EXPECT_EQ(PlacedNamesIn(game + "sub").size(), CopyBatch::kMaxPending + 1);  // a.txt too, not the last
   EXPECT_EQ(batch.Pending(), CopyBatch::kMaxPending + 1);
 }
 

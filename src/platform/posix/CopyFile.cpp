@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <variant>
@@ -48,20 +49,25 @@ std::uint64_t NextTempSuffix() {
   return random();
 }
 
-// A copy's temporary file beside the destination, removed unless it was renamed into place.
-// Each step on it is asked of the host it was made by (steps), so that a host wrapping this
-// one sees them.
+// A copy's temporary file beside the destination, removed unless it was renamed into place;
+// for a new destination an unnamed one where the folder's file system makes it, which goes by
+// itself unless it was linked into place. Each step on it is asked of the host it was made by
+// (steps), so that a host wrapping this one sees them.
 class TempFile {
 public:
-  TempFile(Host& steps, const std::string& folder, const std::string& name, mode_t mode)
-      : steps_(steps), folder_(folder), file_(steps.CreateCopyTemp(folder, name, mode)) {
+  TempFile(Host& steps, const std::string& folder, const std::string& name, mode_t mode, bool unnamed)
+      : steps_(steps), folder_(folder) {
+    if (unnamed) file_ = steps.CreateUnnamedCopyTemp(folder, mode);
+    unnamed_ = file_ != nullptr;
+    if (unnamed_) return;
+    file_ = steps.CreateCopyTemp(folder, name, mode);
     if (file_) NoteNameCreated(folder_, ExtractFileName(file_->Path()));
   }
   ~TempFile() {
     if (!file_) return;
     const std::string path = file_->Path();
     Close();
-    if (!placed_ && steps_.RemoveFile(path)) NoteNameRemoved(folder_, ExtractFileName(path));
+    if (!placed_ && !unnamed_ && steps_.RemoveFile(path)) NoteNameRemoved(folder_, ExtractFileName(path));
   }
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
@@ -74,18 +80,26 @@ public:
     closed_ = true;
     return file_->Close();
   }
-  // Renames it over destination, in its folder, which was there unless replacing is false.
+  // Renames it over destination, in its folder, which was there unless replacing is false; an
+  // unnamed one is linked there, which no file there may be in the way of.
   bool RenameTo(const std::string& destination, bool noReplace, bool replacing) {
-    if (!steps_.PlaceCopyTemp(*file_, destination, !noReplace)) return false;
-    NoteNameRenamed(folder_, ExtractFileName(file_->Path()), ExtractFileName(destination), replacing);
+    if (unnamed_) {
+      if (!steps_.LinkCopyTemp(*file_, destination)) return false;
+      NoteNameCreated(folder_, ExtractFileName(destination));
+    } else {
+      if (!steps_.PlaceCopyTemp(*file_, destination, !noReplace)) return false;
+      NoteNameRenamed(folder_, ExtractFileName(file_->Path()), ExtractFileName(destination), replacing);
+    }
     placed_ = true;
     return true;
   }
+  bool Unnamed() const { return unnamed_; }
 
 private:
   Host& steps_;
   std::string folder_;
   std::unique_ptr<HostFile> file_;
+  bool unnamed_ = false;
   bool closed_ = false;
   bool placed_ = false;
 };
@@ -225,7 +239,7 @@ std::optional<CopyRefused> ReplaceRefusal(const Target& target, const struct sta
 class HostStagedCopy final : public StagedCopy {
 public:
   HostStagedCopy(Host& steps, const std::string& target, mode_t createMode, bool failIfExists, bool replacing)
-      : temp_(steps, ExtractFilePath(target), ExtractFileName(target), createMode),
+      : temp_(steps, ExtractFilePath(target), ExtractFileName(target), createMode, !replacing),
         target_(target),
         failIfExists_(failIfExists),
         replacing_(replacing) {}
@@ -238,7 +252,7 @@ public:
     if (replacing_) replaced_ = UniqueFd(open(target_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     // Renamed while still held, so that no other run's sweep takes it for a stale one.
     if (temp_.RenameTo(target_, failIfExists_, replacing_) && temp_.Close()) return true;
-    refusal_ = SystemRefused("rename", errno).kind;
+    refusal_ = SystemRefused(temp_.Unnamed() ? "link" : "rename", errno).kind;
     return false;
   }
   CopyRefusal PlaceRefusal() const override { return refusal_; }
@@ -276,6 +290,33 @@ bool PosixHost::PlaceCopyTemp(HostFile& temp, const std::string& destination, bo
   return (replace ? rename(path.c_str(), destination.c_str())
                   : renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE)) == 0 ||
          NoteFailed("rename");
+}
+
+namespace {
+
+// An unnamed file is linked through its name under /proc, which needs no privilege (naming the
+// descriptor itself, AT_EMPTY_PATH, needs CAP_DAC_READ_SEARCH).
+const char kOwnFds[] = "/proc/self/fd/";
+
+bool OwnFdsNamed() {
+  static const bool named = access(kOwnFds, X_OK) == 0;
+  return named;
+}
+
+}  // namespace
+
+std::unique_ptr<HostFile> PosixHost::CreateUnnamedCopyTemp(const std::string& folder, std::uint32_t permissions) {
+  if (!OwnFdsNamed()) return NoteFailure(PosixFailure("create", EOPNOTSUPP));
+  UniqueFd fd(
+      open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, static_cast<mode_t>(permissions)));
+  if (!fd.Valid()) return NoteFailure(PosixFailure("create", errno));
+  std::string path = kOwnFds + std::to_string(fd.Get());
+  return std::make_unique<PosixFile>(std::move(fd), std::move(path), false);
+}
+
+bool PosixHost::LinkCopyTemp(HostFile& temp, const std::string& destination) {
+  const std::string path = kOwnFds + std::to_string(PosixFile::FdOf(temp));
+  return linkat(AT_FDCWD, path.c_str(), AT_FDCWD, destination.c_str(), AT_SYMLINK_FOLLOW) == 0 || NoteFailed("link");
 }
 
 CopyStaging PosixHost::StageCopy(const std::string& source, const std::string& destination, bool failIfExists,

@@ -46,11 +46,11 @@ TEST(FolderNameRun, NamesStayTrueAcrossTheRunsCopiesAndOtherChanges) {
   EXPECT_EQ(ReadText(dir / "game/new.dat"), "second");
   EXPECT_FALSE(std::filesystem::exists(dir / "game/New.Dat"));
 
-  // A copy's temporary file is known while it lives and forgotten when it goes, although
-  // neither changes the time that the run stamped.
+  // A copy's temporary file (a named one, as a copy over a file makes) is known while it lives
+  // and forgotten when it goes, although neither changes the time that the run stamped.
   std::string temp;
   {
-    const CopyStaging staged = StageCopy(dir / "kit/one.dat", dir / "game/staged.dat", false);
+    const CopyStaging staged = StageCopy(dir / "kit/one.dat", dir / "game/Old.txt", false);
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<StagedCopy>>(staged));
     for (const auto& entry : std::filesystem::directory_iterator(dir / "game"))
       if (IsCopyTempName(entry.path().filename().string())) temp = entry.path().filename().string();
@@ -58,7 +58,7 @@ TEST(FolderNameRun, NamesStayTrueAcrossTheRunsCopiesAndOtherChanges) {
     EXPECT_EQ(ToHostPath(dir.path() + "/game/" + AsciiUpperCase(temp)), dir / ("game/" + temp));
     EXPECT_EQ(ToHostPath(dir.path() + "/game/OLD.TXT"), dir / "game/Old.txt");
   }
-  EXPECT_FALSE(std::filesystem::exists(dir / "game/staged.dat"));
+  EXPECT_EQ(ReadText(dir / "game/Old.txt"), "x");
   EXPECT_EQ(ToHostPath(dir.path() + "/game/" + AsciiUpperCase(temp)), dir / ("game/" + AsciiUpperCase(temp)));
 
   // Files that another program makes are seen once the folder's time moves on.
