@@ -133,7 +133,8 @@ class StagedCopy {
 public:
   virtual ~StagedCopy() = default;
   // Renames the temporary file over the destination (once SyncStaged has taken it to the disk)
-  // and reports whether it did.
+  // and reports whether it did. On Linux a destination that was not there when the copy was
+  // staged takes no file that another program put there since: the copy then fails.
   virtual bool Place() = 0;
   // Why Place failed, after it did: a destination another program holds open (on Windows),
   // or the system's failure of the rename by its kind.

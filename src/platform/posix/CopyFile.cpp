@@ -80,14 +80,15 @@ public:
     closed_ = true;
     return file_->Close();
   }
-  // Renames it over destination, in its folder, which was there unless replacing is false; an
-  // unnamed one is linked there, which no file there may be in the way of.
-  bool RenameTo(const std::string& destination, bool noReplace, bool replacing) {
+  // Renames it over the file at destination, in its folder, when replacing; else (an unnamed
+  // one linked) to a name that must still be missing: a file that another program put there
+  // since the copy looked is not replaced, whichever kind of temporary file the copy has.
+  bool RenameTo(const std::string& destination, bool replacing) {
     if (unnamed_) {
       if (!steps_.LinkCopyTemp(*file_, destination)) return false;
       NoteNameCreated(folder_, ExtractFileName(destination));
     } else {
-      if (!steps_.PlaceCopyTemp(*file_, destination, !noReplace)) return false;
+      if (!steps_.PlaceCopyTemp(*file_, destination, replacing)) return false;
       NoteNameRenamed(folder_, ExtractFileName(file_->Path()), ExtractFileName(destination), replacing);
     }
     placed_ = true;
@@ -238,10 +239,9 @@ std::optional<CopyRefused> ReplaceRefusal(const Target& target, const struct sta
 // A copy whose bytes are in its temporary file, still held, waiting for its sync and rename.
 class HostStagedCopy final : public StagedCopy {
 public:
-  HostStagedCopy(Host& steps, const std::string& target, mode_t createMode, bool failIfExists, bool replacing)
+  HostStagedCopy(Host& steps, const std::string& target, mode_t createMode, bool replacing)
       : temp_(steps, ExtractFilePath(target), ExtractFileName(target), createMode, !replacing),
         target_(target),
-        failIfExists_(failIfExists),
         replacing_(replacing) {}
 
   TempFile& Temp() { return temp_; }
@@ -251,7 +251,7 @@ public:
     // pages, about what making the copy cost) falls to whoever destroys this copy.
     if (replacing_) replaced_ = UniqueFd(open(target_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     // Renamed while still held, so that no other run's sweep takes it for a stale one.
-    if (temp_.RenameTo(target_, failIfExists_, replacing_) && temp_.Close()) return true;
+    if (temp_.RenameTo(target_, replacing_) && temp_.Close()) return true;
     refusal_ = SystemRefused(temp_.Unnamed() ? "link" : "rename", errno).kind;
     return false;
   }
@@ -263,7 +263,6 @@ public:
 private:
   TempFile temp_;
   std::string target_;
-  bool failIfExists_;
   bool replacing_;
   UniqueFd replaced_;
   CopyRefusal refusal_ = CopyRefusal::Other;
@@ -346,7 +345,7 @@ CopyStaging PosixHost::StageCopy(const std::string& source, const std::string& d
     return CopyRefused{CopyRefusal::Other, PosixFailure("read attributes", errno)};
   }
 
-  auto staged = std::make_unique<HostStagedCopy>(steps, target->path, createMode, failIfExists, replacing);
+  auto staged = std::make_unique<HostStagedCopy>(steps, target->path, createMode, replacing);
   TempFile& temp = staged->Temp();
   if (!temp.Valid()) return SystemRefused("create", errno);
   errno = 0;  // a write that a wrapping host refuses leaves it
