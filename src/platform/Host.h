@@ -315,6 +315,8 @@ public:
   // Takes the bytes of staged copies whose destinations share one folder to the disk, in
   // fewer round trips than one each where the host can (several syncs under way at once), each
   // through its temporary file's Sync. False when that failed: then none of them may be placed.
+  // A batch of copies (platform/CopyBatch.h) calls it on a thread of its own while the thread
+  // that staged them stages others.
   virtual bool SyncStaged(std::span<StagedCopy* const> copies) = 0;
 
   // Makes the temporary file of a copy into folder (which ends in a separator), named as

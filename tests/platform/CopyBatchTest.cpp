@@ -96,12 +96,26 @@ TEST_F(CopyBatchTest, PlacesFirstForAnotherFolderATwinNameOrAFullBatch) {
   EXPECT_EQ(FolderNames(game), (std::vector<std::string>{"a.txt", "sub"}));
   EXPECT_EQ(ReadText(game + "a.txt"), "other");
 
+  // A full batch syncs beside the next one and is placed before that one goes to the disk; a
+  // twin of a name syncing places everything first.
   Outcomes outcomes;
   CopyBatch batch;
-  for (std::size_t i = 0; i <= CopyBatch::kMaxPending; ++i)
-    batch.Copy(kit + "items.txt", game + "sub/" + std::to_string(i), false, outcomes.For(std::to_string(i)));
-  EXPECT_EQ(PlacedNamesIn(game + "sub").size(), CopyBatch::kMaxPending + 1);  // a.txt too, not the last
-  EXPECT_EQ(batch.Pending(), CopyBatch::kMaxPending + 1);
+  auto copyNext = [&](const std::string& name) {
+    batch.Copy(kit + "items.txt", game + "sub/" + name, false, outcomes.For(name));
+  };
+  const std::size_t full = CopyBatch::kMaxPending;
+  for (std::size_t i = 0; i <= full; ++i) copyNext("f" + std::to_string(i));
+  EXPECT_EQ(PlacedNamesIn(game + "sub"), std::vector<std::string>{"a.txt"});
+  for (std::size_t i = full + 1; i <= 2 * full; ++i) copyNext("f" + std::to_string(i));
+  EXPECT_EQ(PlacedNamesIn(game + "sub").size(), 1 + full);
+  copyNext("F" + std::to_string(full));  // a twin of the first syncing now
+  EXPECT_EQ(PlacedNamesIn(game + "sub").size(), 2 + 2 * full);
+  EXPECT_EQ(batch.Pending(), 2 + 2 * full);
+  batch.Commit();
+  ASSERT_EQ(outcomes.seen.size(), 2 + 2 * full);
+  EXPECT_EQ(outcomes.seen.front(), "f0 copied");
+  EXPECT_EQ(outcomes.seen[2 * full], "f" + std::to_string(2 * full) + " copied");
+  EXPECT_EQ(outcomes.seen.back(), "F" + std::to_string(full) + " replaced");
 }
 
 TEST_F(CopyBatchTest, ABatchGivenUpLeavesItsDestinationsAsTheyWereAndNoTemporaryFile) {
@@ -109,6 +123,9 @@ TEST_F(CopyBatchTest, ABatchGivenUpLeavesItsDestinationsAsTheyWereAndNoTemporary
   Outcomes outcomes;
   {
     CopyBatch batch;
+    // A full batch first, still syncing beside the rest when the batch is given up.
+    for (std::size_t i = 0; i < CopyBatch::kMaxPending; ++i)
+      batch.Copy(kit + "items.txt", game + "n" + std::to_string(i), false, outcomes.For("n"));
     batch.Copy(kit + "items.txt", game + "a.txt", false, outcomes.For("a"));
     batch.Copy(kit + "items.txt", game + "b.txt", false, outcomes.For("b"));
   }

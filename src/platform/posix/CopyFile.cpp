@@ -42,6 +42,15 @@ constexpr std::size_t kChunk = 256 * 1024;
 // about 1,070, 32 about 450), which is what a real disk pays for; a thread costs far less.
 constexpr std::size_t kSyncThreads = 32;
 
+// An unnamed file is linked through its name under /proc, which needs no privilege (naming the
+// descriptor itself, AT_EMPTY_PATH, needs CAP_DAC_READ_SEARCH).
+const char kOwnFds[] = "/proc/self/fd/";
+
+bool OwnFdsNamed() {
+  static const bool named = access(kOwnFds, X_OK) == 0;
+  return named;
+}
+
 // The suffixes of temporary names: seeded once in each thread, not for each name, as a seed
 // from the system costs more than the rest of the name; a clash is retried with the next.
 std::uint64_t NextTempSuffix() {
@@ -80,9 +89,9 @@ public:
     closed_ = true;
     return file_->Close();
   }
-  // Renames it over the file at destination, in its folder, when replacing; else (an unnamed
-  // one linked) to a name that must still be missing: a file that another program put there
-  // since the copy looked is not replaced, whichever kind of temporary file the copy has.
+  // Renames it over the file at destination, in its folder, when replacing; else renames or
+  // links it (an unnamed one) to a name that must still be missing: a file that another
+  // program put there since the copy looked is not replaced, whichever kind the copy made.
   bool RenameTo(const std::string& destination, bool replacing) {
     if (unnamed_) {
       if (!steps_.LinkCopyTemp(*file_, destination)) return false;
@@ -250,7 +259,7 @@ public:
     // The file replaced is held across the rename, so that freeing it (its blocks and cached
     // pages, about what making the copy cost) falls to whoever destroys this copy.
     if (replacing_) replaced_ = UniqueFd(open(target_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    // Renamed while still held, so that no other run's sweep takes it for a stale one.
+    // Placed while still held, so that no other run's sweep takes a named one for a stale one.
     if (temp_.RenameTo(target_, replacing_) && temp_.Close()) return true;
     refusal_ = SystemRefused(temp_.Unnamed() ? "link" : "rename", errno).kind;
     return false;
@@ -290,19 +299,6 @@ bool PosixHost::PlaceCopyTemp(HostFile& temp, const std::string& destination, bo
                   : renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE)) == 0 ||
          NoteFailed("rename");
 }
-
-namespace {
-
-// An unnamed file is linked through its name under /proc, which needs no privilege (naming the
-// descriptor itself, AT_EMPTY_PATH, needs CAP_DAC_READ_SEARCH).
-const char kOwnFds[] = "/proc/self/fd/";
-
-bool OwnFdsNamed() {
-  static const bool named = access(kOwnFds, X_OK) == 0;
-  return named;
-}
-
-}  // namespace
 
 std::unique_ptr<HostFile> PosixHost::CreateUnnamedCopyTemp(const std::string& folder, std::uint32_t permissions) {
   if (!OwnFdsNamed()) return NoteFailure(PosixFailure("create", EOPNOTSUPP));
