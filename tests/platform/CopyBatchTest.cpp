@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "CopyFileFixture.h"
+#include "common/FileEvents.h"
+#include "common/StallingEvents.h"
 #include "common/TempDir.h"
 #include "platform/CopyTempName.h"
 
@@ -116,6 +121,64 @@ TEST_F(CopyBatchTest, PlacesFirstForAnotherFolderATwinNameOrAFullBatch) {
   EXPECT_EQ(outcomes.seen.front(), "f0 copied");
   EXPECT_EQ(outcomes.seen[2 * full], "f" + std::to_string(2 * full) + " copied");
   EXPECT_EQ(outcomes.seen.back(), "F" + std::to_string(full) + " replaced");
+}
+
+// The destinations whose copies took their name before their temporary file was synced, from
+// whichever thread the steps come.
+class NamedBeforeSynced final : public test::FileEvents {
+public:
+  std::vector<std::string> early;
+  std::size_t named = 0;
+
+  void Opened(HostFile* file, const std::string& path, bool) override {
+    const std::lock_guard<std::mutex> one(lock_);
+    paths_[file] = path;
+  }
+  // A closed unnamed file's path may name the next one.
+  void Closed(HostFile* file) override {
+    const std::lock_guard<std::mutex> one(lock_);
+    synced_.erase(paths_[file]);
+    paths_.erase(file);
+  }
+  std::uint32_t BeforeWrite(HostFile*, std::uint64_t, std::uint32_t count) override { return count; }
+  void AfterWrite(HostFile*, std::uint64_t, std::span<const std::uint8_t>) override {}
+  void BeforeTruncate(HostFile*) override {}
+  void Synced(HostFile* file) override {
+    const std::lock_guard<std::mutex> one(lock_);
+    synced_.insert(paths_[file]);
+  }
+  void Created(const std::string&) override {}
+  void BeforeRemove(const std::string&) override {}
+  void BeforeRename(const std::string& from, const std::string& to) override { Named(from, to); }
+  void FolderSynced(const std::string&) override {}
+  void CreatedUnnamed(const std::string&) override {}
+  void BeforeLink(const std::string& from, const std::string& to) override { Named(from, to); }
+
+private:
+  void Named(const std::string& from, const std::string& to) {
+    const std::lock_guard<std::mutex> one(lock_);
+    ++named;
+    if (!synced_.contains(from)) early.push_back(to);
+  }
+  std::mutex lock_;
+  std::map<HostFile*, std::string> paths_;
+  std::set<std::string> synced_;
+};
+
+// Also a batch synced beside the next one: each copy waits for its own sync.
+TEST_F(CopyBatchTest, EveryCopyTakesItsNameOnlyOnceSynced) {
+  WriteFile(game + "old.txt", "old");
+  NamedBeforeSynced events;
+  {
+    const test::InstalledEvents watched(events);
+    CopyBatch batch;
+    batch.Copy(kit + "items.txt", game + "old.txt", false, [](bool, bool, CopyRefusal) {});
+    for (std::size_t i = 0; i < 2 * CopyBatch::kMaxPending; ++i)
+      batch.Copy(kit + "items.txt", game + std::to_string(i), false, [](bool, bool, CopyRefusal) {});
+    batch.Commit();
+  }
+  EXPECT_EQ(events.named, 2 * CopyBatch::kMaxPending + 1);
+  EXPECT_EQ(events.early, std::vector<std::string>{});
 }
 
 TEST_F(CopyBatchTest, ABatchGivenUpLeavesItsDestinationsAsTheyWereAndNoTemporaryFile) {
