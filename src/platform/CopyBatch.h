@@ -2,10 +2,10 @@
 // File copies committed in batches: each copy is made as platform/CopyFile.h says, but the
 // syncs of several copies into one folder are taken together before their renames, so that
 // a thousand small files do not cost a thousand disk round trips, and each folder is synced
-// once after its last rename, before any copy into it is reported. A batch's syncs go on
-// beside the making of the next batch, so that the disk's round trips and the copying overlap. Each destination is still,
-// at every moment and across a power cut, either its old file whole or its new one whole;
-// and once reported copied, it is the new one for good.
+// once after its last rename, before any copy into it is reported. A full batch's syncs go
+// on beside the making of the next batch, so that the disk's round trips and the copying
+// overlap. Each destination is still, at every moment and across a power cut, either its old
+// file whole or its new one whole; and once reported copied, it is the new one for good.
 #include <cstddef>
 #include <functional>
 #include <memory>

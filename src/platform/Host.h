@@ -273,9 +273,10 @@ public:
   virtual bool RemoveFile(const std::string& hostPath) = 0;
 
   // Why this thread's last call of OpenFile, CreateNewFile, RenameFile, RemoveFile,
-  // CreateCopyTemp, PlaceCopyTemp, CreateUnnamedCopyTemp or LinkCopyTemp that failed did, for the adapters whose results carry no
-  // reason (support/FileAccess.h); nothing when none of them failed on this thread yet. A call
-  // that succeeds leaves it as it was, so it is to be asked right after the failure.
+  // CreateCopyTemp, PlaceCopyTemp, CreateUnnamedCopyTemp or LinkCopyTemp that failed did, for
+  // the adapters whose results carry no reason (support/FileAccess.h); nothing when none of
+  // them failed on this thread yet. A call that succeeds leaves it as it was, so it is to be
+  // asked right after the failure.
   virtual std::optional<HostFailure> LastFailure() = 0;
 
   // --- Folders -------------------------------------------------------------------------------
