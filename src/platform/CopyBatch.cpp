@@ -11,15 +11,15 @@
 
 namespace pellorin {
 
-CopyBatch::~CopyBatch() { WaitReleased(); }
-
-bool CopyBatch::MustPlaceBefore(const std::string& upperName) const {
-  return !staged_.empty() && (staged_.size() >= kMaxPending || upperNames_.contains(upperName));
+CopyBatch::~CopyBatch() {
+  WaitSynced();
+  WaitReleased();
 }
 
 void CopyBatch::Copy(const std::string& source, const std::string& destination, bool failIfExists, Done done) {
   std::string upperName = AsciiUpperCase(ExtractFileName(destination));
-  if (MustPlaceBefore(upperName)) PlaceStaged();
+  if (upperNames_.contains(upperName) || syncingNames_.contains(upperName)) PlaceAll();
+  else if (staged_.size() >= kMaxPending) SyncStagedBeside();
   outcomes_.push_back({std::string(), std::move(done), false, false, CopyRefusal::Other});
   CopyStaging staging = StageCopy(source, destination, failIfExists, names_);
   if (const CopyRefused* refused = std::get_if<CopyRefused>(&staging)) {
@@ -30,7 +30,7 @@ void CopyBatch::Copy(const std::string& source, const std::string& destination, 
   // One batch is the copies renamed in one folder (a link's target's, where the destination is
   // a link), so that one sync of its file system and one of the folder cover them all.
   const std::string folder = ExtractFilePath(staged->PlacedPath());
-  if (!staged_.empty() && folder != folder_) PlaceStaged();
+  if (!staged_.empty() && folder != folder_) PlaceAll();
   folder_ = folder;
   outcomes_.back().placedPath = staged->PlacedPath();
   outcomes_.back().replacing = staged->Replacing();
@@ -38,16 +38,21 @@ void CopyBatch::Copy(const std::string& source, const std::string& destination, 
   staged_.push_back({std::move(staged), outcomes_.size() - 1});
 }
 
-void CopyBatch::PlaceStaged() {
-  if (staged_.empty()) return;
-  std::vector<StagedOne> placing = std::exchange(staged_, {});
-  upperNames_.clear();
+namespace {
+
+template <typename Batch>
+std::vector<StagedCopy*> CopiesOf(const Batch& batch) {
   std::vector<StagedCopy*> copies;
-  copies.reserve(placing.size());
-  for (const StagedOne& one : placing) copies.push_back(one.staged.get());
-  const bool synced = SyncStaged(copies);
+  copies.reserve(batch.size());
+  for (const auto& one : batch) copies.push_back(one.staged.get());
+  return copies;
+}
+
+}  // namespace
+
+void CopyBatch::Place(std::vector<StagedOne> batch, bool synced) {
   std::vector<std::unique_ptr<StagedCopy>> placed;
-  for (StagedOne& one : placing) {
+  for (StagedOne& one : batch) {
     Outcome& outcome = outcomes_[one.outcome];
     outcome.placed = synced && one.staged->Place();
     if (synced && !outcome.placed) outcome.refusal = one.staged->PlaceRefusal();
@@ -55,6 +60,37 @@ void CopyBatch::PlaceStaged() {
     else one.staged.reset();  // a copy not placed takes its temporary file with it
   }
   Release(std::move(placed));
+}
+
+void CopyBatch::WaitSynced() {
+  if (syncer_.joinable()) syncer_.join();
+}
+
+void CopyBatch::PlaceSynced() {
+  WaitSynced();
+  syncingNames_.clear();
+  if (!syncing_.empty()) Place(std::exchange(syncing_, {}), syncingSynced_);
+}
+
+void CopyBatch::PlaceAll() {
+  PlaceSynced();
+  if (staged_.empty()) return;
+  std::vector<StagedOne> batch = std::exchange(staged_, {});
+  upperNames_.clear();
+  const bool synced = SyncStaged(CopiesOf(batch));
+  Place(std::move(batch), synced);
+}
+
+// Until it is joined, the syncer alone touches the batch syncing.
+void CopyBatch::SyncStagedBeside() {
+  PlaceSynced();
+  syncing_ = std::exchange(staged_, {});
+  syncingNames_ = std::exchange(upperNames_, {});
+  try {
+    syncer_ = std::thread([this] { syncingSynced_ = SyncStaged(CopiesOf(syncing_)); });
+  } catch (const std::system_error&) {
+    syncingSynced_ = SyncStaged(CopiesOf(syncing_));  // no thread to be had: synced here
+  }
 }
 
 void CopyBatch::Release(std::vector<std::unique_ptr<StagedCopy>> placed) {
@@ -72,7 +108,7 @@ void CopyBatch::WaitReleased() {
 }
 
 void CopyBatch::Commit() {
-  PlaceStaged();
+  PlaceAll();
   WaitReleased();  // what the copies replaced is given back before they are told
   std::vector<Outcome> told = std::exchange(outcomes_, {});
   // A rename is on the disk only once its folder is: one sync per folder, after its last.

@@ -33,7 +33,9 @@ namespace pellorin {
 // attributes (user.DOSATTRIB). On Windows the rename also fails while another program holds
 // the destination open. The temporary file is named as platform/CopyTempName.h says and is
 // held (no sharing) until it is renamed, so that it can be told from one left behind by a
-// power cut.
+// power cut. On Linux a new file's temporary file has no name at all where the file system
+// allows it (O_TMPFILE): flushed, it is linked under the destination's name, which then must
+// still be missing, and a power cut before leaves nothing behind.
 bool CopyFileA(const std::string& source, const std::string& destination, bool failIfExists);
 
 // The steps of CopyFileA, for copies made in batches (StagedCopy and the contracts: see

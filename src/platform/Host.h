@@ -137,7 +137,8 @@ class StagedCopy {
 public:
   virtual ~StagedCopy() = default;
   // Renames the temporary file over the destination (once SyncStaged has taken it to the disk)
-  // and reports whether it did.
+  // and reports whether it did. On Linux a destination that was not there when the copy was
+  // staged takes no file that another program put there since: the copy then fails.
   virtual bool Place() = 0;
   // Why Place failed, after it did: a destination another program holds open (on Windows),
   // or the system's failure of the rename by its kind.
@@ -297,9 +298,10 @@ public:
   virtual bool RemoveFile(const std::string& hostPath) = 0;
 
   // Why this thread's last call of OpenFile, OpenHostFile, CreateNewFile, RenameFile, RemoveFile,
-  // CreateCopyTemp or PlaceCopyTemp that failed did, for the adapters whose results carry no
-  // reason (support/FileAccess.h); nothing when none of them failed on this thread yet. A call
-  // that succeeds leaves it as it was, so it is to be asked right after the failure.
+  // CreateCopyTemp, PlaceCopyTemp, CreateUnnamedCopyTemp or LinkCopyTemp that failed did, for
+  // the adapters whose results carry no reason (support/FileAccess.h); nothing when none of
+  // them failed on this thread yet. A call that succeeds leaves it as it was, so it is to be
+  // asked right after the failure.
   virtual std::optional<HostFailure> LastFailure() = 0;
 
   // --- Folders -------------------------------------------------------------------------------
@@ -350,15 +352,19 @@ public:
 
   // The first steps of CopyFileA(source, destination, failIfExists), with its refusals: the
   // staged copy, or why it failed. The temporary file is made by steps.CreateCopyTemp, written and closed
-  // through that file, and renamed or removed by steps.PlaceCopyTemp or steps.RemoveFile. With
-  // names, a run's cache that outlives the staged copy, the destination's folder is looked up
-  // through it, and the names that the copy makes and removes there join it and leave it.
+  // through that file, and renamed or removed by steps.PlaceCopyTemp or steps.RemoveFile; for a
+  // destination not there, where the host can, it is made by steps.CreateUnnamedCopyTemp instead
+  // and named by steps.LinkCopyTemp (unplaced, it goes when it is closed). With names, a run's
+  // cache that outlives the staged copy, the destination's folder is looked up through it, and
+  // the names that the copy makes and removes there join it and leave it.
   virtual CopyStaging StageCopy(const std::string& source, const std::string& destination, bool failIfExists,
                                 Host& steps, FolderNameCache* names) = 0;
 
   // Takes the bytes of staged copies whose destinations share one folder to the disk, in
   // fewer round trips than one each where the host can (several syncs under way at once), each
   // through its temporary file's Sync. False when that failed: then none of them may be placed.
+  // A batch of copies (platform/CopyBatch.h) calls it on a thread of its own while the thread
+  // that staged them stages others.
   virtual bool SyncStaged(std::span<StagedCopy* const> copies) = 0;
 
   // Makes the temporary file of a copy into folder (which ends in a separator), named as
@@ -373,6 +379,20 @@ public:
   // the copy was staged with, or null; on Windows a new name that it shows missing in every
   // letter case is renamed to by the folder's exact-case path (platform/win32/ExactCaseFolder.h).
   virtual bool PlaceCopyTemp(HostFile& temp, const std::string& destination, bool replace, FolderNameCache* names) = 0;
+
+  // Makes the temporary file of a copy into folder (which ends in a separator) without a name,
+  // for writing, with the permission bits permissions (less the umask): a power cut before it
+  // is named leaves nothing behind, and naming it is one change of the folder where a rename
+  // of a named one is two. Its Path() is what the host reaches it by while it is open (on
+  // Linux /proc/self/fd/N). Null where the host or the folder's file system makes no such
+  // file (Windows; on Linux one without O_TMPFILE, or no /proc): the copy then makes a named
+  // one.
+  virtual std::unique_ptr<HostFile> CreateUnnamedCopyTemp(const std::string& folder, std::uint32_t permissions) = 0;
+
+  // Gives an unnamed temporary file, still open, the name destination (in its folder), failing
+  // when one is there as PlaceCopyTemp without replacing does; the folder still has to be
+  // synced for the name to survive a power cut.
+  virtual bool LinkCopyTemp(HostFile& temp, const std::string& destination) = 0;
 
   // Removes the temporary files of copies and new archives that were cut short (a power cut, a
   // killed run) from the folder: files named as platform/CopyTempName.h says that no run under

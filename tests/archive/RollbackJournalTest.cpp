@@ -171,6 +171,8 @@ TEST(RollbackJournal, TheJournalsRemovalIsSyncedInItsFolderBeforeTheStampReturns
     void BeforeRemove(const std::string& path) override { seen.push_back("remove " + path); }
     void BeforeRename(const std::string&, const std::string&) override {}
     void FolderSynced(const std::string& folder) override { seen.push_back("sync " + folder); }
+    void CreatedUnnamed(const std::string&) override {}
+    void BeforeLink(const std::string&, const std::string&) override {}
   };
   TempDir dir;
   const std::string path = BuildFile(dir, Plan());

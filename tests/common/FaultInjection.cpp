@@ -65,6 +65,7 @@ public:
     firstWrites_.clear();
     names_.clear();
     made_.clear();
+    unnamed_.clear();
   }
   std::uint64_t Writes() const { return writes_; }
   std::uint64_t Steps() const { return steps_; }
@@ -75,7 +76,14 @@ public:
   }
   void Closed(HostFile* file) override {
     const Lock one(lock_);
-    open_.erase(file);
+    const auto it = open_.find(file);
+    if (it == open_.end()) return;
+    // An unnamed file closed goes, and its path may name another file from now on.
+    if (unnamed_.erase(it->second.path) != 0) {
+      synced_.erase(it->second.path);
+      made_.erase(it->second.path);
+    }
+    open_.erase(it);
   }
 
   std::uint32_t BeforeWrite(HostFile* file, std::uint64_t position, std::uint32_t count) override {
@@ -145,6 +153,32 @@ public:
     Step();
   }
 
+  // Nothing on the disk names it: struck before its link, it is gone with the process.
+  void CreatedUnnamed(const std::string& path) override {
+    const Lock one(lock_);
+    made_.insert(path);
+    unnamed_.insert(path);
+    if (Cutting()) synced_[path] = Bytes();
+    Step();
+  }
+
+  // A new name for the file, with what of it reached the disk: a name made, as a creation is.
+  void BeforeLink(const std::string& from, const std::string& to) override {
+    const Lock one(lock_);
+    Step();
+    unnamed_.erase(from);
+    if (made_.erase(from) != 0) made_.insert(to);
+    for (auto& [key, file] : open_)
+      if (file.path == from) file.path = to;
+    if (!Cutting()) return;
+    names_.push_back({NameChange::Kind::Created, to, {}, std::nullopt});
+    synced_.erase(to);
+    if (const auto it = synced_.find(from); it != synced_.end()) {
+      synced_[to] = std::move(it->second);
+      synced_.erase(from);
+    }
+  }
+
   void BeforeRemove(const std::string& hostPath) override {
     const Lock one(lock_);
     Step();
@@ -195,7 +229,7 @@ public:
     for (const auto& [key, file] : open_) key->Own().Close();
     std::error_code error;
     for (const auto& [path, bytes] : synced_) {
-      if (!fs::exists(path, error)) continue;
+      if (unnamed_.contains(path) || !fs::exists(path, error)) continue;
       const auto first = firstWrites_.find(path);
       WriteWhole(path, first == firstWrites_.end() ? bytes : WithoutWrite(ReadWhole(path), bytes, first->second));
     }
@@ -274,6 +308,7 @@ private:
   std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> firstWrites_;  // by path: [begin, end)
   std::vector<NameChange> names_;                                               // in the order they were made
   std::set<std::string> made_;                                                  // paths of the files made since arming
+  std::set<std::string> unnamed_;  // paths of the unnamed files still open and not linked
 };
 
 Injector injector;

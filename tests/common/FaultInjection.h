@@ -9,8 +9,10 @@
 //    before the first write or truncation since then that is not write-through, and where
 //    that first write went; Synced forgets both; a write-through write goes into it;
 //  - per folder: the creations, removals (with the removed file's synced content) and
-//    renames (with the content of the file replaced) made since the folder's last sync;
-//    FolderSynced forgets those of that folder;
+//    renames (with the content of the file replaced) made since the folder's last sync, an
+//    unnamed file's link counting as a creation; FolderSynced forgets those of that folder;
+//  - the unnamed files still open, which nothing on the disk names: their books go with them
+//    when they are closed, and a strike leaves them gone;
 //  - the files made since arming (Created, followed across renames), for a cut that writes
 //    back the others' data.
 // At the strike every file still open is closed (as the host has it), every file
@@ -58,8 +60,8 @@ void ArmWriteFault(const WriteFault& fault);
 void DisarmWriteFault();
 // The writes asked for since the fault was armed (struck ones included).
 std::uint64_t WritesSinceArmed();
-// The steps since the fault was armed: writes, truncations, file syncs, creations, removals,
-// renames and folder syncs.
+// The steps since the fault was armed: writes, truncations, file syncs, creations (named or
+// not), removals, renames, links and folder syncs.
 std::uint64_t StepsSinceArmed();
 // With a PowerCut armed: the power goes now, between two steps. Does not return.
 [[noreturn]] void PowerCutNow();

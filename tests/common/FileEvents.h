@@ -8,8 +8,8 @@
 // A file is named by its HostFile from Opened to Closed; paths are in the host's one spelling
 // (HostFile::Path; on Windows full paths).
 //  - Opened after a file is opened with write access, made new, or made as a copy's temporary
-//    file (writeThrough: every write of it is on the disk when it returns); Closed just before
-//    a watched file is closed.
+//    file, named or not (writeThrough: every write of it is on the disk when it returns); Closed
+//    just before a watched file is closed.
 //  - BeforeWrite before count bytes are written at position: write at most the count it
 //    returns (0: write nothing and fail the write); then AfterWrite with the bytes written
 //    (also when none were). Either may end the process.
@@ -21,6 +21,9 @@
 //    is removed; BeforeRename before from is renamed to to (replacing what to names);
 //    FolderSynced after a folder's entries reached the disk (folder is the folder's path);
 //    FolderMade after a folder was made, or found there, with the folders on its way.
+//  - CreatedUnnamed after a file without a name was made (a copy's temporary file; path is its
+//    Path(), which names it only while it is open): it goes when it is closed, unless
+//    BeforeLink, before it is given the name to, which is a new name in to's folder.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -44,6 +47,8 @@ public:
   virtual void BeforeRename(const std::string& from, const std::string& to) = 0;
   virtual void FolderSynced(const std::string& folder) = 0;
   virtual void FolderMade(const std::string& /*folder*/) {}
+  virtual void CreatedUnnamed(const std::string& path) = 0;
+  virtual void BeforeLink(const std::string& from, const std::string& to) = 0;
 };
 
 }  // namespace pellorin::test

@@ -93,6 +93,12 @@ public:
   bool PlaceCopyTemp(HostFile& temp, const std::string& destination, bool replace, FolderNameCache* names) override {
     return inner_.PlaceCopyTemp(FileWrapper::InnerOf(temp), destination, replace, names);
   }
+  std::unique_ptr<HostFile> CreateUnnamedCopyTemp(const std::string& folder, std::uint32_t permissions) override {
+    return inner_.CreateUnnamedCopyTemp(folder, permissions);
+  }
+  bool LinkCopyTemp(HostFile& temp, const std::string& destination) override {
+    return inner_.LinkCopyTemp(FileWrapper::InnerOf(temp), destination);
+  }
   void RemoveStaleCopyTemps(const std::string& folder, Host& steps) override {
     inner_.RemoveStaleCopyTemps(folder, steps);
   }

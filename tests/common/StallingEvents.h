@@ -1,7 +1,7 @@
 #pragma once
 // File events that stall a run at one point, so that another run can go from start to end
 // there (in a child, common/ChildRun.h), seen through a watched host (common/WatchedHost.h): the Nth step that changes a file (a write, a
-// truncation, a sync, a file made, removed or renamed, a folder synced), or the Nth read. At
+// truncation, a sync, a file made (named or not), removed, renamed or linked, a folder synced), or the Nth read. At
 // 0 it never stalls and only counts.
 #include <cstdint>
 #include <functional>
@@ -38,6 +38,8 @@ public:
   void BeforeRemove(const std::string&) override { Step(StallOn::Change); }
   void BeforeRename(const std::string&, const std::string&) override { Step(StallOn::Change); }
   void FolderSynced(const std::string&) override { Step(StallOn::Change); }
+  void CreatedUnnamed(const std::string&) override { Step(StallOn::Change); }
+  void BeforeLink(const std::string&, const std::string&) override { Step(StallOn::Change); }
 
 private:
   // Counted one at a time, also from several threads; the stall itself holds no lock, as

@@ -59,11 +59,12 @@ private:
 
 void WatchFileEvents(FileEvents* events) { ProgramHost().Watch(events); }
 
-std::unique_ptr<HostFile> WatchedHost::Watched(std::unique_ptr<HostFile> file, bool created, bool opened) {
+std::unique_ptr<HostFile> WatchedHost::Watched(std::unique_ptr<HostFile> file, Made made, bool opened) {
   if (!file) return nullptr;
   auto watched = std::make_unique<WatchedFile>(std::move(file), *this);
   Report([&](FileEvents& events) {
-    if (created) events.Created(watched->Path());
+    if (made == Made::Named) events.Created(watched->Path());
+    if (made == Made::Unnamed) events.CreatedUnnamed(watched->Path());
     if (opened) events.Opened(watched.get(), watched->Path(), watched->WriteThrough());
   });
   return watched;
@@ -71,21 +72,25 @@ std::unique_ptr<HostFile> WatchedHost::Watched(std::unique_ptr<HostFile> file, b
 
 std::unique_ptr<HostFile> WatchedHost::OpenFile(const std::string& path, std::uint32_t mode,
                                                 std::uint32_t flagsAndAttributes) {
-  return Watched(Inner().OpenFile(path, mode, flagsAndAttributes), false, (mode & 3u) != 0);
+  return Watched(Inner().OpenFile(path, mode, flagsAndAttributes), Made::Opened, (mode & 3u) != 0);
 }
 
 std::unique_ptr<HostFile> WatchedHost::OpenHostFile(const std::string& hostPath, std::uint32_t mode,
                                                     std::uint32_t flagsAndAttributes) {
-  return Watched(Inner().OpenHostFile(hostPath, mode, flagsAndAttributes), false, (mode & 3u) != 0);
+  return Watched(Inner().OpenHostFile(hostPath, mode, flagsAndAttributes), Made::Opened, (mode & 3u) != 0);
 }
 
 std::unique_ptr<HostFile> WatchedHost::CreateNewFile(const std::string& hostPath) {
-  return Watched(Inner().CreateNewFile(hostPath), true, true);
+  return Watched(Inner().CreateNewFile(hostPath), Made::Named, true);
 }
 
 std::unique_ptr<HostFile> WatchedHost::CreateCopyTemp(const std::string& folder, const std::string& name,
                                                       std::uint32_t permissions) {
-  return Watched(Inner().CreateCopyTemp(folder, name, permissions), true, true);
+  return Watched(Inner().CreateCopyTemp(folder, name, permissions), Made::Named, true);
+}
+
+std::unique_ptr<HostFile> WatchedHost::CreateUnnamedCopyTemp(const std::string& folder, std::uint32_t permissions) {
+  return Watched(Inner().CreateUnnamedCopyTemp(folder, permissions), Made::Unnamed, true);
 }
 
 bool WatchedHost::RenameFile(const std::string& from, const std::string& to) {
@@ -114,6 +119,11 @@ bool WatchedHost::MakeFolders(const std::string& hostPath, std::string& reason) 
 bool WatchedHost::PlaceCopyTemp(HostFile& temp, const std::string& destination, bool replace, FolderNameCache* names) {
   Report([&](FileEvents& events) { events.BeforeRename(temp.Path(), OneSpelling(destination)); });
   return HostWrapper::PlaceCopyTemp(temp, destination, replace, names);
+}
+
+bool WatchedHost::LinkCopyTemp(HostFile& temp, const std::string& destination) {
+  Report([&](FileEvents& events) { events.BeforeLink(temp.Path(), OneSpelling(destination)); });
+  return HostWrapper::LinkCopyTemp(temp, destination);
 }
 
 bool WatchedHost::RemoveHeldFile(HostFile& file) {

@@ -35,6 +35,8 @@ public:
   std::unique_ptr<HostFile> CreateCopyTemp(const std::string& folder, const std::string& name,
                                            std::uint32_t permissions) override;
   bool PlaceCopyTemp(HostFile& temp, const std::string& destination, bool replace, FolderNameCache* names) override;
+  std::unique_ptr<HostFile> CreateUnnamedCopyTemp(const std::string& folder, std::uint32_t permissions) override;
+  bool LinkCopyTemp(HostFile& temp, const std::string& destination) override;
   bool RemoveHeldFile(HostFile& file) override;
 
   // Calls the events watching, if any.
@@ -44,7 +46,8 @@ public:
   }
 
 private:
-  std::unique_ptr<HostFile> Watched(std::unique_ptr<HostFile> file, bool created, bool opened);
+  enum class Made { Opened, Named, Unnamed };
+  std::unique_ptr<HostFile> Watched(std::unique_ptr<HostFile> file, Made made, bool opened);
 
   std::atomic<FileEvents*> events_ = nullptr;
 };

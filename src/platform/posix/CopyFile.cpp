@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <variant>
@@ -41,6 +42,15 @@ constexpr std::size_t kChunk = 256 * 1024;
 // about 1,070, 32 about 450), which is what a real disk pays for; a thread costs far less.
 constexpr std::size_t kSyncThreads = 32;
 
+// An unnamed file is linked through its name under /proc, which needs no privilege (naming the
+// descriptor itself, AT_EMPTY_PATH, needs CAP_DAC_READ_SEARCH).
+const char kOwnFds[] = "/proc/self/fd/";
+
+bool OwnFdsNamed() {
+  static const bool named = access(kOwnFds, X_OK) == 0;
+  return named;
+}
+
 // The suffixes of temporary names: seeded once in each thread, not for each name, as a seed
 // from the system costs more than the rest of the name; a clash is retried with the next.
 std::uint64_t NextTempSuffix() {
@@ -48,20 +58,27 @@ std::uint64_t NextTempSuffix() {
   return random();
 }
 
-// A copy's temporary file beside the destination, removed unless it was renamed into place.
-// Each step on it is asked of the host it was made by (steps), so that a host wrapping this
-// one sees them; the names it makes and removes are told to the run's cache (names), if any.
+// A copy's temporary file beside the destination, removed unless it was renamed into place;
+// for a new destination an unnamed one where the folder's file system makes it, which goes by
+// itself unless it was linked into place. Each step on it is asked of the host it was made by
+// (steps), so that a host wrapping this one sees them; the names it makes and removes are told
+// to the run's cache (names), if any.
 class TempFile {
 public:
-  TempFile(Host& steps, FolderNameCache* names, const std::string& folder, const std::string& name, mode_t mode)
-      : steps_(steps), names_(names), folder_(folder), file_(steps.CreateCopyTemp(folder, name, mode)) {
+  TempFile(Host& steps, FolderNameCache* names, const std::string& folder, const std::string& name, mode_t mode,
+           bool unnamed)
+      : steps_(steps), names_(names), folder_(folder) {
+    if (unnamed) file_ = steps.CreateUnnamedCopyTemp(folder, mode);
+    unnamed_ = file_ != nullptr;
+    if (unnamed_) return;
+    file_ = steps.CreateCopyTemp(folder, name, mode);
     if (file_) NoteNameCreated(names_, folder_, ExtractFileName(file_->Path()));
   }
   ~TempFile() {
     if (!file_) return;
     const std::string path = file_->Path();
     Close();
-    if (!placed_ && steps_.RemoveFile(path)) NoteNameRemoved(names_, folder_, ExtractFileName(path));
+    if (!placed_ && !unnamed_ && steps_.RemoveFile(path)) NoteNameRemoved(names_, folder_, ExtractFileName(path));
   }
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
@@ -74,19 +91,28 @@ public:
     closed_ = true;
     return file_->Close();
   }
-  // Renames it over destination, in its folder, which was there unless replacing is false.
-  bool RenameTo(const std::string& destination, bool noReplace, bool replacing) {
-    if (!steps_.PlaceCopyTemp(*file_, destination, !noReplace, names_)) return false;
-    NoteNameRenamed(names_, folder_, ExtractFileName(file_->Path()), ExtractFileName(destination), replacing);
+  // Renames it over the file at destination, in its folder, when replacing; else renames or
+  // links it (an unnamed one) to a name that must still be missing: a file that another
+  // program put there since the copy looked is not replaced, whichever kind the copy made.
+  bool RenameTo(const std::string& destination, bool replacing) {
+    if (unnamed_) {
+      if (!steps_.LinkCopyTemp(*file_, destination)) return false;
+      NoteNameCreated(names_, folder_, ExtractFileName(destination));
+    } else {
+      if (!steps_.PlaceCopyTemp(*file_, destination, replacing, names_)) return false;
+      NoteNameRenamed(names_, folder_, ExtractFileName(file_->Path()), ExtractFileName(destination), replacing);
+    }
     placed_ = true;
     return true;
   }
+  bool Unnamed() const { return unnamed_; }
 
 private:
   Host& steps_;
   FolderNameCache* names_;
   std::string folder_;
   std::unique_ptr<HostFile> file_;
+  bool unnamed_ = false;
   bool closed_ = false;
   bool placed_ = false;
 };
@@ -225,11 +251,9 @@ std::optional<CopyRefused> ReplaceRefusal(const Target& target, const struct sta
 // A copy whose bytes are in its temporary file, still held, waiting for its sync and rename.
 class HostStagedCopy final : public StagedCopy {
 public:
-  HostStagedCopy(Host& steps, FolderNameCache* names, const std::string& target, mode_t createMode, bool failIfExists,
-                 bool replacing)
-      : temp_(steps, names, ExtractFilePath(target), ExtractFileName(target), createMode),
+  HostStagedCopy(Host& steps, FolderNameCache* names, const std::string& target, mode_t createMode, bool replacing)
+      : temp_(steps, names, ExtractFilePath(target), ExtractFileName(target), createMode, !replacing),
         target_(target),
-        failIfExists_(failIfExists),
         replacing_(replacing) {}
 
   TempFile& Temp() { return temp_; }
@@ -238,9 +262,9 @@ public:
     // The file replaced is held across the rename, so that freeing it (its blocks and cached
     // pages, about what making the copy cost) falls to whoever destroys this copy.
     if (replacing_) replaced_ = UniqueFd(open(target_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    // Renamed while still held, so that no other run's sweep takes it for a stale one.
-    if (temp_.RenameTo(target_, failIfExists_, replacing_) && temp_.Close()) return true;
-    refusal_ = SystemRefused("rename", errno).kind;
+    // Placed while still held, so that no other run's sweep takes a named one for a stale one.
+    if (temp_.RenameTo(target_, replacing_) && temp_.Close()) return true;
+    refusal_ = SystemRefused(temp_.Unnamed() ? "link" : "rename", errno).kind;
     return false;
   }
   CopyRefusal PlaceRefusal() const override { return refusal_; }
@@ -251,7 +275,6 @@ public:
 private:
   TempFile temp_;
   std::string target_;
-  bool failIfExists_;
   bool replacing_;
   UniqueFd replaced_;
   CopyRefusal refusal_ = CopyRefusal::Other;
@@ -278,6 +301,20 @@ bool PosixHost::PlaceCopyTemp(HostFile& temp, const std::string& destination, bo
   return (replace ? rename(path.c_str(), destination.c_str())
                   : renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE)) == 0 ||
          NoteFailed("rename");
+}
+
+std::unique_ptr<HostFile> PosixHost::CreateUnnamedCopyTemp(const std::string& folder, std::uint32_t permissions) {
+  if (!OwnFdsNamed()) return NoteFailure(PosixFailure("create", EOPNOTSUPP));
+  UniqueFd fd(
+      open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, static_cast<mode_t>(permissions)));
+  if (!fd.Valid()) return NoteFailure(PosixFailure("create", errno));
+  std::string path = kOwnFds + std::to_string(fd.Get());
+  return std::make_unique<PosixFile>(std::move(fd), std::move(path), false);
+}
+
+bool PosixHost::LinkCopyTemp(HostFile& temp, const std::string& destination) {
+  const std::string path = kOwnFds + std::to_string(PosixFile::FdOf(temp));
+  return linkat(AT_FDCWD, path.c_str(), AT_FDCWD, destination.c_str(), AT_SYMLINK_FOLLOW) == 0 || NoteFailed("link");
 }
 
 CopyStaging PosixHost::StageCopy(const std::string& source, const std::string& destination, bool failIfExists,
@@ -307,7 +344,7 @@ CopyStaging PosixHost::StageCopy(const std::string& source, const std::string& d
     return CopyRefused{CopyRefusal::Other, PosixFailure("read attributes", errno)};
   }
 
-  auto staged = std::make_unique<HostStagedCopy>(steps, names, target->path, createMode, failIfExists, replacing);
+  auto staged = std::make_unique<HostStagedCopy>(steps, names, target->path, createMode, replacing);
   TempFile& temp = staged->Temp();
   if (!temp.Valid()) return SystemRefused("create", errno);
   errno = 0;  // a write that a wrapping host refuses leaves it

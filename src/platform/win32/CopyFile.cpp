@@ -291,6 +291,16 @@ std::unique_ptr<HostFile> WinHost::CreateCopyTemp(const std::string& folder, con
   return NoteFailure(WindowsFailure("create", ::GetLastError()));
 }
 
+// Windows makes no file without a name: every copy's temporary file is a named one.
+std::unique_ptr<HostFile> WinHost::CreateUnnamedCopyTemp(const std::string& /*folder*/, std::uint32_t /*permissions*/) {
+  return NoteFailure(WindowsFailure("create", ERROR_NOT_SUPPORTED));
+}
+
+bool WinHost::LinkCopyTemp(HostFile& /*temp*/, const std::string& /*destination*/) {
+  NoteFailure(WindowsFailure("link", ERROR_NOT_SUPPORTED));
+  return false;
+}
+
 // Through the file's own handle, to the destination's full path, or to its spelling in exact
 // letter case for a new file while the run's names still show its name missing in every case
 // (asked again now, as the batch's flushes took their time).

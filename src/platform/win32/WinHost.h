@@ -47,6 +47,8 @@ public:
   std::unique_ptr<HostFile> CreateCopyTemp(const std::string& folder, const std::string& name,
                                            std::uint32_t permissions) override;
   bool PlaceCopyTemp(HostFile& temp, const std::string& destination, bool replace, FolderNameCache* names) override;
+  std::unique_ptr<HostFile> CreateUnnamedCopyTemp(const std::string& folder, std::uint32_t permissions) override;
+  bool LinkCopyTemp(HostFile& temp, const std::string& destination) override;
   void RemoveStaleCopyTemps(const std::string& folder, Host& steps) override;
   bool RemoveHeldFile(HostFile& file) override;
 

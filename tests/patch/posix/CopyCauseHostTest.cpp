@@ -77,9 +77,10 @@ public:
   FullDiskHost() : HostWrapper(Host::Default()) {}
   std::unique_ptr<HostFile> CreateCopyTemp(const std::string& folder, const std::string& name,
                                            std::uint32_t permissions) override {
-    std::unique_ptr<HostFile> temp = HostWrapper::CreateCopyTemp(folder, name, permissions);
-    if (!temp) return nullptr;
-    return std::make_unique<FullFile>(std::move(temp));
+    return Full(HostWrapper::CreateCopyTemp(folder, name, permissions));
+  }
+  std::unique_ptr<HostFile> CreateUnnamedCopyTemp(const std::string& folder, std::uint32_t permissions) override {
+    return Full(HostWrapper::CreateUnnamedCopyTemp(folder, permissions));
   }
 
 private:
@@ -91,6 +92,10 @@ private:
       return 0;
     }
   };
+  static std::unique_ptr<HostFile> Full(std::unique_ptr<HostFile> temp) {
+    if (!temp) return nullptr;
+    return std::make_unique<FullFile>(std::move(temp));
+  }
 };
 
 // The copy's own failure is what the run reports: a full disk met while writing, which a look

@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "common/HostWrapper.h"
 #include "common/TempDir.h"
 #include "platform/CopyBatch.h"
 #include "platform/CopyFile.h"
 #include "platform/CopyFileFixture.h"
+#include "platform/CopyTempName.h"
 
 namespace pellorin {
 namespace {
@@ -30,6 +32,12 @@ mode_t Mode(const std::string& path) {
   struct stat st {};
   stat(path.c_str(), &st);
   return st.st_mode & 07777;
+}
+
+mode_t Umask() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return mask;
 }
 
 TEST_F(CopyFileTest, CopiesANewFileWithTheSourcePermissions) {
@@ -128,6 +136,65 @@ TEST_F(CopyFileTest, AFailedReadKeepsTheOldFileAndLeavesNoTemporary) {
   EXPECT_FALSE(CopyFileA("/proc/self/mem", game + "items.txt", false));
   EXPECT_EQ(ReadText(game + "items.txt"), "old");
   EXPECT_EQ(FolderNames(game), std::vector<std::string>{"items.txt"});
+}
+
+// A host whose file systems make no unnamed file, as some network or FUSE ones.
+class NoUnnamedFilesHost final : public test::HostWrapper {
+public:
+  NoUnnamedFilesHost() : HostWrapper(Host::Default()) {}
+  std::unique_ptr<HostFile> CreateUnnamedCopyTemp(const std::string&, std::uint32_t) override {
+    errno = EOPNOTSUPP;
+    return nullptr;
+  }
+};
+
+// A new file is staged without a name where the file system makes one, else under a temporary
+// name: either way nothing is under its own name until it is placed whole, and a file that
+// another program put there meanwhile is left as it is, the copy refused.
+TEST_F(CopyFileTest, ANewFileShowsOnlyWhenPlacedWholeAndNeverOverAFileMadeMeanwhile) {
+  namespace fs = std::filesystem;
+  NoUnnamedFilesHost namedOnly;
+  struct Row {
+    const char* what;
+    Host& host;
+    std::size_t namesWhileStaged;
+  };
+  const Row rows[] = {{"unnamed", Host::Default(), 0}, {"named, where no unnamed file is made", namedOnly, 1}};
+  auto staged = [&](const std::string& name) {
+    CopyStaging staging = StageCopy(kit + "items.txt", game + name, false);
+    EXPECT_TRUE(std::holds_alternative<std::unique_ptr<StagedCopy>>(staging));
+    return std::holds_alternative<std::unique_ptr<StagedCopy>>(staging)
+               ? std::move(std::get<std::unique_ptr<StagedCopy>>(staging))
+               : nullptr;
+  };
+  chmod((kit + "items.txt").c_str(), 0640);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const HostInUse inUse(row.host);
+    std::unique_ptr<StagedCopy> copy = staged("new.txt");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(FolderNames(game).size(), row.namesWhileStaged);
+    StagedCopy* const one[] = {copy.get()};
+    ASSERT_TRUE(UsedHost().SyncStaged(one));
+    EXPECT_TRUE(copy->Place());
+    copy.reset();
+    EXPECT_EQ(ReadText(game + "new.txt"), kCopiedText);
+    EXPECT_EQ(Mode(game + "new.txt"), 0640u & ~Umask());
+    EXPECT_EQ(FolderNames(game), std::vector<std::string>{"new.txt"});
+
+    copy = staged("raced.txt");
+    ASSERT_NE(copy, nullptr);
+    WriteFile(game + "raced.txt", "theirs");
+    StagedCopy* const raced[] = {copy.get()};
+    ASSERT_TRUE(UsedHost().SyncStaged(raced));
+    EXPECT_FALSE(copy->Place());
+    EXPECT_EQ(copy->PlaceRefusal(), CopyRefusal::Other);
+    copy.reset();
+    EXPECT_EQ(ReadText(game + "raced.txt"), "theirs");
+    EXPECT_EQ(FolderNames(game), (std::vector<std::string>{"new.txt", "raced.txt"}));
+    fs::remove(game + "new.txt");
+    fs::remove(game + "raced.txt");
+  }
 }
 
 // Whether this process still holds a file with this identity open.

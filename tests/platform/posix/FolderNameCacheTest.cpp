@@ -51,11 +51,11 @@ TEST(FolderNameCache, NamesStayTrueAcrossTheRunsCopiesAndOtherChanges) {
   EXPECT_EQ(ReadText(dir / "game/new.dat"), "second");
   EXPECT_FALSE(std::filesystem::exists(dir / "game/New.Dat"));
 
-  // A copy's temporary file is known while it lives and forgotten when it goes, although
-  // neither changes the time that the run stamped.
+  // A copy's temporary file (a named one, as a copy over a file makes) is known while it lives
+  // and forgotten when it goes, although neither changes the time that the run stamped.
   std::string temp;
   {
-    const CopyStaging staged = StageCopy(dir / "kit/one.dat", dir / "game/staged.dat", false, names.get());
+    const CopyStaging staged = StageCopy(dir / "kit/one.dat", dir / "game/Old.txt", false, names.get());
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<StagedCopy>>(staged));
     for (const auto& entry : std::filesystem::directory_iterator(dir / "game"))
       if (IsCopyTempName(entry.path().filename().string())) temp = entry.path().filename().string();
@@ -63,7 +63,7 @@ TEST(FolderNameCache, NamesStayTrueAcrossTheRunsCopiesAndOtherChanges) {
     EXPECT_EQ(mapped(dir.path() + "/game/" + AsciiUpperCase(temp)), dir / ("game/" + temp));
     EXPECT_EQ(mapped(dir.path() + "/game/OLD.TXT"), dir / "game/Old.txt");
   }
-  EXPECT_FALSE(std::filesystem::exists(dir / "game/staged.dat"));
+  EXPECT_EQ(ReadText(dir / "game/Old.txt"), "x");
   EXPECT_EQ(mapped(dir.path() + "/game/" + AsciiUpperCase(temp)), dir / ("game/" + AsciiUpperCase(temp)));
 
   // Files that another program makes are seen once the folder's time moves on.
