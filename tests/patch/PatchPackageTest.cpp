@@ -306,10 +306,14 @@ TEST_F(PatchPackageTest, WriterOpensEachFileOnceThroughTheHostInUse) {
 TEST_F(PatchPackageTest, WriterTakesMoreStepsThanItHoldsOpenInAnyOrder) {
   constexpr std::uint32_t kSteps = PackageWriter::kMaxOpenSteps + 8;
   std::vector<Bytes> stored;
-  for (std::uint32_t i = 0; i < 2 * kSteps; ++i) stored.push_back(Bytes(1 + i % 5, static_cast<std::uint8_t>(i)));
+  std::vector<std::string> names;  // the entries hold views of them
+  for (std::uint32_t i = 0; i < 2 * kSteps; ++i) {
+    stored.push_back(Bytes(1 + i % 5, static_cast<std::uint8_t>(i)));
+    names.push_back("m" + std::to_string(i) + ".dat");
+  }
   std::vector<PackageEntry> entries;
   for (std::uint32_t i = 0; i < 2 * kSteps; ++i) {  // every step once, then every step again
-    entries.emplace_back("m" + std::to_string(i) + ".dat", stored[i], 0, 1, 1, 1 + i % kSteps);
+    entries.emplace_back(names[i], stored[i], 0, 1, 1, 1 + i % kSteps);
   }
   WritePatchPackage(dir.path() + "/", "items.rpq", 1, kSteps, entries);
 
