@@ -27,6 +27,7 @@
 
 #include "platform/DiskSpace.h"
 #include "platform/FindFile.h"
+#include "platform/FolderAndParents.h"
 #include "platform/FolderEntries.h"
 #include "platform/FolderWritable.h"
 #include "platform/PathAttributes.h"
@@ -107,27 +108,19 @@ PathLook LookAt(const std::string& hostPath, Links links) {
   return {S_ISDIR(st.st_mode) ? PathKind::Folder : PathKind::Other, 0, {}};
 }
 
+// Makes the folder and its parents, as Host::MakeFolders says.
 bool MakeFolderAndParents(const std::string& hostPath, std::string& reason) {
-  if (hostPath.empty()) {
-    reason = std::strerror(EINVAL);
-    return false;
-  }
-  const PathLook there = LookAt(hostPath, Links::Followed);
-  if (there.kind == PathKind::Folder) return true;
-  if (there.kind != PathKind::Missing) {
-    reason = there.kind == PathKind::Unknown ? there.reason : std::strerror(ENOTDIR);
-    return false;
-  }
-  // The parent first; a trailing separator names the folder before it.
-  std::string path = hostPath;
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  const std::size_t slash = path.find_last_of('/');
-  if (slash != std::string::npos && slash > 0 && !MakeFolderAndParents(path.substr(0, slash), reason)) return false;
-  if (mkdir(path.c_str(), 0777) == 0) return true;
-  const int error = errno;
-  if (error == EEXIST && LookAt(path, Links::Followed).kind == PathKind::Folder) return true;
-  reason = std::strerror(error == EEXIST ? ENOTDIR : error);
-  return false;
+  static const FolderMaking kPosix{
+      "/",
+      [](const std::string& path) { return LookAt(path, Links::Followed); },
+      [](const std::string& path, bool& standing, std::string& why) {
+        if (mkdir(path.c_str(), 0777) == 0) return true;
+        standing = errno == EEXIST;
+        why = std::strerror(errno);
+        return false;
+      },
+  };
+  return MakeFoldersWith(hostPath, kPosix, reason);
 }
 
 }  // namespace

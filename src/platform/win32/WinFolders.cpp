@@ -18,6 +18,7 @@
 
 #include "platform/DiskSpace.h"
 #include "platform/FindFile.h"
+#include "platform/FolderAndParents.h"
 #include "platform/FolderEntries.h"
 #include "platform/FolderWritable.h"
 #include "platform/PathAttributes.h"
@@ -159,29 +160,20 @@ PathLook LookAt(const std::string& hostPath, Links links) {
   return {PathKind::File, length, {}};
 }
 
+// Makes the folder and its parents, as Host::MakeFolders says.
 bool MakeFolderAndParents(const std::string& hostPath, std::string& reason) {
-  if (hostPath.empty()) {
-    reason = std::strerror(EINVAL);
-    return false;
-  }
-  const PathLook there = LookAt(hostPath, Links::Followed);
-  if (there.kind == PathKind::Folder) return true;
-  if (there.kind != PathKind::Missing) {
-    reason = there.kind == PathKind::Unknown ? there.reason : std::strerror(ENOTDIR);
-    return false;
-  }
-  // The parent first; a trailing separator names the folder before it.
-  std::string path = hostPath;
-  while (path.size() > 1 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
-  const std::size_t separator = path.find_last_of("\\/");
-  if (separator != std::string::npos && separator > 0 && !MakeFolderAndParents(path.substr(0, separator), reason))
-    return false;
-  if (::CreateDirectoryW(WideText(path).c_str(), nullptr)) return true;
-  const DWORD error = ::GetLastError();
-  const bool standing = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
-  if (standing && LookAt(path, Links::Followed).kind == PathKind::Folder) return true;
-  reason = standing ? std::strerror(ENOTDIR) : LibraryText(error);
-  return false;
+  static const FolderMaking kWindows{
+      "\\/",
+      [](const std::string& path) { return LookAt(path, Links::Followed); },
+      [](const std::string& path, bool& standing, std::string& why) {
+        if (::CreateDirectoryW(WideText(path).c_str(), nullptr)) return true;
+        const DWORD error = ::GetLastError();
+        standing = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
+        why = LibraryText(error);
+        return false;
+      },
+  };
+  return MakeFoldersWith(hostPath, kWindows, reason);
 }
 
 }  // namespace
