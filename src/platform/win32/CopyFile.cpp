@@ -21,6 +21,7 @@
 #include "platform/win32/FileInfo.h"
 #include "platform/win32/FolderNames.h"
 #include "platform/win32/FullPath.h"
+#include "platform/win32/PostedJobs.h"
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/WinFile.h"
@@ -113,7 +114,9 @@ bool WriteAll(HostFile& to, const char* data, DWORD count) {
 }
 
 bool CopyBytes(HANDLE from, HostFile& to, std::uint64_t size) {
-  std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size + 1, kChunk)));
+  // The size read in one go where it fits: under Wine a read that gets less than it asked for
+  // reads once more before it returns.
+  std::vector<char> buffer(static_cast<std::size_t>(std::clamp<std::uint64_t>(size, 1, kChunk)));
   for (;;) {
     DWORD got = 0;
     if (!::ReadFile(from, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) return false;
@@ -172,6 +175,12 @@ CopyRefused SystemRefused(std::string_view doing, DWORD error) {
   return {kind, WindowsFailure(doing, error)};
 }
 
+// A copy whose bytes could not be copied: the disk full, or anything else.
+CopyRefused CopyBytesRefused(DWORD error) {
+  const bool full = error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
+  return {full ? CopyRefusal::DiskFull : CopyRefusal::Other, WindowsFailure("copy", error)};
+}
+
 // A folder that is not there, told from a file in its place, which the system names alike.
 CopyRefused NoFolderRefused(const std::string& destination, DWORD error) {
   CopyRefused refused = SystemRefused("look up", error);
@@ -183,12 +192,10 @@ CopyRefused NoFolderRefused(const std::string& destination, DWORD error) {
   return refused;
 }
 
+// listedAbsent: whether the run's listing of the folder tells that linkOrFile is new.
 std::variant<Target, CopyRefused> ChooseTarget(const std::string& linkOrFile, HANDLE sourceFile,
-                                               const FileFacts& source, bool failIfExists) {
-  // Under Wine a name that is not there costs a read of its whole folder: a run's listing of
-  // the folder tells a new file's destination without one.
-  if (ListedAbsent(linkOrFile))
-    return Target{source.attributes, source.lastWrite, linkOrFile, WideText(linkOrFile), true};
+                                               const FileFacts& source, bool failIfExists, bool listedAbsent) {
+  if (listedAbsent) return Target{source.attributes, source.lastWrite, linkOrFile, WideText(linkOrFile), true};
   // Looked at first by name alone: a name with wildcards fails here, before a search sees it.
   std::string destination = linkOrFile;
   std::wstring path = WideText(destination);
@@ -221,16 +228,42 @@ std::variant<Target, CopyRefused> ChooseTarget(const std::string& linkOrFile, HA
 }
 
 // A copy whose bytes are in its temporary file, still held, waiting for its flush and rename.
-class HostStagedCopy final : public StagedCopy {
+// A new file's copy is made in the background (MakeInBackground): its source opened, copied and
+// closed on the job threads, while the thread that stages the copies goes on with the next; what
+// fails there is told as the copy's Place refusal. Its flush still waits for the batch's: beside
+// the creations and renames of the staging, flushes hold up the file system's journal, and under
+// Wine the one server that makes them with it.
+class HostStagedCopy final : public StagedCopy, private PostedJob {
 public:
   HostStagedCopy(Host& steps, Target target, bool failIfExists)
       : temp_(steps, ExtractFilePath(target.destination), ExtractFileName(target.destination)),
         target_(std::move(target)),
         failIfExists_(failIfExists) {}
+  ~HostStagedCopy() override { WaitForJob(*this); }
 
   TempFile& Temp() { return temp_; }
-  bool Flush() { return temp_.Finish(target_.attributes, target_.lastWrite); }
+  // The source stays open until the flush, which closes it on a thread of the batch's: under
+  // Wine each close is a round trip to its server, which the thread making the copies spares.
+  void HoldSource(UniqueHandle source) { source_ = std::move(source); }
+  // Makes the copy from source, with the source's attributes and last write time, on a job
+  // thread; the temporary file is made already.
+  void MakeInBackground(std::string source) {
+    sourcePath_ = std::move(source);
+    PostJob(*this);
+  }
+  // Whether the copy's bytes are on the disk; one whose making failed counts as flushed, as its
+  // Place refuses it.
+  bool Flush() {
+    WaitForJob(*this);
+    if (madeRefusal_) return true;
+    source_.Close();
+    return temp_.Finish(target_.attributes, target_.lastWrite);
+  }
   bool Place() override {
+    if (madeRefusal_) {
+      refusal_ = *madeRefusal_;
+      return false;
+    }
     if (temp_.RenameTo(Utf8Text(target_.path), failIfExists_ || target_.isNew) && temp_.Close()) return true;
     // The folder took the temporary file: a rename refused there is the destination's, held open.
     const DWORD error = ::GetLastError();
@@ -243,10 +276,26 @@ public:
   const std::string& PlacedPath() const override { return target_.destination; }
 
 private:
+  void Run() override {
+    const UniqueHandle from(::CreateFileW(WideText(sourcePath_).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    const std::optional<FileFacts> facts = from.Valid() ? RegularFileInfo(from.Get()) : std::nullopt;
+    if (!facts) {
+      madeRefusal_ = CopyRefusal::Other;
+      return;
+    }
+    target_.attributes = facts->attributes;
+    target_.lastWrite = facts->lastWrite;
+    if (!CopyBytes(from.Get(), temp_.File(), facts->size)) madeRefusal_ = CopyBytesRefused(::GetLastError()).kind;
+  }
+
+  UniqueHandle source_;
   TempFile temp_;
   Target target_;
   bool failIfExists_;
   CopyRefusal refusal_ = CopyRefusal::Other;
+  std::string sourcePath_;  // of a copy made in the background
+  std::optional<CopyRefusal> madeRefusal_;
 };
 
 // The flushes of one batch, shared out among a few threads: each takes the next copy not
@@ -324,22 +373,32 @@ CopyStaging WinHost::StageCopy(const std::string& source, const std::string& des
   if (EndsInSeparator(destination)) return Refused(CopyRefusal::Other);
   // A reserved device name is no file of the game's: Windows (and Wine) would open the device.
   if (IsReservedDeviceName(ExtractFileName(destination))) return Refused(CopyRefusal::ReservedName);
-  const UniqueHandle from(::CreateFileW(WideText(source).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                        FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  // Under Wine a name that is not there costs a read of its whole folder: a run's listing of
+  // the folder tells a new file's destination without one.
+  const bool listedAbsent = ListedAbsent(destination);
+  // A new file needs nothing of its source to be staged, so that its source is left to a job
+  // thread; a host that wraps this one sees each step of its copies on the thread that asks.
+  if (listedAbsent && &steps == this) {
+    auto staged =
+        std::make_unique<HostStagedCopy>(steps, Target{0, {}, destination, WideText(destination), true}, failIfExists);
+    if (!staged->Temp().Valid()) return SystemRefused("create", ::GetLastError());
+    staged->MakeInBackground(source);
+    return staged;
+  }
+  UniqueHandle from(::CreateFileW(WideText(source).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!from.Valid()) return CopyRefused{CopyRefusal::Other, WindowsFailure("open", ::GetLastError())};
   const std::optional<FileFacts> sourceInfo = RegularFileInfo(from.Get());
   if (!sourceInfo) return Refused(CopyRefusal::Other);
-  std::variant<Target, CopyRefused> target = ChooseTarget(destination, from.Get(), *sourceInfo, failIfExists);
+  std::variant<Target, CopyRefused> target =
+      ChooseTarget(destination, from.Get(), *sourceInfo, failIfExists, listedAbsent);
   if (CopyRefused* refused = std::get_if<CopyRefused>(&target)) return std::move(*refused);
 
   auto staged = std::make_unique<HostStagedCopy>(steps, std::move(std::get<Target>(target)), failIfExists);
   if (!staged->Temp().Valid()) return SystemRefused("create", ::GetLastError());
   ::SetLastError(ERROR_SUCCESS);  // a write that a wrapping host refuses leaves it
-  if (!CopyBytes(from.Get(), staged->Temp().File(), sourceInfo->size)) {
-    const DWORD error = ::GetLastError();
-    const bool full = error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
-    return CopyRefused{full ? CopyRefusal::DiskFull : CopyRefusal::Other, WindowsFailure("copy", error)};
-  }
+  if (!CopyBytes(from.Get(), staged->Temp().File(), sourceInfo->size)) return CopyBytesRefused(::GetLastError());
+  staged->HoldSource(std::move(from));
   return staged;
 }
 
