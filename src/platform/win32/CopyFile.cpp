@@ -54,7 +54,10 @@ void DeleteThrough(HANDLE file) {
 class TempFile {
 public:
   TempFile(Host& steps, const std::string& folder, const std::string& name)
-      : steps_(steps), folder_(folder), file_(steps.CreateCopyTemp(folder, name, 0)) {
+      : TempFile(steps, folder, steps.CreateCopyTemp(folder, name, 0)) {}
+  // One made already in folder (or null, when none could be).
+  TempFile(Host& steps, const std::string& folder, std::unique_ptr<HostFile> made)
+      : steps_(steps), folder_(folder), file_(std::move(made)) {
     if (file_) {
       name_ = ExtractFileName(file_->Path());
       NoteNameCreated(folder_, name_);
@@ -239,6 +242,11 @@ public:
       : temp_(steps, ExtractFilePath(target.destination), ExtractFileName(target.destination)),
         target_(std::move(target)),
         failIfExists_(failIfExists) {}
+  // A new file's copy into the temporary file made for it (null when none could be).
+  HostStagedCopy(Host& steps, Target target, std::unique_ptr<HostFile> temp, bool failIfExists)
+      : temp_(steps, ExtractFilePath(target.destination), std::move(temp)),
+        target_(std::move(target)),
+        failIfExists_(failIfExists) {}
   ~HostStagedCopy() override { WaitForJob(*this); }
 
   TempFile& Temp() { return temp_; }
@@ -246,7 +254,7 @@ public:
   // Wine each close is a round trip to its server, which the thread making the copies spares.
   void HoldSource(UniqueHandle source) { source_ = std::move(source); }
   // Makes the copy from source, with the source's attributes and last write time, on a job
-  // thread; the temporary file is made already.
+  // thread, which first hides the temporary file made for it.
   void MakeInBackground(std::string source) {
     sourcePath_ = std::move(source);
     PostJob(*this);
@@ -277,6 +285,11 @@ public:
 
 private:
   void Run() override {
+    // Made plain, so that the thread that made it need not ask Wine for the file's host handle
+    // to store the attribute: the writes here ask for it anyway.
+    FILE_BASIC_INFO hidden{};  // times of 0 are left as they are
+    hidden.FileAttributes = FILE_ATTRIBUTE_HIDDEN;
+    ::SetFileInformationByHandle(WinFile::HandleOf(temp_.File()), FileBasicInfo, &hidden, sizeof hidden);
     const UniqueHandle from(::CreateFileW(WideText(sourcePath_).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                           OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     const std::optional<FileFacts> facts = from.Valid() ? RegularFileInfo(from.Get()) : std::nullopt;
@@ -318,10 +331,9 @@ DWORD WINAPI FlushSome(LPVOID parameter) {
 
 constexpr std::size_t kFlushThreads = 4;
 
-}  // namespace
-
-std::unique_ptr<HostFile> WinHost::CreateCopyTemp(const std::string& folder, const std::string& name,
-                                                  std::uint32_t /*permissions*/) {
+// The temporary file of a copy into folder, named after name, made with the attributes given,
+// for writing and held sharing nothing; null when no name could be made.
+std::unique_ptr<HostFile> MakeCopyTemp(const std::string& folder, const std::string& name, DWORD attributes) {
   std::random_device seed;
   std::mt19937_64 random(seed());
   // A random name has no twin in another letter case: Wine may look it up in its exact one.
@@ -332,11 +344,18 @@ std::unique_ptr<HostFile> WinHost::CreateCopyTemp(const std::string& folder, con
     const std::wstring path = WideText(folder + tempName);
     const std::wstring opened = exactFolder.empty() ? path : exactFolder + WideText(tempName);
     UniqueHandle file(::CreateFileW(opened.c_str(), GENERIC_WRITE | DELETE | FILE_WRITE_ATTRIBUTES, 0, nullptr,
-                                    CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+                                    CREATE_NEW, attributes | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (file.Valid()) return std::make_unique<WinFile>(std::move(file), EventPath(path), false);
     if (::GetLastError() != ERROR_FILE_EXISTS) break;
   }
   return NoteFailure(WindowsFailure("create", ::GetLastError()));
+}
+
+}  // namespace
+
+std::unique_ptr<HostFile> WinHost::CreateCopyTemp(const std::string& folder, const std::string& name,
+                                                  std::uint32_t /*permissions*/) {
+  return MakeCopyTemp(folder, name, FILE_ATTRIBUTE_HIDDEN);
 }
 
 // Through the file's own handle, to the destination's full path, or to its spelling in exact
@@ -379,8 +398,10 @@ CopyStaging WinHost::StageCopy(const std::string& source, const std::string& des
   // A new file needs nothing of its source to be staged, so that its source is left to a job
   // thread; a host that wraps this one sees each step of its copies on the thread that asks.
   if (listedAbsent && &steps == this) {
-    auto staged =
-        std::make_unique<HostStagedCopy>(steps, Target{0, {}, destination, WideText(destination), true}, failIfExists);
+    std::unique_ptr<HostFile> temp =
+        MakeCopyTemp(ExtractFilePath(destination), ExtractFileName(destination), win32::kNormalAttributes);
+    auto staged = std::make_unique<HostStagedCopy>(steps, Target{0, {}, destination, WideText(destination), true},
+                                                   std::move(temp), failIfExists);
     if (!staged->Temp().Valid()) return SystemRefused("create", ::GetLastError());
     staged->MakeInBackground(source);
     return staged;
