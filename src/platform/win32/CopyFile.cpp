@@ -87,8 +87,7 @@ public:
   bool RenameTo(const std::string& destination, bool noReplace) {
     if (!steps_.PlaceCopyTemp(*file_, destination, !noReplace)) return false;
     placed_ = true;
-    NoteNameRemoved(folder_, name_);
-    NoteNameCreated(folder_, ExtractFileName(destination));  // the same folder
+    NoteNameRenamed(folder_, name_, ExtractFileName(destination));  // the same folder
     return true;
   }
   bool Close() {
@@ -332,12 +331,13 @@ DWORD WINAPI FlushSome(LPVOID parameter) {
 constexpr std::size_t kFlushThreads = 4;
 
 // The temporary file of a copy into folder, named after name, made with the attributes given,
-// for writing and held sharing nothing; null when no name could be made.
-std::unique_ptr<HostFile> MakeCopyTemp(const std::string& folder, const std::string& name, DWORD attributes) {
+// for writing and held sharing nothing; null when no name could be made. A random name has no
+// twin in another letter case: Wine may look it up in its exact one, in exactFolder, the
+// folder's exact-case form (ExactCaseFolder.h) where it has one.
+std::unique_ptr<HostFile> MakeCopyTemp(const std::string& folder, const std::string& name, DWORD attributes,
+                                       const std::wstring& exactFolder) {
   std::random_device seed;
   std::mt19937_64 random(seed());
-  // A random name has no twin in another letter case: Wine may look it up in its exact one.
-  const std::wstring exactFolder = ExactCaseFolder(folder);
   // Made at once with a name that must be new: a name taken (almost never) costs one try more.
   for (int attempt = 0; attempt < 16; ++attempt) {
     const std::string tempName = CopyTempName(name, random());
@@ -355,7 +355,7 @@ std::unique_ptr<HostFile> MakeCopyTemp(const std::string& folder, const std::str
 
 std::unique_ptr<HostFile> WinHost::CreateCopyTemp(const std::string& folder, const std::string& name,
                                                   std::uint32_t /*permissions*/) {
-  return MakeCopyTemp(folder, name, FILE_ATTRIBUTE_HIDDEN);
+  return MakeCopyTemp(folder, name, FILE_ATTRIBUTE_HIDDEN, ExactCaseFolder(folder));
 }
 
 // Through the file's own handle, to the destination's full path, or to its spelling in exact
@@ -365,10 +365,9 @@ bool WinHost::PlaceCopyTemp(HostFile& temp, const std::string& destination, bool
   const std::wstring full = FullPath(WideText(destination));
   if (full.empty()) return NoteFailed("rename");
   std::wstring to = full;
-  if (!replace && ListedAbsent(destination)) {
-    const std::wstring folder = ExactCaseFolder(ExtractFilePath(destination));
-    if (!folder.empty()) to = folder + WideText(ExtractFileName(destination));
-  }
+  std::wstring folder;
+  if (!replace && ListedAbsent(destination, &folder) && !folder.empty())
+    to = folder + WideText(ExtractFileName(destination));
   // The new name follows the record; the record's own one character is the terminator's room.
   const std::size_t nameBytes = to.size() * sizeof(wchar_t);
   std::vector<std::uint8_t> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
@@ -394,12 +393,13 @@ CopyStaging WinHost::StageCopy(const std::string& source, const std::string& des
   if (IsReservedDeviceName(ExtractFileName(destination))) return Refused(CopyRefusal::ReservedName);
   // Under Wine a name that is not there costs a read of its whole folder: a run's listing of
   // the folder tells a new file's destination without one.
-  const bool listedAbsent = ListedAbsent(destination);
+  std::wstring exactFolder;
+  const bool listedAbsent = ListedAbsent(destination, &exactFolder);
   // A new file needs nothing of its source to be staged, so that its source is left to a job
   // thread; a host that wraps this one sees each step of its copies on the thread that asks.
   if (listedAbsent && &steps == this) {
     std::unique_ptr<HostFile> temp =
-        MakeCopyTemp(ExtractFilePath(destination), ExtractFileName(destination), win32::kNormalAttributes);
+        MakeCopyTemp(ExtractFilePath(destination), ExtractFileName(destination), win32::kNormalAttributes, exactFolder);
     auto staged = std::make_unique<HostStagedCopy>(steps, Target{0, {}, destination, WideText(destination), true},
                                                    std::move(temp), failIfExists);
     if (!staged->Temp().Valid()) return SystemRefused("create", ::GetLastError());

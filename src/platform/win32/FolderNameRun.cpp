@@ -10,6 +10,7 @@
 
 #include "platform/NtfsOrder.h"
 #include "platform/WinPath.h"
+#include "platform/win32/ExactCaseFolder.h"
 #include "platform/win32/FolderNames.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/Windows.h"
@@ -29,6 +30,7 @@ bool operator==(const FILETIME& a, const FILETIME& b) {
 struct KnownFolder {
   Stamp stamp;
   std::set<std::u16string> names;  // in the volume's upper case, as it matches them
+  std::wstring exactCase;          // the folder in Wine's exact-case form (ExactCaseFolder.h), as listed
 };
 
 struct RunNames {
@@ -94,7 +96,7 @@ FolderNameRun::~FolderNameRun() {
   if (--run.runs == 0) run.folders.clear();
 }
 
-bool ListedAbsent(const std::string& path) {
+bool ListedAbsent(const std::string& path, std::wstring* exactCaseFolder) {
   const std::string folder = ExtractFilePath(path);
   const std::string name = ExtractFileName(path);
   if (name.empty() || name.find_first_of("*?<>\"") != std::string::npos) return false;
@@ -112,8 +114,11 @@ bool ListedAbsent(const std::string& path) {
       return false;
     }
     known.stamp = now;
+    known.exactCase = ExactCaseFolder(folder);
   }
-  return !known.names.contains(NtfsSortKey(name));
+  if (known.names.contains(NtfsSortKey(name))) return false;
+  if (exactCaseFolder != nullptr) *exactCaseFolder = known.exactCase;
+  return true;
 }
 
 void NoteNameCreated(const std::string& folder, std::string_view name) {
@@ -122,6 +127,13 @@ void NoteNameCreated(const std::string& folder, std::string_view name) {
 
 void NoteNameRemoved(const std::string& folder, std::string_view name) {
   ChangeKnownNames(folder, [name](std::set<std::u16string>& names) { names.erase(NtfsSortKey(name)); });
+}
+
+void NoteNameRenamed(const std::string& folder, std::string_view from, std::string_view to) {
+  ChangeKnownNames(folder, [from, to](std::set<std::u16string>& names) {
+    names.erase(NtfsSortKey(from));
+    names.insert(NtfsSortKey(to));
+  });
 }
 
 }  // namespace pellorin
