@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <random>
 #include <utility>
@@ -284,6 +285,13 @@ public:
 
 private:
   void Run() override {
+    try {
+      Make();
+    } catch (const std::bad_alloc&) {
+      madeRefusal_ = CopyRefusal::Other;  // no room for the buffer: as its caller's thread would fail it
+    }
+  }
+  void Make() {
     // Made plain, so that the thread that made it need not ask Wine for the file's host handle
     // to store the attribute: the writes here ask for it anyway.
     FILE_BASIC_INFO hidden{};  // times of 0 are left as they are
