@@ -1,12 +1,14 @@
 // File copy on Windows: the bytes go to a hidden temporary file beside the destination, which
 // is flushed and then renamed over it through its own handle, so that the destination is
-// always either the old file or the new one whole.
+// always either the old file or the new one whole. A new file's bytes are copied on a few job
+// threads of the copies' own, beside the thread that stages the next copies.
 #include "platform/CopyFile.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <new>
 #include <optional>
@@ -22,7 +24,6 @@
 #include "platform/win32/FileInfo.h"
 #include "platform/win32/FolderNames.h"
 #include "platform/win32/FullPath.h"
-#include "platform/win32/PostedJobs.h"
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/WinFile.h"
@@ -229,6 +230,99 @@ std::variant<Target, CopyRefused> ChooseTarget(const std::string& linkOrFile, HA
   return Target{existing->attributes, source.lastWrite, destination, WideText(ExtractFilePath(destination) + *name),
                 false};
 }
+
+// A few threads that live as long as the process and run the jobs posted to them, oldest
+// first: started one by one as jobs wait with no thread free, up to kJobThreads, and never
+// ended (the process's end ends them). They wait on the system's condition variables, which
+// under Wine take no round trip to its server, as a new thread or an event does.
+class PostedJob {
+public:
+  virtual ~PostedJob() = default;
+  // Runs on one of the threads (or on the poster's, when no thread could be had).
+  virtual void Run() = 0;
+
+private:
+  friend class JobThreads;
+  bool posted_ = false;  // each under the threads' lock
+  bool done_ = false;
+};
+
+constexpr std::size_t kJobThreads = 4;
+
+class JobThreads {
+public:
+  // Left alive at the process's end, as its threads are.
+  static JobThreads& Shared() {
+    static JobThreads* const threads = new JobThreads;
+    return *threads;
+  }
+
+  // Hands the job to the threads; it must live until Wait has returned.
+  void Post(PostedJob& job) {
+    ::AcquireSRWLockExclusive(&lock_);
+    job.posted_ = true;
+    job.done_ = false;
+    waiting_.push_back(&job);
+    if (idle_ < waiting_.size() && started_ < kJobThreads && Start()) ++started_;
+    const bool none = started_ == 0;
+    if (none) waiting_.pop_back();
+    ::ReleaseSRWLockExclusive(&lock_);
+    if (none) {
+      job.Run();
+      Finish(job);
+    } else {
+      ::WakeConditionVariable(&jobWaits_);
+    }
+  }
+
+  // Waits until the job has run, if it was posted; returns at once otherwise.
+  void Wait(PostedJob& job) {
+    ::AcquireSRWLockExclusive(&lock_);
+    while (job.posted_ && !job.done_) ::SleepConditionVariableSRW(&jobDone_, &lock_, INFINITE, 0);
+    job.posted_ = false;
+    ::ReleaseSRWLockExclusive(&lock_);
+  }
+
+private:
+  bool Start() {
+    const HANDLE thread = ::CreateThread(nullptr, 0, RunJobs, this, 0, nullptr);
+    if (thread == nullptr) return false;
+    ::CloseHandle(thread);
+    return true;
+  }
+
+  static DWORD WINAPI RunJobs(LPVOID parameter) {
+    auto& threads = *static_cast<JobThreads*>(parameter);
+    for (;;) {
+      ::AcquireSRWLockExclusive(&threads.lock_);
+      ++threads.idle_;
+      while (threads.waiting_.empty()) ::SleepConditionVariableSRW(&threads.jobWaits_, &threads.lock_, INFINITE, 0);
+      --threads.idle_;
+      PostedJob& job = *threads.waiting_.front();
+      threads.waiting_.pop_front();
+      ::ReleaseSRWLockExclusive(&threads.lock_);
+      job.Run();
+      threads.Finish(job);
+    }
+  }
+
+  void Finish(PostedJob& job) {
+    ::AcquireSRWLockExclusive(&lock_);
+    job.done_ = true;
+    ::ReleaseSRWLockExclusive(&lock_);
+    ::WakeAllConditionVariable(&jobDone_);
+  }
+
+  SRWLOCK lock_ = SRWLOCK_INIT;
+  CONDITION_VARIABLE jobWaits_ = CONDITION_VARIABLE_INIT;
+  CONDITION_VARIABLE jobDone_ = CONDITION_VARIABLE_INIT;
+  std::deque<PostedJob*> waiting_;
+  std::size_t started_ = 0;
+  std::size_t idle_ = 0;
+};
+
+void PostJob(PostedJob& job) { JobThreads::Shared().Post(job); }
+void WaitForJob(PostedJob& job) { JobThreads::Shared().Wait(job); }
 
 // A copy whose bytes are in its temporary file, still held, waiting for its flush and rename.
 // A new file's copy is made in the background (MakeInBackground): its source opened, copied and
