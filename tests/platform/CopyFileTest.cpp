@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,14 @@ TEST_F(CopyFileTest, RefusedCopiesLeaveEverythingAsItWas) {
       {kit + "items.txt", kit + "ITEMS.TXT"},           // the same file
       {kit + "items.txt", game + "items.txt\\"},        // names a folder
   };
-  for (const Case& c : cases) EXPECT_FALSE(CopyFileA(c.source, c.destination, false)) << c.destination;
+  // A run's folder names tell new destinations without a look at them, which on Windows leaves
+  // their sources to other threads: the refusals stay the same, and leave no temporary file.
+  for (const bool keepingNames : {false, true}) {
+    std::optional<FolderNameRun> run;
+    if (keepingNames) run.emplace();
+    for (const Case& c : cases)
+      EXPECT_FALSE(CopyFileA(c.source, c.destination, false)) << c.destination << (keepingNames ? " in a run" : "");
+  }
   EXPECT_EQ(FolderNames(game), (std::vector<std::string>{"readonly.txt", "taken"}));
   EXPECT_EQ(ReadText(game + "readonly.txt"), "old");
   EXPECT_EQ(ReadText(kit + "items.txt"), kCopiedText);
