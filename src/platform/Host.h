@@ -141,7 +141,8 @@ public:
   // staged takes no file that another program put there since: the copy then fails.
   virtual bool Place() = 0;
   // Why Place failed, after it did: a destination another program holds open (on Windows),
-  // or the system's failure of the rename by its kind.
+  // or the system's failure of the rename by its kind; on Windows also why the bytes of a new
+  // file's copy, which its staging leaves to other threads, could not be copied.
   virtual CopyRefusal PlaceRefusal() const = 0;
   // Whether a file was at the destination when the copy was staged: the one it replaces.
   virtual bool Replacing() const = 0;
@@ -351,7 +352,8 @@ public:
   // SyncStaged over one or more staged copies into one folder, then each one's Place.
 
   // The first steps of CopyFileA(source, destination, failIfExists), with its refusals: the
-  // staged copy, or why it failed. The temporary file is made by steps.CreateCopyTemp, written and closed
+  // staged copy, or why it failed (on Windows a new file's source is read later, its refusals
+  // told by Place). The temporary file is made by steps.CreateCopyTemp, written and closed
   // through that file, and renamed or removed by steps.PlaceCopyTemp or steps.RemoveFile; for a
   // destination not there, where the host can, it is made by steps.CreateUnnamedCopyTemp instead
   // and named by steps.LinkCopyTemp (unplaced, it goes when it is closed). With names, a run's

@@ -63,7 +63,12 @@ TEST_F(CopyFileTest, RefusedCopiesLeaveEverythingAsItWas) {
       {kit + "items.txt", kit + "ITEMS.TXT"},           // the same file
       {kit + "items.txt", game + "items.txt\\"},        // names a folder
   };
+  // A run's folder names tell new destinations without a look at them, which on Windows leaves
+  // their sources to other threads: the refusals stay the same, and leave no temporary file.
   for (const Case& c : cases) EXPECT_FALSE(CopyFileA(c.source, c.destination, false)) << c.destination;
+  const std::unique_ptr<FolderNameCache> names = NewFolderNameCache();
+  for (const Case& c : cases)
+    EXPECT_FALSE(CopyThrough(*names, c.source, c.destination)) << c.destination << " in a run";
   EXPECT_EQ(FolderNames(game), (std::vector<std::string>{"readonly.txt", "taken"}));
   EXPECT_EQ(ReadText(game + "readonly.txt"), "old");
   EXPECT_EQ(ReadText(kit + "items.txt"), kCopiedText);

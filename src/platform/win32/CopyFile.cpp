@@ -1,13 +1,16 @@
 // File copy on Windows: the bytes go to a hidden temporary file beside the destination, which
 // is flushed and then renamed over it through its own handle, so that the destination is
-// always either the old file or the new one whole.
+// always either the old file or the new one whole. A new file's bytes are copied on a few job
+// threads of the copies' own, beside the thread that stages the next copies.
 #include "platform/CopyFile.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <new>
 #include <optional>
 #include <random>
 #include <utility>
@@ -53,7 +56,10 @@ void DeleteThrough(HANDLE file) {
 class TempFile {
 public:
   TempFile(Host& steps, FolderNameCache* names, const std::string& folder, const std::string& name)
-      : steps_(steps), names_(names), folder_(folder), file_(steps.CreateCopyTemp(folder, name, 0)) {
+      : TempFile(steps, names, folder, steps.CreateCopyTemp(folder, name, 0)) {}
+  // One made already in folder (or null, when none could be).
+  TempFile(Host& steps, FolderNameCache* names, const std::string& folder, std::unique_ptr<HostFile> made)
+      : steps_(steps), names_(names), folder_(folder), file_(std::move(made)) {
     if (file_) {
       name_ = ExtractFileName(file_->Path());
       NoteNameCreated(names_, folder_, name_);
@@ -83,8 +89,7 @@ public:
   bool RenameTo(const std::string& destination, bool noReplace) {
     if (!steps_.PlaceCopyTemp(*file_, destination, !noReplace, names_)) return false;
     placed_ = true;
-    NoteNameRemoved(names_, folder_, name_);
-    NoteNameCreated(names_, folder_, ExtractFileName(destination));  // the same folder
+    NoteNameRenamed(names_, folder_, name_, ExtractFileName(destination));  // the same folder
     return true;
   }
   bool Close() {
@@ -114,7 +119,9 @@ bool WriteAll(HostFile& to, const char* data, DWORD count) {
 }
 
 bool CopyBytes(HANDLE from, HostFile& to, std::uint64_t size) {
-  std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size + 1, kChunk)));
+  // The size read in one go where it fits: under Wine a read that gets less than it asked for
+  // reads once more before it returns.
+  std::vector<char> buffer(static_cast<std::size_t>(std::clamp<std::uint64_t>(size, 1, kChunk)));
   for (;;) {
     DWORD got = 0;
     if (!::ReadFile(from, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) return false;
@@ -173,6 +180,12 @@ CopyRefused SystemRefused(std::string_view doing, DWORD error) {
   return {kind, WindowsFailure(doing, error)};
 }
 
+// A copy whose bytes could not be copied: the disk full, or anything else.
+CopyRefused CopyBytesRefused(DWORD error) {
+  const bool full = error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
+  return {full ? CopyRefusal::DiskFull : CopyRefusal::Other, WindowsFailure("copy", error)};
+}
+
 // A folder that is not there, told from a file in its place, which the system names alike.
 CopyRefused NoFolderRefused(const std::string& destination, DWORD error) {
   CopyRefused refused = SystemRefused("look up", error);
@@ -184,12 +197,10 @@ CopyRefused NoFolderRefused(const std::string& destination, DWORD error) {
   return refused;
 }
 
-std::variant<Target, CopyRefused> ChooseTarget(FolderNameCache* names, const std::string& linkOrFile, HANDLE sourceFile,
-                                               const FileFacts& source, bool failIfExists) {
-  // Under Wine a name that is not there costs a read of its whole folder: a run's listing of
-  // the folder tells a new file's destination without one.
-  if (ListedAbsent(names, linkOrFile))
-    return Target{source.attributes, source.lastWrite, linkOrFile, WideText(linkOrFile), true};
+// listedAbsent: whether the run's listing of the folder tells that linkOrFile is new.
+std::variant<Target, CopyRefused> ChooseTarget(const std::string& linkOrFile, HANDLE sourceFile,
+                                               const FileFacts& source, bool failIfExists, bool listedAbsent) {
+  if (listedAbsent) return Target{source.attributes, source.lastWrite, linkOrFile, WideText(linkOrFile), true};
   // Looked at first by name alone: a name with wildcards fails here, before a search sees it.
   std::string destination = linkOrFile;
   std::wstring path = WideText(destination);
@@ -221,17 +232,141 @@ std::variant<Target, CopyRefused> ChooseTarget(FolderNameCache* names, const std
                 false};
 }
 
+// A few threads that live as long as the process and run the jobs posted to them, oldest
+// first: started one by one as jobs wait with no thread free, up to kJobThreads, and never
+// ended (the process's end ends them). They wait on the system's condition variables, which
+// under Wine take no round trip to its server, as a new thread or an event does.
+class PostedJob {
+public:
+  virtual ~PostedJob() = default;
+  // Runs on one of the threads (or on the poster's, when no thread could be had).
+  virtual void Run() = 0;
+
+private:
+  friend class JobThreads;
+  bool posted_ = false;  // each under the threads' lock
+  bool done_ = false;
+};
+
+constexpr std::size_t kJobThreads = 4;
+
+class JobThreads {
+public:
+  // Left alive at the process's end, as its threads are.
+  static JobThreads& Shared() {
+    static JobThreads* const threads = new JobThreads;
+    return *threads;
+  }
+
+  // Hands the job to the threads; it must live until Wait has returned.
+  void Post(PostedJob& job) {
+    ::AcquireSRWLockExclusive(&lock_);
+    job.posted_ = true;
+    job.done_ = false;
+    waiting_.push_back(&job);
+    if (idle_ < waiting_.size() && started_ < kJobThreads && Start()) ++started_;
+    const bool none = started_ == 0;
+    if (none) waiting_.pop_back();
+    ::ReleaseSRWLockExclusive(&lock_);
+    if (none) {
+      job.Run();
+      Finish(job);
+    } else {
+      ::WakeConditionVariable(&jobWaits_);
+    }
+  }
+
+  // Waits until the job has run, if it was posted; returns at once otherwise.
+  void Wait(PostedJob& job) {
+    ::AcquireSRWLockExclusive(&lock_);
+    while (job.posted_ && !job.done_) ::SleepConditionVariableSRW(&jobDone_, &lock_, INFINITE, 0);
+    job.posted_ = false;
+    ::ReleaseSRWLockExclusive(&lock_);
+  }
+
+private:
+  bool Start() {
+    const HANDLE thread = ::CreateThread(nullptr, 0, RunJobs, this, 0, nullptr);
+    if (thread == nullptr) return false;
+    ::CloseHandle(thread);
+    return true;
+  }
+
+  static DWORD WINAPI RunJobs(LPVOID parameter) {
+    auto& threads = *static_cast<JobThreads*>(parameter);
+    for (;;) {
+      ::AcquireSRWLockExclusive(&threads.lock_);
+      ++threads.idle_;
+      while (threads.waiting_.empty()) ::SleepConditionVariableSRW(&threads.jobWaits_, &threads.lock_, INFINITE, 0);
+      --threads.idle_;
+      PostedJob& job = *threads.waiting_.front();
+      threads.waiting_.pop_front();
+      ::ReleaseSRWLockExclusive(&threads.lock_);
+      job.Run();
+      threads.Finish(job);
+    }
+  }
+
+  void Finish(PostedJob& job) {
+    ::AcquireSRWLockExclusive(&lock_);
+    job.done_ = true;
+    ::ReleaseSRWLockExclusive(&lock_);
+    ::WakeAllConditionVariable(&jobDone_);
+  }
+
+  SRWLOCK lock_ = SRWLOCK_INIT;
+  CONDITION_VARIABLE jobWaits_ = CONDITION_VARIABLE_INIT;
+  CONDITION_VARIABLE jobDone_ = CONDITION_VARIABLE_INIT;
+  std::deque<PostedJob*> waiting_;
+  std::size_t started_ = 0;
+  std::size_t idle_ = 0;
+};
+
+void PostJob(PostedJob& job) { JobThreads::Shared().Post(job); }
+void WaitForJob(PostedJob& job) { JobThreads::Shared().Wait(job); }
+
 // A copy whose bytes are in its temporary file, still held, waiting for its flush and rename.
-class HostStagedCopy final : public StagedCopy {
+// A new file's copy is made in the background (MakeInBackground): its source opened, copied and
+// closed on the job threads, while the thread that stages the copies goes on with the next; what
+// fails there is told as the copy's Place refusal. Its flush still waits for the batch's: beside
+// the creations and renames of the staging, flushes hold up the file system's journal, and under
+// Wine the one server that makes them with it.
+class HostStagedCopy final : public StagedCopy, private PostedJob {
 public:
   HostStagedCopy(Host& steps, FolderNameCache* names, Target target, bool failIfExists)
       : temp_(steps, names, ExtractFilePath(target.destination), ExtractFileName(target.destination)),
         target_(std::move(target)),
         failIfExists_(failIfExists) {}
+  // A new file's copy into the temporary file made for it (null when none could be).
+  HostStagedCopy(Host& steps, FolderNameCache* names, Target target, std::unique_ptr<HostFile> temp, bool failIfExists)
+      : temp_(steps, names, ExtractFilePath(target.destination), std::move(temp)),
+        target_(std::move(target)),
+        failIfExists_(failIfExists) {}
+  ~HostStagedCopy() override { WaitForJob(*this); }
 
   TempFile& Temp() { return temp_; }
-  bool Flush() { return temp_.Finish(target_.attributes, target_.lastWrite); }
+  // The source stays open until the flush, which closes it on a thread of the batch's: under
+  // Wine each close is a round trip to its server, which the thread making the copies spares.
+  void HoldSource(UniqueHandle source) { source_ = std::move(source); }
+  // Makes the copy from source, with the source's attributes and last write time, on a job
+  // thread, which first hides the temporary file made for it.
+  void MakeInBackground(std::string source) {
+    sourcePath_ = std::move(source);
+    PostJob(*this);
+  }
+  // Whether the copy's bytes are on the disk; one whose making failed counts as flushed, as its
+  // Place refuses it.
+  bool Flush() {
+    WaitForJob(*this);
+    if (madeRefusal_) return true;
+    source_.Close();
+    return temp_.Finish(target_.attributes, target_.lastWrite);
+  }
   bool Place() override {
+    if (madeRefusal_) {
+      refusal_ = *madeRefusal_;
+      return false;
+    }
     if (temp_.RenameTo(Utf8Text(target_.path), failIfExists_ || target_.isNew) && temp_.Close()) return true;
     // The folder took the temporary file: a rename refused there is the destination's, held open.
     const DWORD error = ::GetLastError();
@@ -244,10 +379,38 @@ public:
   const std::string& PlacedPath() const override { return target_.destination; }
 
 private:
+  void Run() override {
+    try {
+      Make();
+    } catch (const std::bad_alloc&) {
+      madeRefusal_ = CopyRefusal::Other;  // no room for the buffer: as its caller's thread would fail it
+    }
+  }
+  void Make() {
+    // Made plain, so that the thread that made it need not ask Wine for the file's host handle
+    // to store the attribute: the writes here ask for it anyway.
+    FILE_BASIC_INFO hidden{};  // times of 0 are left as they are
+    hidden.FileAttributes = FILE_ATTRIBUTE_HIDDEN;
+    ::SetFileInformationByHandle(WinFile::HandleOf(temp_.File()), FileBasicInfo, &hidden, sizeof hidden);
+    const UniqueHandle from(::CreateFileW(WideText(sourcePath_).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    const std::optional<FileFacts> facts = from.Valid() ? RegularFileInfo(from.Get()) : std::nullopt;
+    if (!facts) {
+      madeRefusal_ = CopyRefusal::Other;
+      return;
+    }
+    target_.attributes = facts->attributes;
+    target_.lastWrite = facts->lastWrite;
+    if (!CopyBytes(from.Get(), temp_.File(), facts->size)) madeRefusal_ = CopyBytesRefused(::GetLastError()).kind;
+  }
+
+  UniqueHandle source_;
   TempFile temp_;
   Target target_;
   bool failIfExists_;
   CopyRefusal refusal_ = CopyRefusal::Other;
+  std::string sourcePath_;  // of a copy made in the background
+  std::optional<CopyRefusal> madeRefusal_;
 };
 
 // The flushes of one batch, shared out among a few threads: each takes the next copy not
@@ -270,25 +433,32 @@ DWORD WINAPI FlushSome(LPVOID parameter) {
 
 constexpr std::size_t kFlushThreads = 4;
 
-}  // namespace
-
-std::unique_ptr<HostFile> WinHost::CreateCopyTemp(const std::string& folder, const std::string& name,
-                                                  std::uint32_t /*permissions*/) {
+// The temporary file of a copy into folder, named after name, made with the attributes given,
+// for writing and held sharing nothing; null when no name could be made. A random name has no
+// twin in another letter case: Wine may look it up in its exact one, in exactFolder, the
+// folder's exact-case form (ExactCaseFolder.h) where it has one.
+std::unique_ptr<HostFile> MakeCopyTemp(const std::string& folder, const std::string& name, DWORD attributes,
+                                       const std::wstring& exactFolder) {
   std::random_device seed;
   std::mt19937_64 random(seed());
-  // A random name has no twin in another letter case: Wine may look it up in its exact one.
-  const std::wstring exactFolder = ExactCaseFolder(folder);
   // Made at once with a name that must be new: a name taken (almost never) costs one try more.
   for (int attempt = 0; attempt < 16; ++attempt) {
     const std::string tempName = CopyTempName(name, random());
     const std::wstring path = WideText(folder + tempName);
     const std::wstring opened = exactFolder.empty() ? path : exactFolder + WideText(tempName);
     UniqueHandle file(::CreateFileW(opened.c_str(), GENERIC_WRITE | DELETE | FILE_WRITE_ATTRIBUTES, 0, nullptr,
-                                    CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+                                    CREATE_NEW, attributes | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (file.Valid()) return std::make_unique<WinFile>(std::move(file), EventPath(path), false);
     if (::GetLastError() != ERROR_FILE_EXISTS) break;
   }
   return NoteFailure(WindowsFailure("create", ::GetLastError()));
+}
+
+}  // namespace
+
+std::unique_ptr<HostFile> WinHost::CreateCopyTemp(const std::string& folder, const std::string& name,
+                                                  std::uint32_t /*permissions*/) {
+  return MakeCopyTemp(folder, name, FILE_ATTRIBUTE_HIDDEN, ExactCaseFolder(folder));
 }
 
 // Windows makes no file without a name: every copy's temporary file is a named one.
@@ -308,10 +478,9 @@ bool WinHost::PlaceCopyTemp(HostFile& temp, const std::string& destination, bool
   const std::wstring full = FullPath(WideText(destination));
   if (full.empty()) return NoteFailed("rename");
   std::wstring to = full;
-  if (!replace && ListedAbsent(names, destination)) {
-    const std::wstring folder = ExactCaseFolder(ExtractFilePath(destination));
-    if (!folder.empty()) to = folder + WideText(ExtractFileName(destination));
-  }
+  std::wstring folder;
+  if (!replace && ListedAbsent(names, destination, &folder) && !folder.empty())
+    to = folder + WideText(ExtractFileName(destination));
   // The new name follows the record; the record's own one character is the terminator's room.
   const std::size_t nameBytes = to.size() * sizeof(wchar_t);
   std::vector<std::uint8_t> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
@@ -336,22 +505,35 @@ CopyStaging WinHost::StageCopy(const std::string& source, const std::string& des
   if (EndsInSeparator(destination)) return Refused(CopyRefusal::Other);
   // A reserved device name is no file of the game's: Windows (and Wine) would open the device.
   if (IsReservedDeviceName(ExtractFileName(destination))) return Refused(CopyRefusal::ReservedName);
-  const UniqueHandle from(::CreateFileW(WideText(source).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                        FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  // Under Wine a name that is not there costs a read of its whole folder: a run's listing of
+  // the folder tells a new file's destination without one.
+  std::wstring exactFolder;
+  const bool listedAbsent = ListedAbsent(names, destination, &exactFolder);
+  // A new file needs nothing of its source to be staged, so that its source is left to a job
+  // thread; a host that wraps this one sees each step of its copies on the thread that asks.
+  if (listedAbsent && &steps == this) {
+    std::unique_ptr<HostFile> temp =
+        MakeCopyTemp(ExtractFilePath(destination), ExtractFileName(destination), win32::kNormalAttributes, exactFolder);
+    auto staged = std::make_unique<HostStagedCopy>(
+        steps, names, Target{0, {}, destination, WideText(destination), true}, std::move(temp), failIfExists);
+    if (!staged->Temp().Valid()) return SystemRefused("create", ::GetLastError());
+    staged->MakeInBackground(source);
+    return staged;
+  }
+  UniqueHandle from(::CreateFileW(WideText(source).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!from.Valid()) return CopyRefused{CopyRefusal::Other, WindowsFailure("open", ::GetLastError())};
   const std::optional<FileFacts> sourceInfo = RegularFileInfo(from.Get());
   if (!sourceInfo) return Refused(CopyRefusal::Other);
-  std::variant<Target, CopyRefused> target = ChooseTarget(names, destination, from.Get(), *sourceInfo, failIfExists);
+  std::variant<Target, CopyRefused> target =
+      ChooseTarget(destination, from.Get(), *sourceInfo, failIfExists, listedAbsent);
   if (CopyRefused* refused = std::get_if<CopyRefused>(&target)) return std::move(*refused);
 
   auto staged = std::make_unique<HostStagedCopy>(steps, names, std::move(std::get<Target>(target)), failIfExists);
   if (!staged->Temp().Valid()) return SystemRefused("create", ::GetLastError());
   ::SetLastError(ERROR_SUCCESS);  // a write that a wrapping host refuses leaves it
-  if (!CopyBytes(from.Get(), staged->Temp().File(), sourceInfo->size)) {
-    const DWORD error = ::GetLastError();
-    const bool full = error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
-    return CopyRefused{full ? CopyRefusal::DiskFull : CopyRefusal::Other, WindowsFailure("copy", error)};
-  }
+  if (!CopyBytes(from.Get(), staged->Temp().File(), sourceInfo->size)) return CopyBytesRefused(::GetLastError());
+  staged->HoldSource(std::move(from));
   return staged;
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/NtfsOrder.h"
 #include "platform/WinPath.h"
+#include "platform/win32/ExactCaseFolder.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/WinHost.h"
 #include "platform/win32/Windows.h"
@@ -29,6 +30,7 @@ bool operator==(const FILETIME& a, const FILETIME& b) {
 struct KnownFolder {
   Stamp stamp;
   std::set<std::u16string> names;  // in the volume's upper case, as it matches them
+  std::wstring exactCase;          // the folder in Wine's exact-case form (ExactCaseFolder.h), as listed
 };
 
 // The cache of this host: what WinHost::NewFolderNameCache makes, and so every cache that
@@ -81,7 +83,7 @@ void ChangeKnownNames(FolderNameCache* names, const std::string& folder,
 
 std::unique_ptr<FolderNameCache> WinHost::NewFolderNameCache() { return std::make_unique<KnownFolders>(); }
 
-bool ListedAbsent(FolderNameCache* names, const std::string& path) {
+bool ListedAbsent(FolderNameCache* names, const std::string& path, std::wstring* exactCaseFolder) {
   if (names == nullptr) return false;
   const std::string folder = ExtractFilePath(path);
   const std::string name = ExtractFileName(path);
@@ -98,8 +100,11 @@ bool ListedAbsent(FolderNameCache* names, const std::string& path) {
       return false;
     }
     known.stamp = now;
+    known.exactCase = ExactCaseFolder(folder);
   }
-  return !known.names.contains(NtfsSortKey(name));
+  if (known.names.contains(NtfsSortKey(name))) return false;
+  if (exactCaseFolder != nullptr) *exactCaseFolder = known.exactCase;
+  return true;
 }
 
 void NoteNameCreated(FolderNameCache* names, const std::string& folder, std::string_view name) {
@@ -108,6 +113,13 @@ void NoteNameCreated(FolderNameCache* names, const std::string& folder, std::str
 
 void NoteNameRemoved(FolderNameCache* names, const std::string& folder, std::string_view name) {
   ChangeKnownNames(names, folder, [name](std::set<std::u16string>& known) { known.erase(NtfsSortKey(name)); });
+}
+
+void NoteNameRenamed(FolderNameCache* names, const std::string& folder, std::string_view from, std::string_view to) {
+  ChangeKnownNames(names, folder, [from, to](std::set<std::u16string>& known) {
+    known.erase(NtfsSortKey(from));
+    known.insert(NtfsSortKey(to));
+  });
 }
 
 }  // namespace pellorin

@@ -12,12 +12,15 @@ namespace pellorin {
 // Whether the path surely names nothing: the cache names keeps the names of its folder, up to
 // date, and none is its name in any letter case. False when names is null, the folder cannot
 // be listed, or the name has wildcards (which the system refuses): then the caller asks the
-// system.
-bool ListedAbsent(FolderNameCache* names, const std::string& path);
+// system. When true, exactCaseFolder (if given) gets the folder in Wine's exact-case form
+// (ExactCaseFolder.h), kept with its names: the path's folder stays as listed as long as they do.
+bool ListedAbsent(FolderNameCache* names, const std::string& path, std::wstring* exactCaseFolder = nullptr);
 
 // Tell the cache names that this program made the entry name in folder, or removed it
 // (renamed it away); nothing when names is null.
 void NoteNameCreated(FolderNameCache* names, const std::string& folder, std::string_view name);
 void NoteNameRemoved(FolderNameCache* names, const std::string& folder, std::string_view name);
+// The same for a rename within folder: one look at the folder for both names.
+void NoteNameRenamed(FolderNameCache* names, const std::string& folder, std::string_view from, std::string_view to);
 
 }  // namespace pellorin
