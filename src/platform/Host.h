@@ -141,8 +141,8 @@ public:
   // staged takes no file that another program put there since: the copy then fails.
   virtual bool Place() = 0;
   // Why Place failed, after it did: a destination another program holds open (on Windows),
-  // or the system's failure of the rename by its kind; on Windows also why the bytes of a new
-  // file's copy, which its staging leaves to other threads, could not be copied.
+  // or the system's failure of the rename by its kind; also why a new file's copy, which its
+  // staging may leave to other threads, could not be made there.
   virtual CopyRefusal PlaceRefusal() const = 0;
   // Whether a file was at the destination when the copy was staged: the one it replaces.
   virtual bool Replacing() const = 0;

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <memory>
+#include <new>
 #include <optional>
 #include <random>
 #include <string>
@@ -28,6 +29,7 @@
 #include "platform/posix/FolderNames.h"
 #include "platform/posix/HostAttributes.h"
 #include "platform/posix/HostPathLookup.h"
+#include "platform/posix/JobThreads.h"
 #include "platform/posix/PosixFile.h"
 #include "platform/posix/PosixHost.h"
 #include "platform/posix/UniqueFd.h"
@@ -67,10 +69,8 @@ class TempFile {
 public:
   TempFile(Host& steps, FolderNameCache* names, const std::string& folder, const std::string& name, mode_t mode,
            bool unnamed)
-      : steps_(steps), names_(names), folder_(folder) {
-    if (unnamed) file_ = steps.CreateUnnamedCopyTemp(folder, mode);
-    unnamed_ = file_ != nullptr;
-    if (unnamed_) return;
+      : TempFile(steps, names, folder) {
+    if (unnamed && MakeUnnamed(mode)) return;
     file_ = steps.CreateCopyTemp(folder, name, mode);
     if (file_) NoteNameCreated(names_, folder_, ExtractFileName(file_->Path()));
   }
@@ -82,6 +82,15 @@ public:
   }
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
+
+  // One still to be made, unnamed (MakeUnnamed): it touches no name until it is linked.
+  TempFile(Host& steps, FolderNameCache* names, const std::string& folder)
+      : steps_(steps), names_(names), folder_(folder) {}
+  bool MakeUnnamed(mode_t mode) {
+    file_ = steps_.CreateUnnamedCopyTemp(folder_, mode);
+    unnamed_ = file_ != nullptr;
+    return unnamed_;
+  }
 
   bool Valid() const { return file_ != nullptr; }
   HostFile& File() { return *file_; }
@@ -188,6 +197,27 @@ bool KeepWriteTime(int to, const struct stat& source) {
   return futimens(to, times) == 0;
 }
 
+CopyRefused Refused(CopyRefusal kind) { return {kind, {"copy", 0, {}}}; }
+
+// Copies the source's bytes into the temporary file and gives it what it keeps: the owner and
+// permissions of the file it replaces (replaced, if any), the stored attributes and the
+// source's last write time.
+std::optional<CopyRefused> FillCopy(int from, TempFile& temp, const struct stat& source, const StoredValue& stored,
+                                    const struct stat* replaced) {
+  errno = 0;  // a write that a wrapping host refuses leaves it
+  if (!CopyBytes(from, temp.File(), static_cast<std::uint64_t>(source.st_size))) {
+    const int error = errno;
+    return CopyRefused{error == ENOSPC || error == EDQUOT ? CopyRefusal::DiskFull : CopyRefusal::Other,
+                       PosixFailure("copy", error)};
+  }
+  if (replaced != nullptr && !KeepOwnerAndMode(temp.Fd(), *replaced))
+    return CopyRefused{CopyRefusal::Other, PosixFailure("keep owner", errno)};
+  if (!TakeStoredAttributes(stored, temp.Fd()))
+    return CopyRefused{CopyRefusal::Other, PosixFailure("keep attributes", errno)};
+  if (!KeepWriteTime(temp.Fd(), source)) return CopyRefused{CopyRefusal::Other, PosixFailure("keep write time", errno)};
+  return std::nullopt;
+}
+
 // Where a copy goes: the destination itself, or for a link the file it leads to, so that the
 // link stays; and what is there now.
 struct Target {
@@ -195,8 +225,6 @@ struct Target {
   bool replacing = false;
   struct stat st {};  // of the file there (links followed), when replacing
 };
-
-CopyRefused Refused(CopyRefusal kind) { return {kind, {"copy", 0, {}}}; }
 
 // A step of the copy on its destination's folder that the system refused, by errno's kind.
 CopyRefused SystemRefused(std::string_view doing, int error) {
@@ -249,16 +277,37 @@ std::optional<CopyRefused> ReplaceRefusal(const Target& target, const struct sta
 }
 
 // A copy whose bytes are in its temporary file, still held, waiting for its sync and rename.
-class HostStagedCopy final : public StagedCopy {
+// A new file's copy may be made in the background (MakeInBackground): its source opened, its
+// unnamed file made and filled on the job threads, while the thread that stages the copies
+// goes on with the next; what fails there is told as the copy's Place refusal.
+class HostStagedCopy final : public StagedCopy, private PostedJob {
 public:
   HostStagedCopy(Host& steps, FolderNameCache* names, const std::string& target, mode_t createMode, bool replacing)
       : temp_(steps, names, ExtractFilePath(target), ExtractFileName(target), createMode, !replacing),
         target_(target),
         replacing_(replacing) {}
+  // A new file's copy from source (a host path), its temporary file still to be made.
+  HostStagedCopy(Host& steps, FolderNameCache* names, const std::string& target, std::string source)
+      : temp_(steps, names, ExtractFilePath(target)), target_(target), replacing_(false), source_(std::move(source)) {}
+  ~HostStagedCopy() override {
+    if (inBackground_) WaitForJob(*this);
+  }
 
   TempFile& Temp() { return temp_; }
 
+  void MakeInBackground() {
+    inBackground_ = true;
+    PostJob(*this);
+  }
+  // Whether the copy's data are on the disk; one whose making failed counts as synced, as its
+  // Place refuses it.
+  bool Sync() { return !Made() || temp_.File().Sync(); }
+
   bool Place() override {
+    if (!Made()) {
+      refusal_ = *madeRefusal_;
+      return false;
+    }
     // The file replaced is held across the rename, so that freeing it (its blocks and cached
     // pages, about what making the copy cost) falls to whoever destroys this copy.
     if (replacing_) replaced_ = UniqueFd(open(target_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
@@ -273,12 +322,45 @@ public:
   const std::string& PlacedPath() const override { return target_; }
 
 private:
+  // Whether the copy was made, once its making in the background (if any) is over.
+  bool Made() {
+    if (inBackground_ && !WaitForJob(*this)) madeRefusal_ = CopyRefusal::Other;  // its parent's, before a fork
+    return !madeRefusal_;
+  }
+
+  void Run() override {
+    try {
+      if (std::optional<CopyRefused> refused = Make()) madeRefusal_ = refused->kind;
+    } catch (const std::bad_alloc&) {
+      madeRefusal_ = CopyRefusal::Other;  // no room for the buffer: as the staging thread would fail it
+    }
+  }
+  // The steps of a new file's copy after its target, as StageCopy takes them.
+  std::optional<CopyRefused> Make() {
+    struct stat sourceStat {};
+    std::optional<UniqueFd> from = OpenSource(source_, sourceStat);
+    if (!from) return CopyRefused{CopyRefusal::Other, PosixFailure("open", errno)};
+    StoredValue stored;
+    if (!ReadStoredValue(StoredAttributesValue(from->Get(), sourceStat.st_dev, stored.bytes, sizeof stored.bytes), stored))
+      return CopyRefused{CopyRefusal::Other, PosixFailure("read attributes", errno)};
+    if (!temp_.MakeUnnamed(sourceStat.st_mode & 0777)) return SystemRefused("create", errno);
+    return FillCopy(from->Get(), temp_, sourceStat, stored, nullptr);
+  }
+
   TempFile temp_;
   std::string target_;
   bool replacing_;
   UniqueFd replaced_;
   CopyRefusal refusal_ = CopyRefusal::Other;
+  std::string source_;  // of a copy made in the background
+  bool inBackground_ = false;
+  std::optional<CopyRefusal> madeRefusal_;
 };
+
+// The folder where this thread's copies last made an unnamed file, which a new file's copy
+// there may then make on a job thread: a folder whose file system makes none takes a named
+// one, which only the thread that has the run's folder names may make.
+thread_local std::string unnamedFolder;
 
 }  // namespace
 
@@ -322,13 +404,20 @@ CopyStaging PosixHost::StageCopy(const std::string& source, const std::string& d
   if (EndsInSeparator(destination)) return Refused(CopyRefusal::Other);
   // A reserved device name is no file of the game's: Windows (and Wine) would open the device.
   if (IsReservedDeviceName(ExtractFileName(destination))) return Refused(CopyRefusal::ReservedName);
-  struct stat sourceStat {};
-  std::optional<UniqueFd> from = OpenSource(ToHostPath(source), sourceStat);
-  if (!from) return CopyRefused{CopyRefusal::Other, PosixFailure("open", errno)};
-
+  std::string sourcePath = ToHostPath(source);
   std::variant<Target, CopyRefused> found = TargetOf(destination, names);
-  if (CopyRefused* refused = std::get_if<CopyRefused>(&found)) return std::move(*refused);
-  const Target* target = &std::get<Target>(found);
+  const Target* target = std::get_if<Target>(&found);
+  // A new file needs nothing of its source to be staged, so that its source is left to a job
+  // thread; a host that wraps this one sees each step of its copies on the thread that asks.
+  if (target != nullptr && !target->replacing && &steps == this && ExtractFilePath(target->path) == unnamedFolder) {
+    auto staged = std::make_unique<HostStagedCopy>(steps, names, target->path, std::move(sourcePath));
+    staged->MakeInBackground();
+    return staged;
+  }
+  struct stat sourceStat {};
+  std::optional<UniqueFd> from = OpenSource(sourcePath, sourceStat);
+  if (!from) return CopyRefused{CopyRefusal::Other, PosixFailure("open", errno)};
+  if (target == nullptr) return std::move(std::get<CopyRefused>(found));
   // (A missing folder refuses the temporary file.)
 
   // A new file gets the source's permissions less the umask (open applies it); a replaced
@@ -347,18 +436,10 @@ CopyStaging PosixHost::StageCopy(const std::string& source, const std::string& d
   auto staged = std::make_unique<HostStagedCopy>(steps, names, target->path, createMode, replacing);
   TempFile& temp = staged->Temp();
   if (!temp.Valid()) return SystemRefused("create", errno);
-  errno = 0;  // a write that a wrapping host refuses leaves it
-  if (!CopyBytes(from->Get(), temp.File(), static_cast<std::uint64_t>(sourceStat.st_size))) {
-    const int error = errno;
-    return CopyRefused{error == ENOSPC || error == EDQUOT ? CopyRefusal::DiskFull : CopyRefusal::Other,
-                       PosixFailure("copy", error)};
-  }
-  if (replacing && !KeepOwnerAndMode(temp.Fd(), target->st))
-    return CopyRefused{CopyRefusal::Other, PosixFailure("keep owner", errno)};
-  if (!TakeStoredAttributes(stored, temp.Fd()))
-    return CopyRefused{CopyRefusal::Other, PosixFailure("keep attributes", errno)};
-  if (!KeepWriteTime(temp.Fd(), sourceStat))
-    return CopyRefused{CopyRefusal::Other, PosixFailure("keep write time", errno)};
+  if (temp.Unnamed() && &steps == this) unnamedFolder = ExtractFilePath(target->path);
+  if (std::optional<CopyRefused> refused =
+          FillCopy(from->Get(), temp, sourceStat, stored, replacing ? &target->st : nullptr))
+    return std::move(*refused);
   // Its writeback is left to the batch's syncs, which run side by side (SyncStaged): started
   // here, it would allocate and submit every file's blocks on the one thread that makes the
   // copies, and cost it more than the syncs wait for.
@@ -367,14 +448,14 @@ CopyStaging PosixHost::StageCopy(const std::string& source, const std::string& d
 
 bool PosixHost::SyncStaged(std::span<StagedCopy* const> copies) {
   if (copies.empty()) return true;
-  auto tempOf = [](StagedCopy* copy) -> TempFile& { return static_cast<HostStagedCopy*>(copy)->Temp(); };
+  auto copyOf = [](StagedCopy* copy) -> HostStagedCopy& { return *static_cast<HostStagedCopy*>(copy); };
   // Each file's own data, not the file system's: a sync of the whole of it would wait for every
   // other program's unwritten data too. The syncs go out together from a few threads, so that
   // the file system commits them in few journal commits rather than one after another.
   std::vector<char> synced(copies.size(), 0);
   std::atomic<std::size_t> next{0};
   auto syncSome = [&] {
-    for (std::size_t i = next++; i < copies.size(); i = next++) synced[i] = tempOf(copies[i]).File().Sync();
+    for (std::size_t i = next++; i < copies.size(); i = next++) synced[i] = copyOf(copies[i]).Sync();
   };
   std::vector<std::thread> helpers;
   const std::size_t helperCount = std::min(kSyncThreads, copies.size()) - 1;

@@ -6,9 +6,11 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
-
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "platform/CopyFile.h"
 #include "platform/CopyFileFixture.h"
 #include "platform/CopyTempName.h"
+#include "platform/FolderNameCache.h"
 
 namespace pellorin {
 namespace {
@@ -25,6 +28,7 @@ namespace {
 using test::CopyFileTest;
 using test::kCopiedText;
 using test::FolderNames;
+using test::MakeDirs;
 using test::ReadText;
 using test::WriteFile;
 
@@ -107,6 +111,55 @@ TEST_F(CopyFileTest, AReplacedFileKeepsWhatTheRenameWouldTakeFromIt) {
   setxattr((kit + "items.txt").c_str(), "user.DOSATTRIB", "0x20", 4, 0);
   ASSERT_TRUE(CopyFileA(kit + "items.txt", game + "new.txt", false));
   EXPECT_EQ(StoredAttributes(game + "new.txt"), "0x20");
+}
+
+// A run's new file in a folder that took an unnamed one already is made on a job thread,
+// beside the thread that stages the next copies: made as that thread would make it, and
+// refused as it would refuse it, leaving no file.
+TEST_F(CopyFileTest, NewFilesMadeBesideTheStagingAreMadeAndRefusedAlike) {
+  namespace fs = std::filesystem;
+  MakeDirs(kit + "folder");
+  ASSERT_EQ(mkfifo((kit + "fifo").c_str(), 0644), 0);
+  MakeDirs(game + "gone");
+  chmod((kit + "items.txt").c_str(), 0750);
+  const bool stored = setxattr((kit + "items.txt").c_str(), "user.DOSATTRIB", "0x20", 4, 0) == 0;
+  const fs::file_time_type sourceTime = fs::last_write_time(kit + "items.txt") - std::chrono::hours(24 * 400);
+  fs::last_write_time(kit + "items.txt", sourceTime);
+  const std::unique_ptr<FolderNameCache> names = NewFolderNameCache();
+  auto refusal = [&names](const std::string& source, const std::string& destination) {
+    std::optional<CopyRefusal> refused;
+    CopyBatch batch(names.get());
+    batch.Copy(source, destination, false, [&refused](bool copied, bool, CopyRefusal kind) {
+      if (!copied) refused = kind;
+    });
+    batch.Commit();
+    return refused;
+  };
+  // The first shows that the folder makes unnamed files; the second is made beside.
+  for (const char* name : {"first.txt", "second.txt"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(refusal(kit + "items.txt", game + name), std::nullopt);
+    EXPECT_EQ(ReadText(game + name), kCopiedText);
+    EXPECT_EQ(Mode(game + name), 0750u & ~Umask());
+    EXPECT_EQ(fs::last_write_time(game + name), sourceTime);
+    if (stored) {
+      EXPECT_EQ(StoredAttributes(game + name), "0x20");
+    }
+  }
+  struct Case {
+    std::string source, destination;
+    CopyRefusal kind;
+  };
+  const Case cases[] = {
+      {kit + "missing.txt", game + "missing.txt", CopyRefusal::Other},
+      {kit + "folder", game + "folder", CopyRefusal::Other},
+      {kit + "fifo", game + "fifo", CopyRefusal::Other},  // refused, not waited for
+  };
+  for (const Case& c : cases) EXPECT_EQ(refusal(c.source, c.destination), c.kind) << c.destination;
+  ASSERT_EQ(refusal(kit + "items.txt", game + "gone/first.txt"), std::nullopt);
+  fs::remove_all(game + "gone");  // after the run has read it
+  EXPECT_EQ(refusal(kit + "items.txt", game + "gone/items.txt"), CopyRefusal::MissingFolder);
+  EXPECT_EQ(FolderNames(game), (std::vector<std::string>{"first.txt", "second.txt"}));
 }
 
 TEST_F(CopyFileTest, ADestinationThatIsALinkStaysALinkToTheNewBytes) {
