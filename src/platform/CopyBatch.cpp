@@ -51,10 +51,12 @@ std::vector<StagedCopy*> CopiesOf(const Batch& batch) {
 }  // namespace
 
 void CopyBatch::Place(std::vector<StagedOne> batch, bool synced) {
+  const std::vector<bool> placedOnes = synced ? PlaceStaged(CopiesOf(batch)) : std::vector<bool>(batch.size(), false);
   std::vector<std::unique_ptr<StagedCopy>> placed;
-  for (StagedOne& one : batch) {
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    StagedOne& one = batch[i];
     Outcome& outcome = outcomes_[one.outcome];
-    outcome.placed = synced && one.staged->Place();
+    outcome.placed = placedOnes[i];
     if (synced && !outcome.placed) outcome.refusal = one.staged->PlaceRefusal();
     if (outcome.placed) placed.push_back(std::move(one.staged));
     else one.staged.reset();  // a copy not placed takes its temporary file with it

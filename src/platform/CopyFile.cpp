@@ -18,6 +18,8 @@ CopyStaging StageCopy(const std::string& source, const std::string& destination,
 
 bool SyncStaged(std::span<StagedCopy* const> copies) { return UsedHost().SyncStaged(copies); }
 
+std::vector<bool> PlaceStaged(std::span<StagedCopy* const> copies) { return UsedHost().PlaceStaged(copies); }
+
 void RemoveStaleCopyTemps(const std::string& folder) {
   Host& host = UsedHost();
   host.RemoveStaleCopyTemps(folder, host);

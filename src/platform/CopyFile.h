@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/Host.h"
 
@@ -39,11 +40,12 @@ namespace pellorin {
 bool CopyFileA(const std::string& source, const std::string& destination, bool failIfExists);
 
 // The steps of CopyFileA, for copies made in batches (StagedCopy and the contracts: see
-// platform/Host.h, whose StageCopy, SyncStaged and RemoveStaleCopyTemps these call on the host
+// platform/Host.h, whose StageCopy, SyncStaged, PlaceStaged and RemoveStaleCopyTemps these call on the host
 // in use). StageCopy goes through a run's folder names when given; CopyFileA through none.
 CopyStaging StageCopy(const std::string& source, const std::string& destination, bool failIfExists,
                       FolderNameCache* names = nullptr);
 bool SyncStaged(std::span<StagedCopy* const> copies);
+std::vector<bool> PlaceStaged(std::span<StagedCopy* const> copies);
 void RemoveStaleCopyTemps(const std::string& folder);
 
 }  // namespace pellorin

@@ -349,7 +349,8 @@ public:
 
   // --- Copies --------------------------------------------------------------------------------
   // A copy is made as platform/CopyFile.h's CopyFileA says, in three calls: StageCopy, then
-  // SyncStaged over one or more staged copies into one folder, then each one's Place.
+  // SyncStaged over one or more staged copies into one folder, then each one's Place (or
+  // PlaceStaged over them).
 
   // The first steps of CopyFileA(source, destination, failIfExists), with its refusals: the
   // staged copy, or why it failed (on Windows a new file's source is read later, its refusals
@@ -368,6 +369,12 @@ public:
   // A batch of copies (platform/CopyBatch.h) calls it on a thread of its own while the thread
   // that staged them stages others.
   virtual bool SyncStaged(std::span<StagedCopy* const> copies) = 0;
+
+  // Places copies that one SyncStaged took to the disk, each as its Place does, and tells which
+  // were. In any order: a host may place several at once (Windows, where under Wine each rename
+  // is a round trip to its server). The run's names that they were staged with are used only
+  // on the calling thread. A host that wraps this one sees each copy's steps in turn.
+  virtual std::vector<bool> PlaceStaged(std::span<StagedCopy* const> copies) = 0;
 
   // Makes the temporary file of a copy into folder (which ends in a separator), named as
   // platform/CopyTempName.h says after name, for writing, hidden, and held sharing nothing

@@ -85,6 +85,7 @@ public:
     return inner_.StageCopy(source, destination, failIfExists, steps, names);
   }
   bool SyncStaged(std::span<StagedCopy* const> copies) override { return inner_.SyncStaged(copies); }
+  std::vector<bool> PlaceStaged(std::span<StagedCopy* const> copies) override { return inner_.PlaceStaged(copies); }
   std::unique_ptr<HostFile> CreateCopyTemp(const std::string& folder, const std::string& name,
                                            std::uint32_t permissions) override {
     return inner_.CreateCopyTemp(folder, name, permissions);

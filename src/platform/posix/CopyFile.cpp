@@ -23,6 +23,7 @@
 
 #include "platform/CopyTempName.h"
 #include "platform/FindFile.h"
+#include "platform/PlaceInTurn.h"
 #include "platform/WinPath.h"
 #include "platform/WindowsName.h"
 #include "platform/posix/FileLock.h"
@@ -445,6 +446,9 @@ CopyStaging PosixHost::StageCopy(const std::string& source, const std::string& d
   // copies, and cost it more than the syncs wait for.
   return staged;
 }
+
+// One rename or link after another, in their order.
+std::vector<bool> PosixHost::PlaceStaged(std::span<StagedCopy* const> copies) { return PlaceInTurn(copies); }
 
 bool PosixHost::SyncStaged(std::span<StagedCopy* const> copies) {
   if (copies.empty()) return true;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/CopyTempName.h"
+#include "platform/PlaceInTurn.h"
 #include "platform/WinPath.h"
 #include "platform/WindowsName.h"
 #include "platform/win32/ExactCaseFolder.h"
@@ -48,6 +49,30 @@ void DeleteThrough(HANDLE file) {
   ::SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
   FILE_DISPOSITION_INFO gone{TRUE};
   ::SetFileInformationByHandle(file, FileDispositionInfo, &gone, sizeof gone);
+}
+
+// Where a copy's temporary file is renamed to: the destination's full path, or its spelling in
+// exact letter case for a new file while the run's names still show its name missing in every
+// case (asked again now, as the batch's flushes took their time). Empty when there is none.
+std::wstring CopyTempRenameTarget(const std::string& destination, bool replace, FolderNameCache* names) {
+  const std::wstring full = FullPath(WideText(destination));
+  std::wstring folder;
+  if (!full.empty() && !replace && ListedAbsent(names, destination, &folder) && !folder.empty())
+    return folder + WideText(ExtractFileName(destination));
+  return full;
+}
+
+// Renames the file through its own handle, which stays open.
+bool RenameHeld(HANDLE file, const std::wstring& target, bool replace) {
+  // The new name follows the record; the record's own one character is the terminator's room.
+  const std::size_t nameBytes = target.size() * sizeof(wchar_t);
+  std::vector<std::uint8_t> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->ReplaceIfExists = replace ? TRUE : FALSE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(nameBytes);
+  std::memcpy(buffer.data() + offsetof(FILE_RENAME_INFO, FileName), target.data(), nameBytes);
+  return ::SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(buffer.size())) != 0;
 }
 
 // A copy's temporary file beside the destination, removed unless it was renamed into place.
@@ -89,9 +114,24 @@ public:
   bool RenameTo(const std::string& destination, bool noReplace) {
     if (!steps_.PlaceCopyTemp(*file_, destination, !noReplace, names_)) return false;
     placed_ = true;
-    NoteNameRenamed(names_, folder_, name_, ExtractFileName(destination));  // the same folder
+    NoteRenamed(destination);
     return true;
   }
+  // RenameTo in its parts, for a rename on another thread than the one that owns the run's
+  // names: the path renamed to (empty when there is none) and the note of the new name, asked
+  // on that thread; the rename itself, which touches no names, on any.
+  std::wstring RenameTarget(const std::string& destination, bool noReplace) const {
+    return CopyTempRenameTarget(destination, !noReplace, names_);
+  }
+  bool RenameHeldTo(const std::wstring& target, bool noReplace) {
+    if (!RenameHeld(WinFile::HandleOf(*file_), target, !noReplace)) return false;
+    placed_ = true;
+    return true;
+  }
+  void NoteRenamed(const std::string& destination) {
+    NoteNameRenamed(names_, folder_, name_, ExtractFileName(destination));  // the same folder
+  }
+  bool StepsBy(const Host& host) const { return &steps_ == &host; }
   bool Close() {
     if (closed_) return true;
     closed_ = true;
@@ -363,22 +403,44 @@ public:
     return temp_.Finish(target_.attributes, target_.lastWrite);
   }
   bool Place() override {
-    if (madeRefusal_) {
-      refusal_ = *madeRefusal_;
-      return false;
-    }
-    if (temp_.RenameTo(Utf8Text(target_.path), failIfExists_ || target_.isNew) && temp_.Close()) return true;
+    if (MadeRefused()) return false;
+    return Placed(temp_.RenameTo(Utf8Text(target_.path), NoReplace()) && temp_.Close());
+  }
+  // Place in the parts that PlaceStaged takes apart, so that a batch's renames go on several
+  // threads at once: where the rename goes, asked on the thread that owns the run's names
+  // (false when the copy is refused already); the rename and close, on any thread; and the
+  // note of the new name, on the first thread again.
+  bool ChooseRenameTarget() {
+    if (MadeRefused()) return false;
+    renameTarget_ = temp_.RenameTarget(Utf8Text(target_.path), NoReplace());
+    return !renameTarget_.empty() || Placed(false);
+  }
+  bool RenameAndClose() {
+    return !renameTarget_.empty() && Placed(temp_.RenameHeldTo(renameTarget_, NoReplace()) && temp_.Close());
+  }
+  void NotePlaced() { temp_.NoteRenamed(Utf8Text(target_.path)); }
+  // Whether each step of the copy is asked of host itself (no host wraps it).
+  bool StepsBy(const Host& host) const { return temp_.StepsBy(host); }
+  CopyRefusal PlaceRefusal() const override { return refusal_; }
+  bool Replacing() const override { return !target_.isNew; }
+  const std::string& PlacedPath() const override { return target_.destination; }
+
+private:
+  bool NoReplace() const { return failIfExists_ || target_.isNew; }
+  // Whether the copy's making failed, its refusal then taken as Place's.
+  bool MadeRefused() {
+    if (madeRefusal_) refusal_ = *madeRefusal_;
+    return madeRefusal_.has_value();
+  }
+  // Whether the rename and close were done, refused otherwise.
+  bool Placed(bool done) {
+    if (done) return true;
     // The folder took the temporary file: a rename refused there is the destination's, held open.
     const DWORD error = ::GetLastError();
     const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
     refusal_ = held ? CopyRefusal::InUse : SystemRefused("rename", error).kind;
     return false;
   }
-  CopyRefusal PlaceRefusal() const override { return refusal_; }
-  bool Replacing() const override { return !target_.isNew; }
-  const std::string& PlacedPath() const override { return target_.destination; }
-
-private:
   void Run() override {
     try {
       Make();
@@ -409,29 +471,48 @@ private:
   Target target_;
   bool failIfExists_;
   CopyRefusal refusal_ = CopyRefusal::Other;
-  std::string sourcePath_;  // of a copy made in the background
+  std::string sourcePath_;     // of a copy made in the background
+  std::wstring renameTarget_;  // of a copy placed in parts
   std::optional<CopyRefusal> madeRefusal_;
 };
 
-// The flushes of one batch, shared out among a few threads: each takes the next copy not
-// yet taken, so that the device sees several at once instead of one round trip after another.
-struct FlushShare {
+// One step on each copy of a batch, shared out among a few threads: each takes the next copy
+// not yet taken, so that the device (a flush) or Wine's server (a rename) sees several at once
+// instead of one round trip after another. With stopAtFailure, a step that fails ends the
+// taking.
+struct SharedStep {
   std::span<StagedCopy* const> copies;
-  std::vector<char> flushed = std::vector<char>(copies.size(), 0);
+  bool (HostStagedCopy::*step)();
+  bool stopAtFailure;
+  std::vector<char> done = std::vector<char>(copies.size(), 0);
   std::atomic<std::size_t> next{0};
   std::atomic<bool> failed{false};
 };
 
-DWORD WINAPI FlushSome(LPVOID parameter) {
-  auto& share = *static_cast<FlushShare*>(parameter);
-  for (std::size_t i = share.next++; i < share.copies.size() && !share.failed; i = share.next++) {
-    share.flushed[i] = static_cast<HostStagedCopy*>(share.copies[i])->Flush();
-    if (!share.flushed[i]) share.failed = true;
+DWORD WINAPI TakeSteps(LPVOID parameter) {
+  auto& share = *static_cast<SharedStep*>(parameter);
+  for (std::size_t i = share.next++; i < share.copies.size() && !(share.stopAtFailure && share.failed); i = share.next++) {
+    share.done[i] = (static_cast<HostStagedCopy*>(share.copies[i])->*share.step)();
+    if (!share.done[i]) share.failed = true;
   }
   return 0;
 }
 
-constexpr std::size_t kFlushThreads = 4;
+constexpr std::size_t kStepThreads = 4;
+
+// Whether the step was done on each copy (not, on those left untaken after a failure).
+std::vector<char> ShareOut(std::span<StagedCopy* const> copies, bool (HostStagedCopy::*step)(), bool stopAtFailure) {
+  SharedStep share{copies, step, stopAtFailure};
+  std::vector<UniqueHandle> helpers;
+  for (std::size_t i = 1; i < std::min(kStepThreads, copies.size()); ++i) {
+    UniqueHandle helper(::CreateThread(nullptr, 0, TakeSteps, &share, 0, nullptr));
+    if (!helper.Valid()) break;  // the threads already started, and this one, do the rest
+    helpers.push_back(std::move(helper));
+  }
+  TakeSteps(&share);
+  for (const UniqueHandle& helper : helpers) ::WaitForSingleObject(helper.Get(), INFINITE);
+  return std::move(share.done);
+}
 
 // The temporary file of a copy into folder, named after name, made with the attributes given,
 // for writing and held sharing nothing; null when no name could be made. A random name has no
@@ -471,27 +552,9 @@ bool WinHost::LinkCopyTemp(HostFile& /*temp*/, const std::string& /*destination*
   return false;
 }
 
-// Through the file's own handle, to the destination's full path, or to its spelling in exact
-// letter case for a new file while the run's names still show its name missing in every case
-// (asked again now, as the batch's flushes took their time).
 bool WinHost::PlaceCopyTemp(HostFile& temp, const std::string& destination, bool replace, FolderNameCache* names) {
-  const std::wstring full = FullPath(WideText(destination));
-  if (full.empty()) return NoteFailed("rename");
-  std::wstring to = full;
-  std::wstring folder;
-  if (!replace && ListedAbsent(names, destination, &folder) && !folder.empty())
-    to = folder + WideText(ExtractFileName(destination));
-  // The new name follows the record; the record's own one character is the terminator's room.
-  const std::size_t nameBytes = to.size() * sizeof(wchar_t);
-  std::vector<std::uint8_t> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
-  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-  info->ReplaceIfExists = replace ? TRUE : FALSE;
-  info->RootDirectory = nullptr;
-  info->FileNameLength = static_cast<DWORD>(nameBytes);
-  std::memcpy(buffer.data() + offsetof(FILE_RENAME_INFO, FileName), to.data(), nameBytes);
-  return ::SetFileInformationByHandle(WinFile::HandleOf(temp), FileRenameInfo, info,
-                                      static_cast<DWORD>(buffer.size())) != 0 ||
-         NoteFailed("rename");
+  const std::wstring target = CopyTempRenameTarget(destination, replace, names);
+  return (!target.empty() && RenameHeld(WinFile::HandleOf(temp), target, replace)) || NoteFailed("rename");
 }
 
 // Deleted through the handle, which shares nothing: no other opener comes in between.
@@ -540,16 +603,33 @@ CopyStaging WinHost::StageCopy(const std::string& source, const std::string& des
 // Windows has no flush of one volume's files short of an administrator's volume handle: each
 // file is flushed on its own, several at a time.
 bool WinHost::SyncStaged(std::span<StagedCopy* const> copies) {
-  FlushShare share{copies};
-  std::vector<UniqueHandle> helpers;
-  for (std::size_t i = 1; i < std::min(kFlushThreads, copies.size()); ++i) {
-    UniqueHandle helper(::CreateThread(nullptr, 0, FlushSome, &share, 0, nullptr));
-    if (!helper.Valid()) break;  // the threads already started, and this one, do the rest
-    helpers.push_back(std::move(helper));
+  const std::vector<char> flushed = ShareOut(copies, &HostStagedCopy::Flush, true);
+  return std::all_of(flushed.begin(), flushed.end(), [](char one) { return one != 0; });
+}
+
+// The renames and closes on a few threads at once, between the looks at the run's names before
+// and after them on this thread: under Wine each is a round trip to its server, which the
+// thread making the copies would otherwise wait for one after another.
+std::vector<bool> WinHost::PlaceStaged(std::span<StagedCopy* const> copies) {
+  auto copyOf = [](StagedCopy* copy) -> HostStagedCopy& { return *static_cast<HostStagedCopy*>(copy); };
+  if (!std::all_of(copies.begin(), copies.end(),
+                   [this, &copyOf](StagedCopy* copy) { return copyOf(copy).StepsBy(*this); }))
+    return PlaceInTurn(copies);
+  std::vector<StagedCopy*> targeted;
+  std::vector<std::size_t> targetedAt;
+  for (std::size_t i = 0; i < copies.size(); ++i) {
+    if (!copyOf(copies[i]).ChooseRenameTarget()) continue;
+    targeted.push_back(copies[i]);
+    targetedAt.push_back(i);
   }
-  FlushSome(&share);
-  for (const UniqueHandle& helper : helpers) ::WaitForSingleObject(helper.Get(), INFINITE);
-  return !share.failed;
+  const std::vector<char> renamed = ShareOut(targeted, &HostStagedCopy::RenameAndClose, false);
+  std::vector<bool> placed(copies.size(), false);
+  for (std::size_t i = 0; i < targeted.size(); ++i) {
+    if (!renamed[i]) continue;
+    placed[targetedAt[i]] = true;
+    copyOf(targeted[i]).NotePlaced();
+  }
+  return placed;
 }
 
 void WinHost::RemoveStaleCopyTemps(const std::string& folder, Host& steps) {

@@ -44,6 +44,7 @@ public:
   CopyStaging StageCopy(const std::string& source, const std::string& destination, bool failIfExists, Host& steps,
                         FolderNameCache* names) override;
   bool SyncStaged(std::span<StagedCopy* const> copies) override;
+  std::vector<bool> PlaceStaged(std::span<StagedCopy* const> copies) override;
   std::unique_ptr<HostFile> CreateCopyTemp(const std::string& folder, const std::string& name,
                                            std::uint32_t permissions) override;
   bool PlaceCopyTemp(HostFile& temp, const std::string& destination, bool replace, FolderNameCache* names) override;
