@@ -51,6 +51,9 @@ std::vector<StagedCopy*> CopiesOf(const Batch& batch) {
 }  // namespace
 
 void CopyBatch::Place(std::vector<StagedOne> batch, bool synced) {
+  // The copies placed before are let go first: one of their files, still held open until then
+  // (on Windows), may be the one that a copy here replaces.
+  WaitReleased();
   const std::vector<bool> placedOnes = synced ? PlaceStaged(CopiesOf(batch)) : std::vector<bool>(batch.size(), false);
   std::vector<std::unique_ptr<StagedCopy>> placed;
   for (std::size_t i = 0; i < batch.size(); ++i) {

@@ -132,7 +132,8 @@ struct CopyRefused {
 // A copy made but for its last two steps: its bytes are in the temporary file, neither surely
 // on the disk nor in place. Destroying one that was not placed removes the temporary file, so
 // that the destination stays as it was; one placed may be destroyed on any thread (on Linux
-// it holds the file it replaced until then).
+// it holds the file it replaced until then; on Windows one placed by PlaceStaged holds the new
+// file open, sharing nothing, until then).
 class StagedCopy {
 public:
   virtual ~StagedCopy() = default;

@@ -51,14 +51,14 @@ void DeleteThrough(HANDLE file) {
   ::SetFileInformationByHandle(file, FileDispositionInfo, &gone, sizeof gone);
 }
 
-// Where a copy's temporary file is renamed to: the destination's full path, or its spelling in
-// exact letter case for a new file while the run's names still show its name missing in every
-// case (asked again now, as the batch's flushes took their time). Empty when there is none.
-std::wstring CopyTempRenameTarget(const std::string& destination, bool replace, FolderNameCache* names) {
+// Where a copy's temporary file is renamed to: the destination's full path, or its spelling by
+// the folder's exact-case path (exactFolder, where it has one) for a new file while the run's
+// names still show its name missing in every letter case (listedAbsent, asked again now, as the
+// batch's flushes took their time). Empty when there is none.
+std::wstring CopyTempRenameTarget(const std::string& destination, bool listedAbsent, const std::wstring& exactFolder) {
   const std::wstring full = FullPath(WideText(destination));
-  std::wstring folder;
-  if (!full.empty() && !replace && ListedAbsent(names, destination, &folder) && !folder.empty())
-    return folder + WideText(ExtractFileName(destination));
+  if (!full.empty() && listedAbsent && !exactFolder.empty())
+    return exactFolder + WideText(ExtractFileName(destination));
   return full;
 }
 
@@ -114,24 +114,20 @@ public:
   bool RenameTo(const std::string& destination, bool noReplace) {
     if (!steps_.PlaceCopyTemp(*file_, destination, !noReplace, names_)) return false;
     placed_ = true;
-    NoteRenamed(destination);
+    NoteNameRenamed(names_, folder_, name_, ExtractFileName(destination));  // the same folder
     return true;
   }
-  // RenameTo in its parts, for a rename on another thread than the one that owns the run's
-  // names: the path renamed to (empty when there is none) and the note of the new name, asked
-  // on that thread; the rename itself, which touches no names, on any.
-  std::wstring RenameTarget(const std::string& destination, bool noReplace) const {
-    return CopyTempRenameTarget(destination, !noReplace, names_);
-  }
+  // RenameTo without the run's names, for a rename on another thread than the one that owns
+  // them, which looks at them before (to choose target) and tells them after.
   bool RenameHeldTo(const std::wstring& target, bool noReplace) {
     if (!RenameHeld(WinFile::HandleOf(*file_), target, !noReplace)) return false;
     placed_ = true;
     return true;
   }
-  void NoteRenamed(const std::string& destination) {
-    NoteNameRenamed(names_, folder_, name_, ExtractFileName(destination));  // the same folder
-  }
   bool StepsBy(const Host& host) const { return &steps_ == &host; }
+  FolderNameCache* Names() const { return names_; }
+  const std::string& Folder() const { return folder_; }
+  const std::string& Name() const { return name_; }
   bool Close() {
     if (closed_) return true;
     closed_ = true;
@@ -273,9 +269,9 @@ std::variant<Target, CopyRefused> ChooseTarget(const std::string& linkOrFile, HA
 }
 
 // A few threads that live as long as the process and run the jobs posted to them, oldest
-// first: started one by one as jobs wait with no thread free, up to kJobThreads, and never
-// ended (the process's end ends them). They wait on the system's condition variables, which
-// under Wine take no round trip to its server, as a new thread or an event does.
+// first: started one by one as jobs wait with no thread free, up to a number of them, and
+// never ended (the process's end ends them). They wait on the system's condition variables,
+// which under Wine take no round trip to its server, as a new thread or an event does.
 class PostedJob {
 public:
   virtual ~PostedJob() = default;
@@ -288,15 +284,9 @@ private:
   bool done_ = false;
 };
 
-constexpr std::size_t kJobThreads = 4;
-
 class JobThreads {
 public:
-  // Left alive at the process's end, as its threads are.
-  static JobThreads& Shared() {
-    static JobThreads* const threads = new JobThreads;
-    return *threads;
-  }
+  explicit JobThreads(std::size_t most) : most_(most) {}
 
   // Hands the job to the threads; it must live until Wait has returned.
   void Post(PostedJob& job) {
@@ -304,7 +294,7 @@ public:
     job.posted_ = true;
     job.done_ = false;
     waiting_.push_back(&job);
-    if (idle_ < waiting_.size() && started_ < kJobThreads && Start()) ++started_;
+    if (idle_ < waiting_.size() && started_ < most_ && Start()) ++started_;
     const bool none = started_ == 0;
     if (none) waiting_.pop_back();
     ::ReleaseSRWLockExclusive(&lock_);
@@ -358,12 +348,28 @@ private:
   CONDITION_VARIABLE jobWaits_ = CONDITION_VARIABLE_INIT;
   CONDITION_VARIABLE jobDone_ = CONDITION_VARIABLE_INIT;
   std::deque<PostedJob*> waiting_;
+  const std::size_t most_;
   std::size_t started_ = 0;
   std::size_t idle_ = 0;
 };
 
-void PostJob(PostedJob& job) { JobThreads::Shared().Post(job); }
-void WaitForJob(PostedJob& job) { JobThreads::Shared().Wait(job); }
+// The threads that make new files' copies, and those that share out a batch's flushes and
+// renames, which wait for the making: apart, so that no job waits for one queued behind it.
+// Each is left alive at the process's end, as its threads are.
+JobThreads& MakingThreads() {
+  static JobThreads* const threads = new JobThreads(4);
+  return *threads;
+}
+
+constexpr std::size_t kStepThreads = 4;  // the thread that shares out the steps among them
+
+JobThreads& StepThreads() {
+  static JobThreads* const threads = new JobThreads(kStepThreads - 1);
+  return *threads;
+}
+
+void PostJob(PostedJob& job) { MakingThreads().Post(job); }
+void WaitForJob(PostedJob& job) { MakingThreads().Wait(job); }
 
 // A copy whose bytes are in its temporary file, still held, waiting for its flush and rename.
 // A new file's copy is made in the background (MakeInBackground): its source opened, copied and
@@ -407,25 +413,31 @@ public:
     return Placed(temp_.RenameTo(Utf8Text(target_.path), NoReplace()) && temp_.Close());
   }
   // Place in the parts that PlaceStaged takes apart, so that a batch's renames go on several
-  // threads at once: where the rename goes, asked on the thread that owns the run's names
-  // (false when the copy is refused already); the rename and close, on any thread; and the
-  // note of the new name, on the first thread again.
-  bool ChooseRenameTarget() {
+  // threads at once: where the rename goes, chosen on the thread that owns the run's names by
+  // what they show (false when the copy is refused already); then the rename, on any thread.
+  // That thread tells the names of those placed (PlacedName) to the run's names. The file is
+  // closed when the copy is let go: under Wine each close waits for its server under a lock
+  // of the whole process, which the placing would otherwise take for every copy in turn.
+  bool ChooseRenameTarget(bool listedAbsent, const std::wstring& exactFolder) {
     if (MadeRefused()) return false;
-    renameTarget_ = temp_.RenameTarget(Utf8Text(target_.path), NoReplace());
+    renameTarget_ = CopyTempRenameTarget(Utf8Text(target_.path), NoReplace() && listedAbsent, exactFolder);
     return !renameTarget_.empty() || Placed(false);
   }
-  bool RenameAndClose() {
-    return !renameTarget_.empty() && Placed(temp_.RenameHeldTo(renameTarget_, NoReplace()) && temp_.Close());
+  bool RenameToTarget() { return !renameTarget_.empty() && Placed(temp_.RenameHeldTo(renameTarget_, NoReplace())); }
+  // The rename that Place makes in the folder, from the temporary file's name to the new one.
+  std::pair<std::string, std::string> PlacedName() const {
+    return {temp_.Name(), ExtractFileName(Utf8Text(target_.path))};
   }
-  void NotePlaced() { temp_.NoteRenamed(Utf8Text(target_.path)); }
   // Whether each step of the copy is asked of host itself (no host wraps it).
   bool StepsBy(const Host& host) const { return temp_.StepsBy(host); }
+  const TempFile& Temp() const { return temp_; }
   CopyRefusal PlaceRefusal() const override { return refusal_; }
   bool Replacing() const override { return !target_.isNew; }
   const std::string& PlacedPath() const override { return target_.destination; }
 
 private:
+  // Whether Place must not replace a file (one there is then the destination another program
+  // made meanwhile, or one refused in advance).
   bool NoReplace() const { return failIfExists_ || target_.isNew; }
   // Whether the copy's making failed, its refusal then taken as Place's.
   bool MadeRefused() {
@@ -489,28 +501,31 @@ struct SharedStep {
   std::atomic<bool> failed{false};
 };
 
-DWORD WINAPI TakeSteps(LPVOID parameter) {
-  auto& share = *static_cast<SharedStep*>(parameter);
+void TakeSteps(SharedStep& share) {
   for (std::size_t i = share.next++; i < share.copies.size() && !(share.stopAtFailure && share.failed); i = share.next++) {
     share.done[i] = (static_cast<HostStagedCopy*>(share.copies[i])->*share.step)();
     if (!share.done[i]) share.failed = true;
   }
-  return 0;
 }
 
-constexpr std::size_t kStepThreads = 4;
+class StepsJob final : public PostedJob {
+public:
+  explicit StepsJob(SharedStep& share) : share_(share) {}
+  void Run() override { TakeSteps(share_); }
 
-// Whether the step was done on each copy (not, on those left untaken after a failure).
+private:
+  SharedStep& share_;
+};
+
+// Whether the step was done on each copy (not, on those left untaken after a failure). The
+// step threads take them beside this one, which takes what they have not.
 std::vector<char> ShareOut(std::span<StagedCopy* const> copies, bool (HostStagedCopy::*step)(), bool stopAtFailure) {
   SharedStep share{copies, step, stopAtFailure};
-  std::vector<UniqueHandle> helpers;
-  for (std::size_t i = 1; i < std::min(kStepThreads, copies.size()); ++i) {
-    UniqueHandle helper(::CreateThread(nullptr, 0, TakeSteps, &share, 0, nullptr));
-    if (!helper.Valid()) break;  // the threads already started, and this one, do the rest
-    helpers.push_back(std::move(helper));
-  }
-  TakeSteps(&share);
-  for (const UniqueHandle& helper : helpers) ::WaitForSingleObject(helper.Get(), INFINITE);
+  std::deque<StepsJob> helpers;
+  for (std::size_t i = 1; i < std::min(kStepThreads, copies.size()); ++i)
+    StepThreads().Post(helpers.emplace_back(share));
+  TakeSteps(share);
+  for (StepsJob& helper : helpers) StepThreads().Wait(helper);
   return std::move(share.done);
 }
 
@@ -553,7 +568,9 @@ bool WinHost::LinkCopyTemp(HostFile& /*temp*/, const std::string& /*destination*
 }
 
 bool WinHost::PlaceCopyTemp(HostFile& temp, const std::string& destination, bool replace, FolderNameCache* names) {
-  const std::wstring target = CopyTempRenameTarget(destination, replace, names);
+  std::wstring exactFolder;
+  const bool listedAbsent = !replace && ListedAbsent(names, destination, &exactFolder);
+  const std::wstring target = CopyTempRenameTarget(destination, listedAbsent, exactFolder);
   return (!target.empty() && RenameHeld(WinFile::HandleOf(temp), target, replace)) || NoteFailed("rename");
 }
 
@@ -607,28 +624,39 @@ bool WinHost::SyncStaged(std::span<StagedCopy* const> copies) {
   return std::all_of(flushed.begin(), flushed.end(), [](char one) { return one != 0; });
 }
 
-// The renames and closes on a few threads at once, between the looks at the run's names before
-// and after them on this thread: under Wine each is a round trip to its server, which the
+// The renames on a few threads at once, between one look at the run's names before them and
+// one after, on this thread: under Wine each rename is a round trip to its server, which the
 // thread making the copies would otherwise wait for one after another.
 std::vector<bool> WinHost::PlaceStaged(std::span<StagedCopy* const> copies) {
   auto copyOf = [](StagedCopy* copy) -> HostStagedCopy& { return *static_cast<HostStagedCopy*>(copy); };
-  if (!std::all_of(copies.begin(), copies.end(),
-                   [this, &copyOf](StagedCopy* copy) { return copyOf(copy).StepsBy(*this); }))
+  if (copies.empty()) return {};
+  const TempFile& first = copyOf(copies[0]).Temp();
+  // Taken in turn where a host wraps this one, or (never in a batch) the copies' folders differ.
+  if (!std::all_of(copies.begin(), copies.end(), [this, &copyOf, &first](StagedCopy* copy) {
+        const HostStagedCopy& one = copyOf(copy);
+        return one.StepsBy(*this) && one.Temp().Names() == first.Names() && one.Temp().Folder() == first.Folder();
+      }))
     return PlaceInTurn(copies);
+  std::vector<std::string> names;
+  for (StagedCopy* copy : copies) names.push_back(copyOf(copy).PlacedName().second);
+  std::wstring exactFolder;
+  const std::vector<bool> absent = ListedAbsentIn(first.Names(), first.Folder(), names, &exactFolder);
   std::vector<StagedCopy*> targeted;
   std::vector<std::size_t> targetedAt;
   for (std::size_t i = 0; i < copies.size(); ++i) {
-    if (!copyOf(copies[i]).ChooseRenameTarget()) continue;
+    if (!copyOf(copies[i]).ChooseRenameTarget(absent[i], exactFolder)) continue;
     targeted.push_back(copies[i]);
     targetedAt.push_back(i);
   }
-  const std::vector<char> renamed = ShareOut(targeted, &HostStagedCopy::RenameAndClose, false);
+  const std::vector<char> renamed = ShareOut(targeted, &HostStagedCopy::RenameToTarget, false);
   std::vector<bool> placed(copies.size(), false);
+  std::vector<std::pair<std::string, std::string>> renames;
   for (std::size_t i = 0; i < targeted.size(); ++i) {
     if (!renamed[i]) continue;
     placed[targetedAt[i]] = true;
-    copyOf(targeted[i]).NotePlaced();
+    renames.push_back(copyOf(targeted[i]).PlacedName());
   }
+  NoteNamesRenamed(first.Names(), first.Folder(), renames);
   return placed;
 }
 

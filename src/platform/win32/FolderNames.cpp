@@ -3,6 +3,7 @@
 // shows that someone else changed it (or put another folder in its place).
 #include "platform/win32/FolderNames.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <set>
@@ -84,12 +85,19 @@ void ChangeKnownNames(FolderNameCache* names, const std::string& folder,
 std::unique_ptr<FolderNameCache> WinHost::NewFolderNameCache() { return std::make_unique<KnownFolders>(); }
 
 bool ListedAbsent(FolderNameCache* names, const std::string& path, std::wstring* exactCaseFolder) {
-  if (names == nullptr) return false;
-  const std::string folder = ExtractFilePath(path);
   const std::string name = ExtractFileName(path);
-  if (name.empty() || name.find_first_of("*?<>\"") != std::string::npos) return false;
+  return ListedAbsentIn(names, ExtractFilePath(path), {&name, 1}, exactCaseFolder)[0];
+}
+
+std::vector<bool> ListedAbsentIn(FolderNameCache* names, const std::string& folder,
+                                 std::span<const std::string> fileNames, std::wstring* exactCaseFolder) {
+  std::vector<bool> absent(fileNames.size(), false);
+  auto askable = [](const std::string& name) {
+    return !name.empty() && name.find_first_of("*?<>\"") == std::string::npos;
+  };
+  if (names == nullptr || std::none_of(fileNames.begin(), fileNames.end(), askable)) return absent;
   Stamp now;
-  if (!StampOf(folder, now)) return false;
+  if (!StampOf(folder, now)) return absent;
   KnownFolders& cache = Known(*names);
   KnownFolder& known = cache.folders[folder];
   if (!Same(known.stamp, now) || known.names.empty()) {
@@ -97,14 +105,16 @@ bool ListedAbsent(FolderNameCache* names, const std::string& path, std::wstring*
     // Listed after the stamp: a change while it is read makes the next look read it again.
     if (!List(folder, known.names)) {
       cache.folders.erase(folder);
-      return false;
+      return absent;
     }
     known.stamp = now;
     known.exactCase = ExactCaseFolder(folder);
   }
-  if (known.names.contains(NtfsSortKey(name))) return false;
-  if (exactCaseFolder != nullptr) *exactCaseFolder = known.exactCase;
-  return true;
+  for (std::size_t i = 0; i < fileNames.size(); ++i)
+    absent[i] = askable(fileNames[i]) && !known.names.contains(NtfsSortKey(fileNames[i]));
+  if (exactCaseFolder != nullptr && std::find(absent.begin(), absent.end(), true) != absent.end())
+    *exactCaseFolder = known.exactCase;
+  return absent;
 }
 
 void NoteNameCreated(FolderNameCache* names, const std::string& folder, std::string_view name) {
@@ -116,9 +126,17 @@ void NoteNameRemoved(FolderNameCache* names, const std::string& folder, std::str
 }
 
 void NoteNameRenamed(FolderNameCache* names, const std::string& folder, std::string_view from, std::string_view to) {
-  ChangeKnownNames(names, folder, [from, to](std::set<std::u16string>& known) {
-    known.erase(NtfsSortKey(from));
-    known.insert(NtfsSortKey(to));
+  const std::pair<std::string, std::string> one{from, to};
+  NoteNamesRenamed(names, folder, {&one, 1});
+}
+
+void NoteNamesRenamed(FolderNameCache* names, const std::string& folder,
+                      std::span<const std::pair<std::string, std::string>> renames) {
+  ChangeKnownNames(names, folder, [renames](std::set<std::u16string>& known) {
+    for (const auto& [from, to] : renames) {
+      known.erase(NtfsSortKey(from));
+      known.insert(NtfsSortKey(to));
+    }
   });
 }
 

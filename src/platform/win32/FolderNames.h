@@ -2,8 +2,11 @@
 // The names of folders as a run's cache keeps them (WinHost::NewFolderNameCache), so that a
 // copy learns that its destination is new without asking for a name that is not there: under
 // Wine each such question reads the whole folder.
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/Host.h"
 
@@ -15,6 +18,9 @@ namespace pellorin {
 // system. When true, exactCaseFolder (if given) gets the folder in Wine's exact-case form
 // (ExactCaseFolder.h), kept with its names: the path's folder stays as listed as long as they do.
 bool ListedAbsent(FolderNameCache* names, const std::string& path, std::wstring* exactCaseFolder = nullptr);
+// ListedAbsent for several names in one folder, whose state is looked at once for them all.
+std::vector<bool> ListedAbsentIn(FolderNameCache* names, const std::string& folder,
+                                 std::span<const std::string> fileNames, std::wstring* exactCaseFolder = nullptr);
 
 // Tell the cache names that this program made the entry name in folder, or removed it
 // (renamed it away); nothing when names is null.
@@ -22,5 +28,8 @@ void NoteNameCreated(FolderNameCache* names, const std::string& folder, std::str
 void NoteNameRemoved(FolderNameCache* names, const std::string& folder, std::string_view name);
 // The same for a rename within folder: one look at the folder for both names.
 void NoteNameRenamed(FolderNameCache* names, const std::string& folder, std::string_view from, std::string_view to);
+// The same for several renames within folder (from, to), with one look at the folder.
+void NoteNamesRenamed(FolderNameCache* names, const std::string& folder,
+                      std::span<const std::pair<std::string, std::string>> renames);
 
 }  // namespace pellorin
