@@ -27,6 +27,7 @@ cmake --preset windows-i686 -DPELLORIN_LINUX_RPQ="$linux_rpq" >/dev/null
 cmake --build --preset windows-i686 -j "$jobs"
 scripts/program-size.sh
 scripts/program-start.sh
+scripts/bench-wine-copy.sh
 # A test program under Wine has been seen, once in some thousand runs, to die as it ended, after
 # its verdict was printed (a SEGFAULT of a test that passed). The tests that failed run once more,
 # named and counted here, so that such a death shows instead of failing the run or hiding.
