@@ -2,7 +2,7 @@
 # How much slower rpq.exe under Wine copies a kit's new files than the Linux build does: the
 # same kit of N new small files is applied by each side in turn (alternating, ROUNDS times), and
 # the ratio of their best times is printed for each N. scripts/test-windows.sh runs it after the
-# windows-i686 build; by hand:
+# windows-i686 suites; by hand:
 #   scripts/bench-wine-copy.sh [N ...]     (default: 5000 20000)
 # Environment: LINUX_RPQ, WINDOWS_RPQ (the default and windows-i686 builds' rpq), ROUNDS (2),
 # WORK (a scratch folder), PELLORIN_WINEARCH (win32, the 32-bit prefix). Its figures are

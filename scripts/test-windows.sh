@@ -27,7 +27,6 @@ cmake --preset windows-i686 -DPELLORIN_LINUX_RPQ="$linux_rpq" >/dev/null
 cmake --build --preset windows-i686 -j "$jobs"
 scripts/program-size.sh
 scripts/program-start.sh
-scripts/bench-wine-copy.sh
 # A test program under Wine has been seen, once in some thousand runs, to die as it ended, after
 # its verdict was printed (a SEGFAULT of a test that passed). The tests that failed run once more,
 # named and counted here, so that such a death shows instead of failing the run or hiding.
@@ -40,6 +39,9 @@ suite() {
 }
 suite windows-i686 build/windows-i686
 suite windows-i686-wow64 build/windows-i686
+# After the suites, not straight after the build: the build's gigabytes still going to the disk
+# would slow both sides' flushes.
+scripts/bench-wine-copy.sh
 
 if [ "$x86_64" = test ]; then
   scripts/build-qt-mingw.sh cmake/mingw-x86_64.cmake >/dev/null
