@@ -40,8 +40,9 @@ namespace pellorin {
 bool CopyFileA(const std::string& source, const std::string& destination, bool failIfExists);
 
 // The steps of CopyFileA, for copies made in batches (StagedCopy and the contracts: see
-// platform/Host.h, whose StageCopy, SyncStaged, PlaceStaged and RemoveStaleCopyTemps these call on the host
-// in use). StageCopy goes through a run's folder names when given; CopyFileA through none.
+// platform/Host.h, whose StageCopy, SyncStaged, PlaceStaged and RemoveStaleCopyTemps these
+// call on the host in use). StageCopy goes through a run's folder names when given; CopyFileA
+// through none.
 CopyStaging StageCopy(const std::string& source, const std::string& destination, bool failIfExists,
                       FolderNameCache* names = nullptr);
 bool SyncStaged(std::span<StagedCopy* const> copies);

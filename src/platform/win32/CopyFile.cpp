@@ -415,8 +415,8 @@ public:
   // Place in the parts that PlaceStaged takes apart, so that a batch's renames go on several
   // threads at once: where the rename goes, chosen on the thread that owns the run's names by
   // what they show (false when the copy is refused already); then the rename, on any thread.
-  // That thread tells the names of those placed (PlacedName) to the run's names. The file is
-  // closed when the copy is let go: under Wine each close waits for its server under a lock
+  // That thread tells the names of those placed (PlacedFileName) to the run's names. The file
+  // is closed when the copy is let go: under Wine each close waits for its server under a lock
   // of the whole process, which the placing would otherwise take for every copy in turn.
   bool ChooseRenameTarget(bool listedAbsent, const std::wstring& exactFolder) {
     if (MadeRefused()) return false;
@@ -424,10 +424,8 @@ public:
     return !renameTarget_.empty() || Placed(false);
   }
   bool RenameToTarget() { return !renameTarget_.empty() && Placed(temp_.RenameHeldTo(renameTarget_, NoReplace())); }
-  // The rename that Place makes in the folder, from the temporary file's name to the new one.
-  std::pair<std::string, std::string> PlacedName() const {
-    return {temp_.Name(), ExtractFileName(Utf8Text(target_.path))};
-  }
+  // The name that Place gives the temporary file in its folder.
+  std::string PlacedFileName() const { return ExtractFileName(Utf8Text(target_.path)); }
   // Whether each step of the copy is asked of host itself (no host wraps it).
   bool StepsBy(const Host& host) const { return temp_.StepsBy(host); }
   const TempFile& Temp() const { return temp_; }
@@ -638,7 +636,7 @@ std::vector<bool> WinHost::PlaceStaged(std::span<StagedCopy* const> copies) {
       }))
     return PlaceInTurn(copies);
   std::vector<std::string> names;
-  for (StagedCopy* copy : copies) names.push_back(copyOf(copy).PlacedName().second);
+  for (StagedCopy* copy : copies) names.push_back(copyOf(copy).PlacedFileName());
   std::wstring exactFolder;
   const std::vector<bool> absent = ListedAbsentIn(first.Names(), first.Folder(), names, &exactFolder);
   std::vector<StagedCopy*> targeted;
@@ -654,7 +652,7 @@ std::vector<bool> WinHost::PlaceStaged(std::span<StagedCopy* const> copies) {
   for (std::size_t i = 0; i < targeted.size(); ++i) {
     if (!renamed[i]) continue;
     placed[targetedAt[i]] = true;
-    renames.push_back(copyOf(targeted[i]).PlacedName());
+    renames.emplace_back(copyOf(targeted[i]).Temp().Name(), names[targetedAt[i]]);
   }
   NoteNamesRenamed(first.Names(), first.Folder(), renames);
   return placed;
