@@ -7,7 +7,9 @@
 # Environment: LINUX_RPQ, WINDOWS_RPQ (the default and windows-i686 builds' rpq), ROUNDS (2),
 # WORK (a scratch folder), PELLORIN_WINEARCH (win32, the 32-bit prefix). Its figures are
 # truest a few minutes after the last removal of many files from the same file system (an
-# earlier run's among them): see apply.
+# earlier run's among them): see apply. In a virtual machine the ratio grows with the CPUs the
+# run may use, as each round trip to Wine's server wakes a thread on another CPU: compare figures
+# taken on as many.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 linux=${LINUX_RPQ:-$here/build/default/tools/rpq/rpq}
